@@ -1,0 +1,558 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+
+#include "platform/core/log.h"
+
+namespace af {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+template <class F>
+void forSubtree(SceneObject& o, F&& f) {
+    f(o);
+    for (auto* c : o.children()) forSubtree(*c, f);
+}
+
+bool live(const Behaviour* b) { return b->isActiveAndEnabled(); }
+}  // namespace
+
+Engine::Engine() {
+    previous_ = gCurrent;
+    gCurrent = this;
+    const auto seed = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    gameplayRandom_.reseed(seed);
+    visualRandom_.reseed(seed ^ 0x9e3779b97f4a7c15ULL);
+#ifdef __ANDROID__
+    platform_ = Platform::Android;
+#endif
+}
+
+Engine::~Engine() {
+    for (auto& r : routines_) r.handle.destroy();
+    for (auto& r : newRoutines_) r.handle.destroy();
+    routines_.clear();
+    newRoutines_.clear();
+    invocations_.clear();
+    newInvocations_.clear();
+    // Components may reach the engine while being freed.
+    objects_.clear();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+Engine& Engine::current() {
+    assert(gCurrent && "no engine");
+    return *gCurrent;
+}
+bool Engine::hasCurrent() { return gCurrent != nullptr; }
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Engine::create(std::string name, SceneObject* parent) {
+    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
+    SceneObject& o = *objects_.back();
+    o.name_ = std::move(name);
+    o.scene_ = loadingScene_.empty() ? activeScene_ : loadingScene_;
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+        o.activeInHierarchy_ = parent->activeInHierarchy_;
+        o.scene_ = parent->scene_;
+    }
+    return o;
+}
+
+void Engine::build(const std::function<void()>& fn) {
+    ++buildDepth_;
+    fn();
+    if (--buildDepth_ == 0) flushCreated();
+}
+
+SceneObject& Engine::instantiate(const Template& t, Vec3 position, float rotationDeg, SceneObject* parent) {
+    assert(t && "instantiating an empty template");
+    SceneObject* root = nullptr;
+    build([&] {
+        root = &t(*this);
+        if (parent) root->setParent(parent, false);
+        root->setPosition(position);
+        root->setRotation(rotationDeg);
+    });
+    return *root;
+}
+
+void Engine::destroy(SceneObject& obj) {
+    if (obj.destroyed_) return;
+    forSubtree(obj, [&](SceneObject& o) {
+        o.destroyed_ = true;
+        for (auto& c : o.components_) c->destroyed_ = true;
+    });
+    cancelRoutinesUnder(obj);
+    anyDestroyed_ = true;
+}
+
+void Engine::destroy(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) stopRoutines(*b);
+    anyDestroyed_ = true;
+}
+
+void Engine::keepAlive(SceneObject& obj) {
+    SceneObject* root = &obj;
+    while (root->parent_) root = root->parent_;
+    forSubtree(*root, [](SceneObject& o) { o.keepAlive_ = true; });
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- behaviours
+
+void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
+    b.callbacks_ = callbacks;
+    unstarted_.push_back(&b);
+    if (callbacks & kFixedUpdate) fixedUpdates_.push_back(&b);
+    if (callbacks & kUpdate) updates_.push_back(&b);
+    if (callbacks & kLateUpdate) lateUpdates_.push_back(&b);
+    SceneObject& o = b.object();
+    if (buildDepth_ > 0) {
+        if (std::find(createdDuringBuild_.begin(), createdDuringBuild_.end(), &o) == createdDuringBuild_.end())
+            createdDuringBuild_.push_back(&o);
+        return;
+    }
+    if (o.activeInHierarchy_ && !o.destroyed_) {
+        b.awoken_ = true;
+        if (callbacks & kAwake) b.awake();
+        if (b.enabled_ && !b.enabledNow_ && o.activeInHierarchy_ && !b.destroyed()) {
+            b.enabledNow_ = true;
+            if (callbacks & kOnEnable) b.onEnable();
+        }
+    }
+}
+
+void Engine::flushCreated() {
+    while (!createdDuringBuild_.empty()) {
+        std::vector<SceneObject*> batch;
+        batch.swap(createdDuringBuild_);
+        std::vector<Behaviour*> woken;
+        for (auto* o : batch) {
+            if (o->destroyed_ || !o->activeInHierarchy_) continue;
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+                if (!b || b->awoken_ || b->destroyed()) continue;
+                b->awoken_ = true;
+                woken.push_back(b);
+                if (b->callbacks_ & kAwake) b->awake();
+            }
+        }
+        for (auto* b : woken) {
+            if (b->destroyed() || b->enabledNow_ || !b->enabled_ || !b->object().activeInHierarchy_) continue;
+            b->enabledNow_ = true;
+            if (b->callbacks_ & kOnEnable) b->onEnable();
+        }
+    }
+}
+
+void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
+    if (!nowActive) {
+        std::vector<Behaviour*> disabled;
+        forSubtree(root, [&](SceneObject& o) {
+            if (!o.activeInHierarchy_) return;
+            o.activeInHierarchy_ = false;
+            for (auto& c : o.components_)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabledNow_) disabled.push_back(b);
+        });
+        cancelRoutinesUnder(root);
+        for (auto* b : disabled) {
+            b->enabledNow_ = false;
+            if (b->callbacks_ & kOnDisable) b->onDisable();
+        }
+        for (auto* s : subsystems_) s->objectDeactivated(root);
+        return;
+    }
+    std::vector<SceneObject*> activated;
+    // Children keep their own flag: only those active by themselves follow the parent.
+    auto activate = [&](auto&& self, SceneObject& o) -> void {
+        if (!o.activeSelf_) return;
+        o.activeInHierarchy_ = true;
+        activated.push_back(&o);
+        for (auto* c : o.children_) self(self, *c);
+    };
+    activate(activate, root);
+    if (buildDepth_ > 0) {
+        for (auto* o : activated) createdDuringBuild_.push_back(o);
+        return;
+    }
+    for (auto* o : activated) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+            if (!b || b->destroyed() || !o->activeInHierarchy_) continue;
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                if (b->callbacks_ & kAwake) b->awake();
+            }
+            if (b->enabled_ && !b->enabledNow_ && o->activeInHierarchy_) {
+                b->enabledNow_ = true;
+                if (b->callbacks_ & kOnEnable) b->onEnable();
+            }
+        }
+    }
+}
+
+void Engine::behaviourEnabledChanged(Behaviour& b) {
+    if (!b.awoken_ || !b.object().activeInHierarchy_) return;
+    if (b.enabled_ && !b.enabledNow_) {
+        b.enabledNow_ = true;
+        if (b.callbacks_ & kOnEnable) b.onEnable();
+    } else if (!b.enabled_ && b.enabledNow_) {
+        b.enabledNow_ = false;
+        if (b.callbacks_ & kOnDisable) b.onDisable();
+    }
+}
+
+// ---------------------------------------------------------------- contacts
+
+void Engine::dispatchContact(SceneObject& self, Collider& other, unsigned kind) {
+    if (self.destroyed_ || !self.activeInHierarchy_) return;
+    for (std::size_t i = 0; i < self.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
+        if (!b || !(b->callbacks_ & kind) || !live(b)) continue;
+        if (kind == kTriggerEnter) b->onTriggerEnter(other);
+        else if (kind == kTriggerStay) b->onTriggerStay(other);
+        else b->onCollisionEnter(other);
+    }
+}
+void Engine::dispatchTriggerEnter(SceneObject& self, Collider& other) { dispatchContact(self, other, kTriggerEnter); }
+void Engine::dispatchTriggerStay(SceneObject& self, Collider& other) { dispatchContact(self, other, kTriggerStay); }
+void Engine::dispatchCollisionEnter(SceneObject& self, Collider& other) { dispatchContact(self, other, kCollisionEnter); }
+
+// ---------------------------------------------------------------- routines
+
+void Engine::startRoutine(Behaviour& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    if (owner.destroyed() || owner.object().destroyed_ || !owner.object().activeInHierarchy_) {
+        h.destroy();  // an inactive object runs no routines
+        return;
+    }
+    h.promise().waitFrame = time_.frameCount;
+    h.resume();
+    if (h.done() || h.promise().cancelled) {
+        h.destroy();
+        return;
+    }
+    (inRoutinePass_ ? newRoutines_ : routines_).push_back({h, Ref<Behaviour>(owner)});
+}
+
+void Engine::stopRoutines(Behaviour& owner) {
+    for (auto* list : {&routines_, &newRoutines_})
+        for (auto& r : *list)
+            if (r.owner.get() == &owner) r.handle.promise().cancelled = true;
+}
+
+void Engine::cancelRoutinesUnder(SceneObject& root) {
+    for (auto* list : {&routines_, &newRoutines_})
+        for (auto& r : *list) {
+            Behaviour* b = r.owner.get();
+            if (!b || b->object().isDescendantOf(root)) r.handle.promise().cancelled = true;
+        }
+}
+
+void Engine::runRoutines() {
+    inRoutinePass_ = true;
+    const long long frame = time_.frameCount;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry entry = routines_[i];
+        auto& p = entry.handle.promise();
+        Behaviour* owner = entry.owner.get();
+        bool alive = !p.cancelled && owner && !owner->destroyed() && !owner->object().destroyed_ &&
+                     owner->object().activeInHierarchy_;
+        if (alive) {
+            bool ready = false;
+            switch (p.wait) {
+                case WaitKind::Seconds: ready = frame > p.waitFrame && time_.time >= p.until; break;
+                case WaitKind::NextFrame: ready = frame > p.waitFrame; break;
+                case WaitKind::Operation: ready = frame > p.waitFrame && (!p.operation || p.operation->done); break;
+                case WaitKind::None: ready = true; break;
+            }
+            if (ready) {
+                p.wait = WaitKind::None;
+                p.operation.reset();
+                entry.handle.resume();
+                if (entry.handle.done() || p.cancelled) alive = false;
+            }
+        }
+        if (alive) {
+            routines_[keep++] = entry;
+        } else {
+            entry.handle.destroy();
+        }
+    }
+    routines_.resize(keep);
+    inRoutinePass_ = false;
+    for (auto& r : newRoutines_) routines_.push_back(r);
+    newRoutines_.clear();
+}
+
+void Engine::addInvocation(Behaviour& owner, std::string name, float delay, float interval,
+                           std::function<void()> fn) {
+    (inRoutinePass_ ? newInvocations_ : invocations_)
+        .push_back({Ref<Behaviour>(owner), std::move(name), time_.time + delay, interval, std::move(fn)});
+}
+
+void Engine::cancelInvocations(Behaviour& owner, const std::string& name) {
+    for (auto* list : {&invocations_, &newInvocations_})
+        for (auto& inv : *list)
+            if (inv.owner.get() == &owner && (name.empty() || inv.name == name)) inv.done = true;
+}
+
+bool Engine::hasInvocation(const Behaviour& owner, const std::string& name) const {
+    for (auto* list : {&invocations_, &newInvocations_})
+        for (auto& inv : *list)
+            if (!inv.done && inv.owner.get() == &owner && (name.empty() || inv.name == name)) return true;
+    return false;
+}
+
+void Engine::runInvocations() {
+    inRoutinePass_ = true;
+    for (std::size_t i = 0; i < invocations_.size(); ++i) {
+        auto& inv = invocations_[i];
+        Behaviour* owner = inv.owner.get();
+        if (!owner || owner->destroyed() || owner->object().destroyed_) inv.done = true;
+        if (inv.done || !owner->object().activeInHierarchy_ || time_.time < inv.next) continue;
+        if (inv.interval < 0) inv.done = true;
+        else inv.next += inv.interval;
+        auto fn = inv.fn;  // the call may add invocations or cancel this one
+        fn();
+    }
+    inRoutinePass_ = false;
+    std::erase_if(invocations_, [](const Invocation& inv) { return inv.done; });
+    for (auto& inv : newInvocations_) invocations_.push_back(std::move(inv));
+    newInvocations_.clear();
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::registerScene(std::string name, int buildIndex, SceneBuilder builder) {
+    scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
+}
+
+const Engine::SceneInfo* Engine::sceneByName(std::string_view name) const {
+    for (const auto& s : scenes_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+const Engine::SceneInfo* Engine::sceneByIndex(int index) const {
+    for (const auto& s : scenes_)
+        if (s.index == index) return &s;
+    return nullptr;
+}
+bool Engine::hasScene(std::string_view name) const { return sceneByName(name) != nullptr; }
+bool Engine::sceneNameOf(int index, std::string& out) const {
+    const SceneInfo* s = sceneByIndex(index);
+    if (!s) return false;
+    out = s->name;
+    return true;
+}
+int Engine::activeSceneIndex() const {
+    const SceneInfo* s = sceneByName(activeScene_);
+    return s ? s->index : -1;
+}
+
+bool Engine::requestLoad(const SceneInfo* info, std::shared_ptr<AsyncOperation> op) {
+    if (!info) return false;
+    if (!inFrame_ && !op && loadingScene_.empty()) {
+        performLoad(info->name);
+        return true;
+    }
+    pendingLoad_ = PendingLoad{info->name, std::move(op), time_.frameCount};
+    return true;
+}
+
+bool Engine::loadScene(std::string_view name) {
+    if (requestLoad(sceneByName(name), nullptr)) return true;
+    Log::write("scene '" + std::string(name) + "' is not registered; staying in '" + activeScene_ + "'");
+    return false;
+}
+bool Engine::loadScene(int buildIndex) {
+    if (requestLoad(sceneByIndex(buildIndex), nullptr)) return true;
+    Log::write("scene #" + std::to_string(buildIndex) + " is not registered; staying in '" + activeScene_ + "'");
+    return false;
+}
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!requestLoad(sceneByName(name), op)) {
+        Log::write("scene '" + std::string(name) + "' is not registered; staying in '" + activeScene_ + "'");
+        return nullptr;
+    }
+    return op;
+}
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!requestLoad(sceneByIndex(buildIndex), op)) {
+        Log::write("scene #" + std::to_string(buildIndex) + " is not registered; staying in '" + activeScene_ + "'");
+        return nullptr;
+    }
+    return op;
+}
+
+void Engine::applySceneChange() {
+    if (!pendingLoad_) return;
+    if (pendingLoad_->op && pendingLoad_->requestedFrame >= time_.frameCount) return;  // async: a later frame
+    PendingLoad load = std::move(*pendingLoad_);
+    pendingLoad_.reset();
+    performLoad(load.name);
+    if (load.op) {
+        load.op->progress = 1;
+        load.op->done = true;
+    }
+}
+
+void Engine::performLoad(const std::string& name) {
+    const SceneInfo* info = sceneByName(name);
+    assert(info);
+    for (auto& fn : sceneChangeListeners_) fn();
+    for (auto& o : objects_)
+        if (!o->keepAlive_ && !o->parent_) destroy(*o);
+    removeDestroyed();
+    activeScene_ = info->name;
+    loadingScene_ = info->name;
+    SceneBuilder builder = info->builder;  // registering scenes while building must not move it
+    build([&] { builder(*this); });
+    loadingScene_.clear();
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::runStartPass() {
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
+        if (b->started_ || !live(b) || !b->awoken_) continue;
+        b->started_ = true;
+        if (b->callbacks_ & kStart) b->start();
+    }
+    std::erase_if(unstarted_, [](Behaviour* b) { return b->started_ || b->destroyed(); });
+}
+
+void Engine::runFixedStep() {
+    runStartPass();
+    for (std::size_t i = 0, n = fixedUpdates_.size(); i < n; ++i) {
+        Behaviour* b = fixedUpdates_[i];
+        if (b->started_ && live(b)) b->fixedUpdate();
+    }
+    for (auto* s : subsystems_) s->physicsStep(*this, Time::kFixedStep);
+}
+
+void Engine::frame(float realDeltaSeconds) {
+    assert(!inFrame_);
+    inFrame_ = true;
+    ++time_.frameCount;
+    const float dt = std::min(std::max(realDeltaSeconds, 0.0f), Time::kMaxFrame);
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += realDeltaSeconds;
+    time_.smoothDeltaTime = time_.frameCount == 1 ? dt : time_.smoothDeltaTime * 0.8f + dt * 0.2f;
+
+    // 1. input
+    input_.beginFrame();
+    for (auto* s : subsystems_) s->gatherInput(*this);
+    // 2. start pass
+    runStartPass();
+    // 3. fixed steps
+    const float scaled = dt * time_.timeScale;
+    time_.time += scaled;
+    time_.deltaTime = Time::kFixedStep;
+    time_.inFixedStep = true;
+    while (time_.time - time_.fixedTime >= Time::kFixedStep - 1e-7) {
+        time_.fixedTime += Time::kFixedStep;
+        runFixedStep();
+    }
+    time_.inFixedStep = false;
+    time_.deltaTime = scaled;
+    // 4. start pass, 5. update
+    runStartPass();
+    for (std::size_t i = 0, n = updates_.size(); i < n; ++i) {
+        Behaviour* b = updates_[i];
+        if (b->started_ && live(b)) b->update();
+    }
+    for (auto* s : subsystems_) s->afterUpdate(*this);
+    // 6. routines and timers
+    runRoutines();
+    runInvocations();
+    // 7. late update
+    for (std::size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
+        Behaviour* b = lateUpdates_[i];
+        if (b->started_ && live(b)) b->lateUpdate();
+    }
+    for (auto* s : subsystems_) s->afterLateUpdate(*this);
+    // 8. scene change, 9. removal
+    applySceneChange();
+    removeDestroyed();
+    inFrame_ = false;
+    // 10. render
+    for (auto* s : subsystems_) s->render(*this);
+}
+
+void Engine::removeDestroyed() {
+    while (anyDestroyed_) {
+        anyDestroyed_ = false;
+        // Last callbacks first, while everything is still in place.
+        std::vector<Behaviour*> ending;
+        for (auto& o : objects_)
+            for (auto& c : o->components_)
+                if (c->destroyed_)
+                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) ending.push_back(b);
+        for (auto* b : ending) {
+            if (b->enabledNow_) {
+                b->enabledNow_ = false;
+                if (b->callbacks_ & kOnDisable) b->onDisable();
+            }
+            if (b->awoken_ && (b->callbacks_ & kOnDestroy)) b->onDestroy();
+        }
+        auto gone = [](Behaviour* b) { return b->destroyed(); };
+        std::erase_if(unstarted_, gone);
+        std::erase_if(fixedUpdates_, gone);
+        std::erase_if(updates_, gone);
+        std::erase_if(lateUpdates_, gone);
+        for (auto& o : objects_) {
+            for (auto& c : o->components_)
+                if (c->destroyed_)
+                    for (auto* s : subsystems_) s->componentRemoved(*c);
+            if (!o->destroyed_)
+                std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+        }
+        for (auto& o : objects_) {
+            if (!o->destroyed_) continue;
+            if (o->parent_ && !o->parent_->destroyed_) {
+                auto& siblings = o->parent_->children_;
+                siblings.erase(std::remove(siblings.begin(), siblings.end(), o.get()), siblings.end());
+            }
+        }
+        std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
+        std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+    }
+}
+
+void Engine::removeSubsystem(Subsystem* s) {
+    subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
+}
+
+}  // namespace af

@@ -1,0 +1,225 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/core/time.h"
+
+namespace af {
+
+class Engine;
+
+// A presentation or device layer hooked into the frame (physics, drawing, audio, input).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void gatherInput(Engine&) {}                 // step 1
+    virtual void physicsStep(Engine&, float /*dt*/) {}   // inside each fixed step, after fixedUpdate
+    virtual void afterUpdate(Engine&) {}                 // after update, before routines (animation)
+    virtual void afterLateUpdate(Engine&) {}             // after lateUpdate (audio, UI layout)
+    virtual void render(Engine&) {}                      // step 10, when drawing
+    virtual void componentRemoved(Component&) {}         // before a component is freed
+    virtual void objectDeactivated(SceneObject&) {}      // a subtree left the hierarchy
+};
+
+// A factory that builds a fresh object tree; returns its root.
+using Template = std::function<SceneObject&(Engine&)>;
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine behaviours and routines run under; set by the constructor.
+    static Engine& current();
+    static bool hasCurrent();
+
+    // ---- objects
+    // Creating objects: inside a build scope (scene loads, template instantiation,
+    // explicit build()) awake/onEnable wait until the scope closes so that fields can be
+    // set first; outside one they run at once.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    void build(const std::function<void()>& fn);
+    SceneObject& instantiate(const Template& t, Vec3 position, float rotationDeg = 0,
+                             SceneObject* parent = nullptr);
+    void destroy(SceneObject& obj);  // at the end of the frame
+    void destroy(Component& c);
+    void keepAlive(SceneObject& obj);  // survives scene loads (root objects)
+
+    SceneObject* findWithTag(std::string_view tag) const;   // active only
+    void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    SceneObject* find(std::string_view name) const;          // active only
+    template <class T>
+    T* findOfType(bool includeInactive = false) const;
+    template <class T>
+    void findAllOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+    // ---- scenes
+    void registerScene(std::string name, int buildIndex, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    bool sceneNameOf(int index, std::string& out) const;
+    // "At once": takes effect after the current operation, at the end of the frame's late
+    // updates; outside a frame, immediately. Unknown names are refused with a log line.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+    const std::string& activeScene() const { return activeScene_; }
+    int activeSceneIndex() const;
+    void onSceneChange(std::function<void()> fn) { sceneChangeListeners_.push_back(std::move(fn)); }
+
+    // ---- frame
+    void frame(float realDeltaSeconds);
+    bool inFrame() const { return inFrame_; }
+    void setRendering(bool r) { renderThisFrame_ = r; }
+    void addSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+    void removeSubsystem(Subsystem* s);
+    const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
+
+    // ---- services
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return gameplayRandom_; }   // gameplay stream
+    Random& visualRandom() { return visualRandom_; }
+    Input& input() { return input_; }
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    enum class Platform { Desktop, Android };
+    Platform platform() const { return platform_; }
+    bool isAndroid() const { return platform_ == Platform::Android; }
+    void setPlatform(Platform p) { platform_ = p; }
+
+    // ---- contacts, called by the physics layer after a step
+    void dispatchTriggerEnter(SceneObject& self, Collider& other);
+    void dispatchTriggerStay(SceneObject& self, Collider& other);
+    void dispatchCollisionEnter(SceneObject& self, Collider& other);
+
+    // ---- routines and invocations (used by Behaviour)
+    void startRoutine(Behaviour& owner, Routine routine);
+    void stopRoutines(Behaviour& owner);
+    void addInvocation(Behaviour& owner, std::string name, float delay, float interval,
+                       std::function<void()> fn);
+    void cancelInvocations(Behaviour& owner, const std::string& name);
+    bool hasInvocation(const Behaviour& owner, const std::string& name) const;
+    std::size_t routineCount() const { return routines_.size() + newRoutines_.size(); }
+
+    // ---- internal, for SceneObject
+    void attachBehaviour(Behaviour& b, unsigned callbacks);
+    void hierarchyChanged(SceneObject& root, bool nowActive);
+    void behaviourEnabledChanged(Behaviour& b);
+
+private:
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Ref<Behaviour> owner;
+    };
+    struct Invocation {
+        Ref<Behaviour> owner;
+        std::string name;
+        double next;
+        float interval;  // < 0: once
+        std::function<void()> fn;
+        bool done = false;
+    };
+    struct SceneInfo {
+        std::string name;
+        int index;
+        SceneBuilder builder;
+    };
+    struct PendingLoad {
+        std::string name;
+        std::shared_ptr<AsyncOperation> op;  // null for a load at once
+        long long requestedFrame;
+    };
+
+    void runStartPass();
+    void runFixedStep();
+    void runRoutines();
+    void runInvocations();
+    void applySceneChange();
+    void performLoad(const std::string& name);
+    void removeDestroyed();
+    void flushCreated();
+    void awakeObject(SceneObject& o);
+    void enableSubtree(SceneObject& o);
+    void disableSubtree(SceneObject& o);
+    void cancelRoutinesUnder(SceneObject& root);
+    void dispatchContact(SceneObject& self, Collider& other, unsigned kind);
+    const SceneInfo* sceneByName(std::string_view name) const;
+    const SceneInfo* sceneByIndex(int index) const;
+    bool requestLoad(const SceneInfo* info, std::shared_ptr<AsyncOperation> op);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Behaviour*> unstarted_;
+    std::vector<Behaviour*> fixedUpdates_, updates_, lateUpdates_;
+    std::vector<RoutineEntry> routines_, newRoutines_;
+    std::vector<Invocation> invocations_, newInvocations_;
+    std::vector<SceneObject*> createdDuringBuild_;
+    std::vector<Subsystem*> subsystems_;
+    std::vector<std::function<void()>> sceneChangeListeners_;
+    std::vector<SceneInfo> scenes_;
+    std::optional<PendingLoad> pendingLoad_;
+    std::string activeScene_;
+    std::string loadingScene_;
+    Time time_;
+    Random gameplayRandom_, visualRandom_;
+    Input input_;
+    Platform platform_ = Platform::Desktop;
+    int buildDepth_ = 0;
+    bool inFrame_ = false;
+    bool inRoutinePass_ = false;
+    bool renderThisFrame_ = false;
+    bool quitRequested_ = false;
+    bool anyDestroyed_ = false;
+    bool behavioursDirty_ = false;
+    Engine* previous_ = nullptr;
+};
+
+template <class T>
+T* Engine::findOfType(bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (o->destroyed()) continue;
+        if (includeInactive ? o->hidden() : !o->activeInHierarchy()) continue;
+        if (auto* t = o->get<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+void Engine::findAllOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (o->destroyed()) continue;
+        if (includeInactive ? o->hidden() : !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (!c->destroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+}
+
+template <class T, class... Args>
+T& SceneObject::add(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        attach(std::move(owned), &ref, detail::overriddenCallbacks<T>());
+    } else {
+        attach(std::move(owned), nullptr, 0);
+    }
+    return ref;
+}
+
+}  // namespace af

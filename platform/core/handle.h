@@ -1,0 +1,71 @@
+#pragma once
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace af {
+
+// Everything that can be destroyed while others still refer to it derives from Handled.
+// Its slot in a process-wide table carries a generation, so a Ref taken earlier turns
+// null once the thing is gone instead of dangling.
+class Handled {
+public:
+    Handled();
+    virtual ~Handled();
+    Handled(const Handled&) = delete;
+    Handled& operator=(const Handled&) = delete;
+
+    std::uint32_t handleIndex() const { return index_; }
+    std::uint32_t handleGeneration() const { return generation_; }
+
+private:
+    std::uint32_t index_;
+    std::uint32_t generation_;
+};
+
+namespace detail {
+struct HandleSlot {
+    Handled* ptr = nullptr;
+    std::uint32_t generation = 0;
+};
+std::vector<HandleSlot>& handleSlots();
+}  // namespace detail
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) {
+            index_ = p->handleIndex();
+            generation_ = p->handleGeneration();
+        }
+    }
+    Ref(T& p) : Ref(&p) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+    T* get() const {
+        if (index_ == kNone) return nullptr;
+        const auto& slot = detail::handleSlots()[index_];
+        return slot.generation == generation_ ? static_cast<T*>(slot.ptr) : nullptr;
+    }
+    T* operator->() const {
+        T* p = get();
+        assert(p && "dereferencing a handle whose target is gone");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool alive() const { return get() != nullptr; }
+    void reset() { index_ = kNone; }
+    bool operator==(const Ref& o) const { return index_ == o.index_ && generation_ == o.generation_; }
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    std::uint32_t index_ = kNone;
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace af

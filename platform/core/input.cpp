@@ -1,0 +1,53 @@
+#include "platform/core/input.h"
+
+#include <utility>
+
+namespace af {
+
+bool keyFromName(std::string_view name, Key& out) {
+    static constexpr std::pair<std::string_view, Key> kNames[] = {
+        {"space", Key::Space}, {"z", Key::Z}, {"x", Key::X}, {"s", Key::S}, {"l", Key::L},
+        {"escape", Key::Escape}, {"home", Key::Home}, {"menu", Key::Menu}, {"up", Key::Up},
+        {"down", Key::Down}, {"left", Key::Left}, {"right", Key::Right}, {"enter", Key::Enter},
+        {"backspace", Key::Backspace}, {"f11", Key::F11},
+    };
+    for (auto& [n, k] : kNames)
+        if (n == name) {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
+void Input::beginFrame() {
+    down_.fill(false);
+    up_.fill(false);
+    for (const auto& e : queue_) {
+        auto i = index(e.key);
+        if (e.pressed) {
+            if (!held_[i]) down_[i] = true;
+            held_[i] = true;
+        } else {
+            if (held_[i]) up_[i] = true;
+            held_[i] = false;
+        }
+    }
+    queue_.clear();
+    pointerFrame_.swap(pointerQueue_);
+    pointerQueue_.clear();
+    textFrame_.swap(textQueue_);
+    textQueue_.clear();
+}
+
+void Input::reset() {
+    held_.fill(false);
+    down_.fill(false);
+    up_.fill(false);
+    queue_.clear();
+    pointerQueue_.clear();
+    pointerFrame_.clear();
+    textQueue_.clear();
+    textFrame_.clear();
+}
+
+}  // namespace af

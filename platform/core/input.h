@@ -1,0 +1,69 @@
+#pragma once
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include <string>
+
+namespace af {
+
+class SceneObject;
+
+enum class Key : unsigned char {
+    Space, Z, X, S, L, Escape, Home, Menu,
+    Up, Down, Left, Right, Enter, Backspace, F11, Count
+};
+
+// Names used by play scripts; returns false for an unknown name.
+bool keyFromName(std::string_view name, Key& out);
+
+// Keyboard state as behaviours see it. Device backends and play scripts queue events;
+// the engine applies them at the start of a frame, so "down this frame" means exactly one frame.
+class Input {
+public:
+    bool key(Key k) const { return held_[index(k)]; }
+    bool keyDown(Key k) const { return down_[index(k)]; }
+    bool keyUp(Key k) const { return up_[index(k)]; }
+
+    // Pointer (mouse and touch as one): positions in the 1280x720 canvas, y up. A target
+    // aims the event at a named UI object instead of a position (play scripts).
+    struct PointerEvent {
+        bool down;
+        Vec2 position;
+        Ref<SceneObject> target;
+    };
+    const std::vector<PointerEvent>& pointerEvents() const { return pointerFrame_; }
+    void queuePointer(PointerEvent e) { pointerQueue_.push_back(std::move(e)); }
+    Vec2 pointerPosition() const { return pointerPosition_; }
+    void setPointerPosition(Vec2 p) { pointerPosition_ = p; }
+
+    // Text typed this frame (UTF-8). Device text input is on only while wantsText is set.
+    const std::string& text() const { return textFrame_; }
+    void queueText(std::string_view utf8) { textQueue_ += utf8; }
+    bool wantsText() const { return wantsText_; }
+    void setWantsText(bool w) { wantsText_ = w; }
+
+    void queuePress(Key k) { queue_.push_back({k, true}); }
+    void queueRelease(Key k) { queue_.push_back({k, false}); }
+    // Start of a frame: forget last frame's edges, apply what was queued since.
+    void beginFrame();
+    void reset();
+
+private:
+    static constexpr std::size_t index(Key k) { return static_cast<std::size_t>(k); }
+    struct Event {
+        Key key;
+        bool pressed;
+    };
+    static constexpr std::size_t kCount = static_cast<std::size_t>(Key::Count);
+    std::array<bool, kCount> held_{}, down_{}, up_{};
+    std::vector<Event> queue_;
+    std::vector<PointerEvent> pointerQueue_, pointerFrame_;
+    std::string textQueue_, textFrame_;
+    Vec2 pointerPosition_;
+    bool wantsText_ = false;
+};
+
+}  // namespace af

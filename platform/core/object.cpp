@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+
+namespace af {
+
+namespace {
+Vec2 rotateDeg(Vec2 v, float deg) {
+    if (deg == 0) return v;
+    const float r = deg * kDegToRad;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+float safeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+}  // namespace
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    const bool parentActive = !parent_ || parent_->activeInHierarchy_;
+    const bool now = active && parentActive;
+    if (now == activeInHierarchy_) return;
+    engine_->hierarchyChanged(*this, now);
+}
+
+bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
+    for (const SceneObject* p = this; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
+    assert(parent != this && (!parent || !parent->isDescendantOf(*this)));
+    if (parent == parent_) return;
+    const Vec3 world = position();
+    const float worldRot = rotation();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPosition) {
+        setPosition(world);
+        setRotation(worldRot);
+    }
+    const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now != activeInHierarchy_) engine_->hierarchyChanged(*this, now);
+}
+
+Vec3 SceneObject::transformPoint(Vec3 local) const {
+    const Vec2 xy = rotateDeg({local.x * localScale_.x, local.y * localScale_.y}, localRotation_);
+    const Vec3 inParent{xy.x + localPosition_.x, xy.y + localPosition_.y,
+                        local.z * localScale_.z + localPosition_.z};
+    return parent_ ? parent_->transformPoint(inParent) : inParent;
+}
+
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+namespace {
+Vec3 inverseTransform(const SceneObject& o, Vec3 world) {
+    const Vec3 inParent = o.parent() ? inverseTransform(*o.parent(), world) : world;
+    const Vec3 lp = o.localPosition();
+    const Vec2 xy = rotateDeg({inParent.x - lp.x, inParent.y - lp.y}, -o.localRotation());
+    const Vec3 s = o.localScale();
+    return {safeDiv(xy.x, s.x), safeDiv(xy.y, s.y), safeDiv(inParent.z - lp.z, s.z)};
+}
+}  // namespace
+
+void SceneObject::setPosition(Vec3 world) {
+    setLocalPosition(parent_ ? inverseTransform(*parent_, world) : world);
+}
+
+float SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+}
+
+void SceneObject::setRotation(float worldDeg) {
+    setLocalRotation(parent_ ? worldDeg - parent_->rotation() : worldDeg);
+}
+
+Vec3 SceneObject::lossyScale() const {
+    if (!parent_) return localScale_;
+    const Vec3 p = parent_->lossyScale();
+    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+}
+
+Vec2 SceneObject::up() const { return rotateDeg({0, 1}, rotation()); }
+
+void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, unsigned callbacks) {
+    c->owner_ = this;
+    components_.push_back(std::move(c));
+    if (asBehaviour) engine_->attachBehaviour(*asBehaviour, callbacks);
+}
+
+// ---- Component / Behaviour
+
+Engine& Component::engine() const { return owner_->engine(); }
+
+void Behaviour::setEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    engine().behaviourEnabledChanged(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && !destroyed() && object().activeInHierarchy() && !object().destroyed();
+}
+
+void Behaviour::startRoutine(Routine routine) { engine().startRoutine(*this, std::move(routine)); }
+void Behaviour::stopAllRoutines() { engine().stopRoutines(*this); }
+void Behaviour::invokeRepeating(std::string name, float delay, float interval, std::function<void()> fn) {
+    engine().addInvocation(*this, std::move(name), delay, interval < 0 ? 0 : interval, std::move(fn));
+}
+void Behaviour::invoke(std::string name, float delay, std::function<void()> fn) {
+    engine().addInvocation(*this, std::move(name), delay, -1, std::move(fn));
+}
+void Behaviour::cancelInvoke(const std::string& name) { engine().cancelInvocations(*this, name); }
+bool Behaviour::isInvoking(const std::string& name) const { return engine().hasInvocation(*this, name); }
+Time& Behaviour::time() const { return engine().time(); }
+Random& Behaviour::random() const { return engine().random(); }
+
+}  // namespace af

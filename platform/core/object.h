@@ -1,0 +1,126 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace af {
+
+class Engine;
+class Behaviour;
+
+// A node of a scene: name, tag, own active flag, parent and children, a transform
+// (local position, z rotation in degrees, local scale) and components.
+class SceneObject final : public Handled {
+public:
+    ~SceneObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+    const std::string& sceneName() const { return scene_; }
+    bool keptAlive() const { return keepAlive_; }
+
+    // Hidden objects are left out of searches that include inactive objects.
+    bool hidden() const { return hidden_; }
+    void setHidden(bool h) { hidden_ = h; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    SceneObject* parent() const { return parent_; }
+    const std::vector<SceneObject*>& children() const { return children_; }
+    void setParent(SceneObject* parent, bool keepWorldPosition = true);
+    bool isDescendantOf(const SceneObject& ancestor) const;
+
+    // Transform.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; ++transformVersion_; }
+    float localRotation() const { return localRotation_; }  // degrees about z
+    void setLocalRotation(float deg) { localRotation_ = deg; ++transformVersion_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; ++transformVersion_; }
+    Vec3 position() const;  // world
+    void setPosition(Vec3 world);
+    float rotation() const;  // world degrees
+    void setRotation(float worldDeg);
+    Vec3 lossyScale() const;
+    Vec2 up() const;  // world direction of the local +y axis
+    void translate(Vec3 d) { setPosition(position() + d); }
+    void rotate(float deg) { setLocalRotation(localRotation_ + deg); }
+    Vec3 transformPoint(Vec3 local) const;  // local space -> world
+    // Bumped on every transform write; lets the physics mirror notice teleports.
+    unsigned transformVersion() const { return transformVersion_; }
+
+    template <class T, class... Args>
+    T& add(Args&&... args);
+    template <class T>
+    T* get() const;
+    template <class T>
+    T* getInChildren(bool includeInactive = false) const;  // self first, depth first
+    template <class T>
+    void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    Engine& engine() const { return *engine_; }
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class Engine;
+    explicit SceneObject(Engine& e) : engine_(&e) {}
+    void attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, unsigned callbacks);
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::string scene_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool awoken_ = false;
+    bool keepAlive_ = false;
+    bool hidden_ = false;
+    bool destroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_;
+    float localRotation_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    unsigned transformVersion_ = 0;
+};
+
+template <class T>
+T* SceneObject::get() const {
+    for (const auto& c : components_)
+        if (!c->destroyed())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::getInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = get<T>()) return t;
+    for (auto* child : children_)
+        if (auto* t = child->getInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::getAllInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_)
+        if (!c->destroyed())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* child : children_) child->getAllInChildren(out, includeInactive);
+}
+
+}  // namespace af

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace af {
+
+// The shortest decimal text that reads back as the same float; plain notation unless
+// exponent notation is shorter (12 -> "12", 12.5 -> "12.5", 0.1f -> "0.1").
+std::string formatFloat(float value);
+
+// Optional white space, an optional sign, decimal digits, optional white space, within
+// the 32-bit signed range. Leaves `out` untouched and returns false on anything else.
+bool parseWholeNumber(std::string_view text, int& out);
+
+// Unicode simple case mapping, one code point at a time. Bytes that are not valid UTF-8
+// are kept as they are.
+std::string toLower(std::string_view utf8);
+std::string toUpper(std::string_view utf8);
+// Upper case becomes lower and lower becomes upper; everything else stays.
+std::string flipCase(std::string_view utf8);
+
+// Each byte that is not part of a valid sequence becomes U+FFFD.
+std::u32string toCodepoints(std::string_view utf8);
+// Surrogates and values beyond U+10FFFF become U+FFFD.
+std::string fromCodepoints(std::u32string_view codepoints);
+
+}  // namespace af

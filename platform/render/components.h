@@ -1,0 +1,256 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace af {
+
+// A texture: pixels made in code, or a render target a camera draws into.
+class Texture {
+public:
+    static std::shared_ptr<Texture> renderTarget(int width, int height, int depthBits);
+    // RGBA8 pixels, row by row from the top.
+    static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<unsigned char> rgba);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int depthBits() const { return depthBits_; }
+    bool isRenderTarget() const { return renderTarget_; }
+    bool repeat = true;  // sampling past 0..1 wraps
+    const std::vector<unsigned char>& pixels() const { return pixels_; }
+    unsigned version() const { return version_; }
+
+    void* backend = nullptr;  // the renderer's texture
+    ~Texture();
+
+private:
+    int width_ = 0, height_ = 0, depthBits_ = 0;
+    bool renderTarget_ = false;
+    unsigned version_ = 0;
+    std::vector<unsigned char> pixels_;
+};
+
+// ---------------------------------------------------------------- world space
+
+enum class ShapeKind { Rect, Circle, Polygon, Line };
+
+// A flat shape drawn by cameras at the object's world position, rotation and scale.
+class Shape final : public Component {
+public:
+    const char* kindName() const override { return "shape"; }
+    ShapeKind kind = ShapeKind::Rect;
+    Vec2 size{1, 1};             // rect
+    float radius = 0.5f;         // circle
+    std::vector<Vec2> points;    // polygon (convex) or line (polyline), local space
+    float thickness = 0.05f;     // line
+    Color color;
+    int sortingOrder = 0;
+    bool visible = true;
+    bool outline = false;        // rect and circle: only the edge, `thickness` wide
+};
+
+class PostEffect;
+
+// Orthographic camera: `orthographicSize` is half the visible height in world units.
+class Camera final : public Component {
+public:
+    const char* kindName() const override { return "camera"; }
+    float orthographicSize = 5;
+    Color background{0, 0, 0, 1};
+    bool clear = true;
+    int depth = 0;                          // lower draws first
+    std::shared_ptr<Texture> target;        // null: the screen
+    // Which sorting orders it draws (inclusive); lets one camera draw only particles.
+    int minOrder = -1000000, maxOrder = 1000000;
+};
+
+// Bloom and colour on a camera's picture; switched by `enabled`.
+class PostEffect final : public Component {
+public:
+    const char* kindName() const override { return "post effect"; }
+    bool enabled = true;
+    float bloomThreshold = 0.6f;
+    float bloomIntensity = 0.8f;
+    float saturation = 1.1f;
+    Color tint{1, 1, 1, 1};
+    float vignette = 0.25f;
+};
+
+// ---------------------------------------------------------------- screen-space UI
+
+// Layout of a UI object in the 1280x720 canvas (origin bottom-left, y up), relative to
+// its parent's rectangle (the canvas for a root). With equal anchors `size` is the size;
+// with spread anchors it is added to the anchored span. Local scale scales around the pivot.
+class UiRect final : public Component {
+public:
+    const char* kindName() const override { return "ui rect"; }
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition;
+    Vec2 size{100, 100};
+    int sortingOrder = 0;  // among siblings' subtrees: higher draws later and is hit first
+
+    struct Rect {
+        float x, y, w, h;  // bottom-left corner and size, canvas units, scale applied
+        bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    };
+    Rect canvasRect() const;  // computed from the parents
+};
+
+enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+class Text final : public Component {
+public:
+    const char* kindName() const override { return "text"; }
+    std::string text;   // UTF-8; '\n' breaks lines
+    float fontSize = 32;  // canvas units
+    TextAlign align = TextAlign::Center;
+    Color color;
+    bool wrap = true;
+};
+
+class Image final : public Component {
+public:
+    const char* kindName() const override { return "image"; }
+    Color color;
+    std::shared_ptr<Texture> texture;  // none: a flat rectangle
+    bool raycastTarget = true;
+};
+
+class RawImage final : public Component {
+public:
+    const char* kindName() const override { return "raw image"; }
+    std::shared_ptr<Texture> texture;
+    struct UvRect {
+        float x = 0, y = 0, w = 1, h = 1;
+    } uvRect;  // repeats past 0..1 when the texture repeats
+    Color color;
+};
+
+using Signal = std::vector<std::function<void()>>;
+inline void emit(const Signal& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) s[i]();
+}
+
+// Press, release and click go to the button under the pointer. A button that is not
+// interactable ignores them all.
+class Button final : public Component {
+public:
+    const char* kindName() const override { return "button"; }
+    bool interactable = true;
+    Signal onPress, onRelease, onClick;
+    void press();
+    void release();
+    void click();
+    bool pressed() const { return pressed_; }
+
+private:
+    bool pressed_ = false;
+};
+
+// A one-line (or multi-line) text entry. The shown text is the Text on `textObject`.
+class InputField final : public Component {
+public:
+    const char* kindName() const override { return "input field"; }
+    std::string text;
+    std::size_t characterLimit = 0;  // in code points; 0 = none
+    bool interactable = true;
+    Ref<Text> textView;
+    std::function<void(const std::string&)> onSubmit;  // enter
+    std::function<void(const std::string&)> onChange;
+
+    bool focused() const { return focused_; }
+    void focus();
+    void blur();
+    std::size_t caret() const { return caret_; }  // code points from the start
+    void setText(std::string t);  // caret to the end
+    void insert(std::string_view utf8);
+    void backspace();
+    void moveCaret(int delta);
+    void submit();
+
+private:
+    bool focused_ = false;
+    std::size_t caret_ = 0;
+};
+
+// ---------------------------------------------------------------- animation
+
+enum class AnimProperty {
+    PosX, PosY, PosZ, ScaleX, ScaleY, ScaleZ, Rotation,
+    ColorR, ColorG, ColorB, ColorA,  // on the target's Shape, Text, Image or RawImage
+    Active                            // > 0.5 active
+};
+
+struct Keyframe {
+    float time;
+    float value;
+};
+
+struct AnimTrack {
+    std::string path;  // child names from the animator's object joined by '/'; "" is itself
+    AnimProperty property;
+    std::vector<Keyframe> keys;  // linear between keys, held past the ends
+};
+
+struct AnimEvent {
+    float time;
+    std::function<void()> fn;
+};
+
+struct AnimClip {
+    float duration = 1;
+    bool loop = false;
+    std::vector<AnimTrack> tracks;
+    std::vector<AnimEvent> events;
+};
+
+// Switches from `from` (empty: any state) to `to` when the boolean `parameter` equals `value`.
+struct AnimTransition {
+    std::string from, to, parameter;
+    bool value = true;
+};
+
+class Animator final : public Component {
+public:
+    const char* kindName() const override { return "animator"; }
+    bool unscaledTime = false;  // plays on while the time scale is 0
+
+    void addState(std::string name, AnimClip clip);
+    void addTransition(AnimTransition t);
+    void setDefaultState(std::string name);  // entered when the animator first runs
+    bool hasState(const std::string& name) const;
+    // Plays a state from its beginning (restarting it if it is already playing).
+    void play(const std::string& state, int layer = 0);
+    void setBool(const std::string& name, bool value);
+    bool getBool(const std::string& name) const;
+    const std::string& currentState(int layer = 0) const;
+    float stateTime(int layer = 0) const;
+    // Advances by dt and applies the clips; called by the animation layer each frame.
+    void advance(float scaledDt, float unscaledDt);
+
+private:
+    struct State {
+        std::string name;
+        AnimClip clip;
+    };
+    struct Layer {
+        int state = -1;
+        float time = 0;
+        float lastEventTime = -1;
+    };
+    void enter(Layer& layer, int state);
+    void apply(const State& s, float t);
+    std::vector<State> states_;
+    std::vector<AnimTransition> transitions_;
+    std::vector<std::pair<std::string, bool>> bools_;
+    std::vector<Layer> layers_;
+    std::string defaultState_;
+    bool started_ = false;
+};
+
+}  // namespace af
