@@ -551,6 +551,13 @@ void Engine::removeDestroyed() {
     }
 }
 
+void Engine::addSubsystem(Subsystem* s) {
+    subsystems_.push_back(s);
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if (!c->destroyed_) s->componentAdded(*c);
+}
+
 void Engine::removeSubsystem(Subsystem* s) {
     subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
 }

@@ -27,6 +27,7 @@ public:
     virtual void afterUpdate(Engine&) {}                 // after update, before routines (animation)
     virtual void afterLateUpdate(Engine&) {}             // after lateUpdate (audio, UI layout)
     virtual void render(Engine&) {}                      // step 10, when drawing
+    virtual void componentAdded(Component&) {}           // also for those present when the subsystem is added
     virtual void componentRemoved(Component&) {}         // before a component is freed
     virtual void objectDeactivated(SceneObject&) {}      // a subtree left the hierarchy
 };
@@ -86,7 +87,7 @@ public:
     void frame(float realDeltaSeconds);
     bool inFrame() const { return inFrame_; }
     void setRendering(bool r) { renderThisFrame_ = r; }
-    void addSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+    void addSubsystem(Subsystem* s);
     void removeSubsystem(Subsystem* s);
     const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
 
