@@ -1,0 +1,445 @@
+#include "platform/store/store.h"
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/core/log.h"
+
+namespace af {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
+    "type TEXT NOT NULL CHECK (type IN ('int','float','string')), "
+    "value NOT NULL)";
+constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
+// SQLite stores a NaN as NULL, which the schema refuses; it is kept as this text instead.
+constexpr std::string_view kNanText = "NaN";
+constexpr double kFlushAfter = 2.0;
+// Long enough to ride out a reader such as the sqlite3 shell checkpointing, short
+// enough not to stall a frame for long; a failed write is retried anyway.
+constexpr int kBusyTimeoutMs = 100;
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // True while rows come; afterwards rc() tells a clean end from a failure.
+    bool next() {
+        if (rc_ != SQLITE_OK && rc_ != SQLITE_ROW) return false;
+        rc_ = sqlite3_step(stmt_);
+        return rc_ == SQLITE_ROW;
+    }
+    bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
+    int rc() const { return rc_; }
+    std::string error() const { return sqlite3_errmsg(db_); }
+    sqlite3_stmt* get() const { return stmt_; }
+    std::string text(int column) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_;
+};
+
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool exec(sqlite3* db, const char* sql, std::string& error) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Reads one row's value under its declared type; false when the row makes no sense.
+bool readValue(sqlite3_stmt* row, const std::string& type, Store::Value& out, std::string& why) {
+    const int kind = sqlite3_column_type(row, 2);
+    if (type == "int") {
+        const sqlite3_int64 v = sqlite3_column_int64(row, 2);
+        if (kind != SQLITE_INTEGER || v < INT32_MIN || v > INT32_MAX) {
+            why = "not a 32-bit int";
+            return false;
+        }
+        out.type = Store::Type::Int;
+        out.intValue = static_cast<int>(v);
+        return true;
+    }
+    if (type == "float") {
+        out.type = Store::Type::Float;
+        if (kind == SQLITE_TEXT) {
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+            if (p && std::string_view(p) == kNanText) {
+                out.floatValue = NAN;
+                return true;
+            }
+        } else if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
+            const double v = sqlite3_column_double(row, 2);
+            if (!std::isfinite(v) || std::fabs(v) <= FLT_MAX) {
+                out.floatValue = static_cast<float>(v);
+                return true;
+            }
+        }
+        why = "not a float";
+        return false;
+    }
+    if (type == "string") {
+        if (kind != SQLITE_TEXT) {
+            why = "not a text";
+            return false;
+        }
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        out.type = Store::Type::String;
+        out.stringValue.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, 2)));
+        return true;
+    }
+    why = "unknown type '" + type + "'";
+    return false;
+}
+
+std::string freeAsideName(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    auto taken = [](const std::string& name) {
+        std::error_code ec;
+        return fs::exists(name, ec) || fs::exists(name + "-wal", ec) || fs::exists(name + "-shm", ec);
+    };
+    std::string name = base;
+    for (int n = 1; taken(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+}  // namespace
+
+Store::Store(std::string path) : path_(std::move(path)) {}
+
+Store::~Store() {
+    if (db_ && !flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
+    closeDb();
+    if (lockFd_ >= 0) ::close(lockFd_);
+    if (current_ == this) current_ = nullptr;
+}
+
+std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no save file given";
+        return nullptr;
+    }
+    std::unique_ptr<Store> store(new Store(path));
+    if (path == ":memory:") return store;
+
+    // The lock lives in its own file so that moving a damaged save aside keeps it.
+    const std::string lockPath = path + ".lock";
+    store->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (store->lockFd_ < 0) {
+        error = "cannot use the save " + path + ": cannot create " + lockPath + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another arcflip is already running on this save: " + path
+                                     : "cannot lock the save " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!store->attach(error)) return nullptr;
+    return store;
+}
+
+bool Store::attach(std::string& error) {
+    std::string reason;
+    bool unreadable = false;
+    if (load(reason, unreadable)) return true;
+    if (!unreadable) {
+        error = "cannot open the save " + path_ + ": " + reason;
+        return false;
+    }
+
+    // The damaged file keeps its write-ahead log untouched, so both move aside together.
+    const std::string aside = freeAsideName(path_);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::rename(path_, aside, ec);
+    if (ec) {
+        error = "the save " + path_ + " is damaged (" + reason + ") and cannot be moved aside: " + ec.message();
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (!fs::exists(path_ + suffix, ec)) continue;
+        fs::rename(path_ + suffix, aside + suffix, ec);
+        if (ec) {
+            // A stale log beside a new store would be replayed into it.
+            error = "the save " + path_ + " is damaged (" + reason + "); it was moved to " + aside +
+                    " but " + path_ + suffix + " could not follow: " + ec.message();
+            return false;
+        }
+    }
+    Log::write("store: " + path_ + " is not a readable save (" + reason + "); moved it to " + aside +
+               " and started an empty store");
+    if (load(reason, unreadable)) return true;
+    error = "cannot create the save " + path_ + ": " + reason;
+    return false;
+}
+
+bool Store::load(std::string& reason, bool& unreadable) {
+    unreadable = false;
+    slots_.clear();
+    const int openRc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](std::string why, bool damaged) {
+        reason = std::move(why);
+        unreadable = damaged;
+        // Leave a damaged file exactly as found: no checkpoint of its log on close.
+        if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        closeDb();
+        slots_.clear();
+        return false;
+    };
+    if (openRc != SQLITE_OK) return fail(db_ ? sqlite3_errmsg(db_) : "out of memory", false);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only", false);
+
+    {
+        Statement check(db_, "PRAGMA quick_check");
+        if (!check.next()) return fail(check.error(), isDamage(check.rc()));
+        const std::string verdict = check.text(0);
+        if (verdict != "ok") return fail(verdict, true);
+    }
+
+    std::set<std::string> tables;
+    {
+        Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (list.next()) tables.insert(list.text(0));
+        if (!list.ok()) return fail(list.error(), isDamage(list.rc()));
+    }
+    const bool fresh = tables.empty();
+    if (!fresh) {
+        if (tables != std::set<std::string>{"prefs"}) return fail("it holds other tables than prefs", true);
+        struct Column {
+            const char* name;
+            const char* type;
+            int pk;
+        };
+        const Column expected[] = {{"key", "TEXT", 1}, {"type", "TEXT", 0}, {"value", "", 0}};
+        Statement info(db_, "PRAGMA table_info(prefs)");
+        size_t n = 0;
+        while (info.next()) {
+            const bool match = n < std::size(expected) && info.text(1) == expected[n].name &&
+                               equalsIgnoreCase(info.text(2), expected[n].type) &&
+                               sqlite3_column_int(info.get(), 3) == 1 &&
+                               sqlite3_column_int(info.get(), 5) == expected[n].pk;
+            if (!match) return fail("its prefs table has another layout", true);
+            ++n;
+        }
+        if (!info.ok()) return fail(info.error(), isDamage(info.rc()));
+        if (n != std::size(expected)) return fail("its prefs table has another layout", true);
+
+        Statement rows(db_, "SELECT key, type, value FROM prefs");
+        while (rows.next()) {
+            std::string key = rows.text(0);
+            Slot slot;
+            std::string why;
+            if (!readValue(rows.get(), rows.text(1), slot.value, why))
+                return fail("the value of '" + key + "' is " + why, true);
+            slots_.emplace(std::move(key), std::move(slot));
+        }
+        if (!rows.ok()) return fail(rows.error(), isDamage(rows.rc()));
+    }
+
+    std::string error;
+    {
+        Statement mode(db_, "PRAGMA journal_mode=WAL");
+        if (!mode.next()) return fail(mode.error(), isDamage(mode.rc()));
+        if (mode.text(0) != "wal") Log::write("store: " + path_ + " keeps a " + mode.text(0) + " journal; WAL is unavailable here");
+    }
+    if (!exec(db_, "PRAGMA synchronous=FULL", error)) return fail(error, false);
+    if (fresh && !exec(db_, kSchema, error)) return fail(error, false);
+    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db_), false);
+    return true;
+}
+
+void Store::closeDb() {
+    sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+    // close_v2: a statement still alive in the caller's scope finishes the close when it goes.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+Store::Slot& Store::slotFor(std::string_view key, bool& created) {
+    auto it = slots_.find(key);
+    created = it == slots_.end();
+    if (created) it = slots_.emplace(std::string(key), Slot{}).first;
+    return it->second;
+}
+
+void Store::markDirty(Slot& slot) {
+    if (!hasUnsavedChanges()) pendingSince_ = lastTick_;
+    if (!slot.dirty) {
+        slot.dirty = true;
+        ++dirtyCount_;
+    }
+}
+
+void Store::setInt(std::string_view key, int value) {
+    bool created;
+    Slot& slot = slotFor(key, created);
+    Value& v = slot.value;
+    if (!created && v.type == Type::Int && v.intValue == value) return;
+    v.type = Type::Int;
+    v.intValue = value;
+    v.floatValue = 0.0f;
+    v.stringValue.clear();
+    markDirty(slot);
+}
+
+void Store::setFloat(std::string_view key, float value) {
+    bool created;
+    Slot& slot = slotFor(key, created);
+    Value& v = slot.value;
+    // Bitwise, so that -0 and NaN count as the changes they are.
+    if (!created && v.type == Type::Float &&
+        std::bit_cast<std::uint32_t>(v.floatValue) == std::bit_cast<std::uint32_t>(value))
+        return;
+    v.type = Type::Float;
+    v.intValue = 0;
+    v.floatValue = value;
+    v.stringValue.clear();
+    markDirty(slot);
+}
+
+void Store::setString(std::string_view key, std::string_view value) {
+    bool created;
+    Slot& slot = slotFor(key, created);
+    Value& v = slot.value;
+    if (!created && v.type == Type::String && v.stringValue == value) return;
+    v.type = Type::String;
+    v.intValue = 0;
+    v.floatValue = 0.0f;
+    v.stringValue.assign(value);
+    markDirty(slot);
+}
+
+void Store::deleteAll() {
+    if (!hasUnsavedChanges()) pendingSince_ = lastTick_;
+    slots_.clear();
+    dirtyCount_ = 0;
+    wipePending_ = true;
+}
+
+bool Store::writeChanges(std::string& error) {
+    if (!exec(db_, "BEGIN IMMEDIATE", error)) return false;
+    auto rollback = [&] {
+        sqlite3_reset(upsert_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (wipePending_ && !exec(db_, "DELETE FROM prefs", error)) return rollback();
+    for (const auto& [key, slot] : slots_) {
+        if (!slot.dirty) continue;
+        const Value& v = slot.value;
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 2, typeName(v.type), -1, SQLITE_STATIC);
+        switch (v.type) {
+        case Type::Int: sqlite3_bind_int(upsert_, 3, v.intValue); break;
+        case Type::Float:
+            if (std::isnan(v.floatValue))
+                sqlite3_bind_text(upsert_, 3, kNanText.data(), static_cast<int>(kNanText.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_double(upsert_, 3, v.floatValue);
+            break;
+        case Type::String:
+            sqlite3_bind_text(upsert_, 3, v.stringValue.data(), static_cast<int>(v.stringValue.size()),
+                              SQLITE_STATIC);
+            break;
+        }
+        if (sqlite3_step(upsert_) != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+            return rollback();
+        }
+        sqlite3_reset(upsert_);
+    }
+    sqlite3_clear_bindings(upsert_);
+    if (!exec(db_, "COMMIT", error)) return rollback();
+    return true;
+}
+
+bool Store::flush() {
+    if (!hasUnsavedChanges()) return true;
+    if (db_) {
+        std::string error;
+        if (!writeChanges(error)) {
+            if (!failing_)
+                Log::write("store: cannot save " + path_ + ": " + error + "; the changes stay in memory and are retried");
+            failing_ = true;
+            pendingSince_ = lastTick_;
+            return false;
+        }
+        if (failing_) Log::write("store: saved " + path_ + " again");
+        failing_ = false;
+    }
+    for (auto& entry : slots_) entry.second.dirty = false;
+    dirtyCount_ = 0;
+    wipePending_ = false;
+    pendingSince_ = NAN;
+    return true;
+}
+
+void Store::tick(double realSecondsNow) {
+    lastTick_ = realSecondsNow;
+    if (!hasUnsavedChanges()) return;
+    // A write is no older than the tick before it; the first tick after an untimed write
+    // starts its clock.
+    if (std::isnan(pendingSince_) || realSecondsNow < pendingSince_) pendingSince_ = realSecondsNow;
+    if (realSecondsNow - pendingSince_ >= kFlushAfter) flush();
+}
+
+const char* Store::typeName(Type type) {
+    switch (type) {
+    case Type::Int: return "int";
+    case Type::Float: return "float";
+    case Type::String: return "string";
+    }
+    return "int";
+}
+
+const std::string& Store::emptyString() {
+    static const std::string empty;
+    return empty;
+}
+
+Store& Store::fallback() {
+    static std::unique_ptr<Store> memory = [] {
+        std::string error;
+        return open(":memory:", error);
+    }();
+    return *memory;
+}
+
+}  // namespace af

@@ -1,0 +1,141 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace af {
+
+// The game's key-value store: every value lives in memory, so reads never touch the
+// disk; written keys reach the SQLite file in one transaction at flush(). Single
+// threaded: the main thread alone reads and writes.
+class Store {
+public:
+    enum class Type { Int, Float, String };
+
+    struct Value {
+        Type type = Type::Int;
+        int intValue = 0;
+        float floatValue = 0.0f;
+        std::string stringValue;
+    };
+
+    // `path` is a file, or ":memory:" for a store that keeps nothing. Returns null with
+    // a message in `error` when the file is held by another instance or cannot be used.
+    // A file that is not a readable store is moved aside, never overwritten.
+    static std::unique_ptr<Store> open(const std::string& path, std::string& error);
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // A key that is absent, or stored under another type, reads as the type's empty
+    // value. The string reference stays valid until the key is next written or deleted.
+    int getInt(std::string_view key) const {
+        const Slot* s = find(key);
+        return s && s->value.type == Type::Int ? s->value.intValue : 0;
+    }
+    float getFloat(std::string_view key) const {
+        const Slot* s = find(key);
+        return s && s->value.type == Type::Float ? s->value.floatValue : 0.0f;
+    }
+    const std::string& getString(std::string_view key) const {
+        const Slot* s = find(key);
+        return s && s->value.type == Type::String ? s->value.stringValue : emptyString();
+    }
+
+    // Replace the key's value and type at once; the file follows at the next flush.
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    void deleteAll();
+
+    // Writes what changed since the last successful flush. On a disk failure it logs,
+    // keeps every value and change mark, and returns false; call it again to retry.
+    bool flush();
+    // Flush at once, for callers that expect no answer.
+    void save() { flush(); }
+    // Called each frame with the real clock: flushes once a write is 2 s old, and after a
+    // failure retries every 2 s.
+    void tick(double realSecondsNow);
+
+    bool hasUnsavedChanges() const { return dirtyCount_ > 0 || wipePending_; }
+    const std::string& path() const { return path_; }
+
+    // Visits every key in key order as f(const std::string& key, const Value& value).
+    template <class F>
+    void forEach(F&& f) const {
+        std::vector<const std::pair<const std::string, Slot>*> sorted;
+        sorted.reserve(slots_.size());
+        for (const auto& entry : slots_) sorted.push_back(&entry);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const auto* entry : sorted) f(entry->first, entry->second.value);
+    }
+
+    // "int", "float" or "string", as in the file.
+    static const char* typeName(Type type);
+
+    // The process-wide store that game code uses. Without one set, an in-memory store
+    // is made on first use, so tools and tests always have one.
+    static Store& current() { return current_ ? *current_ : fallback(); }
+    // The caller keeps ownership; a store that is destroyed unsets itself.
+    static void setCurrent(Store* store) { current_ = store; }
+
+private:
+    struct Slot {
+        Value value;
+        bool dirty = false;
+    };
+    // Not noexcept on purpose: libstdc++ then keeps each node's hash, so a lookup in a
+    // crowded bucket compares hashes instead of rehashing neighbours' keys.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Slots = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
+
+    explicit Store(std::string path);
+
+    const Slot* find(std::string_view key) const {
+        auto it = slots_.find(key);
+        return it == slots_.end() ? nullptr : &it->second;
+    }
+    Slot& slotFor(std::string_view key, bool& created);
+    void markDirty(Slot& slot);
+    bool writeChanges(std::string& error);
+    bool attach(std::string& error);
+    bool load(std::string& reason, bool& unreadable);
+    void closeDb();
+
+    static const std::string& emptyString();
+    static Store& fallback();
+    static inline Store* current_ = nullptr;
+
+    std::string path_;
+    Slots slots_;
+    std::size_t dirtyCount_ = 0;
+    bool wipePending_ = false;
+    double lastTick_ = NAN;
+    double pendingSince_ = NAN;
+    bool failing_ = false;
+    int lockFd_ = -1;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+};
+
+// Shorthand for the current store.
+inline Store& prefs() { return Store::current(); }
+
+}  // namespace af

@@ -1,0 +1,26 @@
+#include "state/keys.h"
+
+namespace af::keys {
+namespace {
+
+std::string join(std::string_view a, std::string_view b) {
+    std::string key;
+    key.reserve(a.size() + b.size());
+    key.append(a).append(b);
+    return key;
+}
+
+}  // namespace
+
+std::string bestScoreKey(std::string_view arcId) { return join(arcId, "_bestscore"); }
+std::string grayKey(std::string_view arcId) { return join(arcId, "Gray"); }
+std::string availableKey(std::string_view arcId) { return join(arcId, "available"); }
+std::string completedKey(std::string_view arcId) { return join(arcId, "completed"); }
+std::string moduleKey(int module) { return join("Module", std::to_string(module)); }
+std::string rewardedKey(int reward) { return join("IsRewarded_", std::to_string(reward)); }
+std::string abilityLevelKey(std::string_view name) { return join(name, "LVL"); }
+// The tutorial's key pattern is "Playerlvl_{0}"; joining the digits gives the same text.
+std::string playerLevelKey(int level) { return join("Playerlvl_", std::to_string(level)); }
+std::string canDeleteKey(std::string_view branchCode) { return join(branchCode, "_CanDelete"); }
+
+}  // namespace af::keys

@@ -1,0 +1,387 @@
+#include "platform/store/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+
+#include "platform/core/log.h"
+
+namespace af {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A second connection to the save, as any sqlite3 client would open it.
+class Peer {
+public:
+    explicit Peer(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
+    ~Peer() { sqlite3_close(db_); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // The first column of every row, as text; "<error>" when the query fails.
+    std::vector<std::string> column(const std::string& sql) {
+        std::vector<std::string> out;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return {"<error>"};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            out.emplace_back(p ? p : "<null>");
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return {"<error>"};
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("arcflip-store-") + info->test_suite_name() + "-" + info->name() + "-" +
+                           std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = fs::temp_directory_path() / name;
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "store.db").string();
+        Log::setEcho(false);
+        Log::clear();
+    }
+    void TearDown() override {
+        Log::setEcho(true);
+        fs::remove_all(dir_);
+    }
+
+    std::unique_ptr<Store> openStore() {
+        std::string error;
+        auto store = Store::open(path_, error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(StoreTest, FreshStoreReadsEmptyValues) {
+    for (const std::string& path : {std::string(":memory:"), path_}) {
+        std::string error;
+        auto store = Store::open(path, error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->getFloat("UnitCount"), 0.0f) << path;
+        EXPECT_EQ(store->getString("lang"), "") << path;
+        EXPECT_EQ(store->getString("graphics"), "") << path;
+        EXPECT_EQ(store->getInt("ActiveModule"), 0) << path;
+        EXPECT_FALSE(store->hasUnsavedChanges()) << path;
+    }
+}
+
+TEST_F(StoreTest, WriteReplacesValueAndTypeAtOnce) {
+    struct Step {
+        std::function<void(Store&)> write;
+        int i;
+        float f;
+        const char* s;
+    };
+    const Step steps[] = {
+        {[](Store& s) { s.setInt("k", 7); }, 7, 0.0f, ""},
+        {[](Store& s) { s.setInt("k", -3); }, -3, 0.0f, ""},
+        {[](Store& s) { s.setFloat("k", 2.5f); }, 0, 2.5f, ""},
+        {[](Store& s) { s.setString("k", "ENG"); }, 0, 0.0f, "ENG"},
+        {[](Store& s) { s.setString("k", "eng"); }, 0, 0.0f, "eng"},
+        {[](Store& s) { s.setInt("k", 0); }, 0, 0.0f, ""},
+        {[](Store& s) { s.setFloat("k", 14.0f); }, 0, 14.0f, ""},
+    };
+    auto store = openStore();
+    for (size_t n = 0; n < std::size(steps); ++n) {
+        steps[n].write(*store);
+        EXPECT_EQ(store->getInt("k"), steps[n].i) << "step " << n;
+        EXPECT_EQ(store->getFloat("k"), steps[n].f) << "step " << n;
+        EXPECT_EQ(store->getString("k"), steps[n].s) << "step " << n;
+    }
+    // Keys differ by case.
+    EXPECT_EQ(store->getFloat("K"), 0.0f);
+}
+
+TEST_F(StoreTest, ValuesSurviveReopenWithoutExplicitSave) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"UnitCount", 0.1f}, {"neg0", -0.0f}, {"big", 3.4028235e38f}, {"tiny", 1e-45f},
+        {"nan", nan}, {"inf", -inf}, {"score", 2147483648.0f}};
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}, {"zero", 0}};
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"lang", "Standard"},
+        {"язык", "Привет, мир — ЁЖ"},
+        {"emoji🎮", "🚀 ok"},
+        {"empty", ""},
+        {"nul", std::string("a\0b", 3)},
+        {"quote'\"", "it's \"x\""}};
+    {
+        auto store = openStore();
+        for (auto& [k, v] : floats) store->setFloat(k, v);
+        for (auto& [k, v] : ints) store->setInt(k, v);
+        for (auto& [k, v] : strings) store->setString(k, v);
+    }
+    auto store = openStore();
+    for (auto& [k, v] : floats) EXPECT_TRUE(sameBits(store->getFloat(k), v)) << k << " read " << store->getFloat(k);
+    for (auto& [k, v] : ints) EXPECT_EQ(store->getInt(k), v) << k;
+    for (auto& [k, v] : strings) EXPECT_EQ(store->getString(k), v) << k;
+    // The types came back too: a key written as an int is not a float.
+    EXPECT_EQ(store->getFloat("max"), 0.0f);
+    EXPECT_EQ(store->getInt("lang"), 0);
+}
+
+TEST_F(StoreTest, SaveWritesToTheFileAtOnce) {
+    auto store = openStore();
+    store->setInt("SavedScene", 4);
+    store->setString("lang", "ENG");
+    Peer peer(path_);
+    EXPECT_TRUE(peer.column("SELECT key FROM prefs").empty());
+    store->save();
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_EQ(peer.column("SELECT key || ':' || type || ':' || value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"SavedScene:int:4", "lang:string:ENG"}));
+}
+
+TEST_F(StoreTest, DeleteAllReachesTheFile) {
+    {
+        auto store = openStore();
+        store->setFloat("UnitCount", 50.0f);
+        store->setInt("Loaded", 1);
+        store->save();
+        store->deleteAll();
+        EXPECT_EQ(store->getInt("Loaded"), 0);
+        store->setString("lang", "ENG");
+        store->save();
+    }
+    {
+        auto store = openStore();
+        EXPECT_EQ(store->getFloat("UnitCount"), 0.0f);
+        EXPECT_EQ(store->getInt("Loaded"), 0);
+        EXPECT_EQ(store->getString("lang"), "ENG");
+        // Deleting everything with nothing written after it survives a close as well.
+        store->deleteAll();
+    }
+    auto store = openStore();
+    EXPECT_EQ(store->getString("lang"), "");
+    EXPECT_EQ(Peer(path_).column("SELECT count(*) FROM prefs"), std::vector<std::string>{"0"});
+}
+
+TEST_F(StoreTest, TickFlushesOnceAWriteIsTwoSecondsOld) {
+    auto store = openStore();
+    Peer peer(path_);
+    auto onDisk = [&] { return peer.column("SELECT value FROM prefs WHERE key = 'points'"); };
+
+    store->tick(100.0);
+    store->setInt("points", 3);
+    for (double t : {100.5, 101.0, 101.99}) {
+        store->tick(t);
+        EXPECT_TRUE(onDisk().empty()) << "flushed early at " << t;
+    }
+    store->tick(102.0);
+    EXPECT_EQ(onDisk(), std::vector<std::string>{"3"});
+    EXPECT_FALSE(store->hasUnsavedChanges());
+
+    // A later write starts a new two seconds from the tick before it, not from the first.
+    store->tick(150.0);
+    store->setInt("points", 4);
+    store->tick(151.0);
+    EXPECT_EQ(onDisk(), std::vector<std::string>{"3"});
+    store->tick(152.0);
+    EXPECT_EQ(onDisk(), std::vector<std::string>{"4"});
+}
+
+TEST_F(StoreTest, FailedFlushKeepsEveryChangeAndRetries) {
+    auto store = openStore();
+    store->setFloat("UnitCount", 12.0f);
+    store->save();
+    store->setFloat("UnitCount", 26.0f);
+    store->setInt("tryCount", 5);
+
+    Peer blocker(path_);
+    ASSERT_TRUE(blocker.exec("BEGIN IMMEDIATE"));
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->getFloat("UnitCount"), 26.0f);
+    const auto& lines = Log::lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("cannot save") != std::string::npos; }),
+              1)
+        << "one line for a run of failures";
+    ASSERT_TRUE(blocker.exec("ROLLBACK"));
+
+    EXPECT_TRUE(store->flush());
+    store.reset();
+    store = openStore();
+    EXPECT_EQ(store->getFloat("UnitCount"), 26.0f);
+    EXPECT_EQ(store->getInt("tryCount"), 5);
+}
+
+TEST_F(StoreTest, FileThatIsNotAStoreIsMovedAsideUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    auto withSql = [](std::string sql) {
+        return [sql](const std::string& path) {
+            Peer p(path);
+            ASSERT_TRUE(p.exec(sql)) << sql;
+        };
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string("\0\xff garbage \x01\x02", 13)
+                                                   << std::string(5000, 'x');
+         }},
+        {"other table", withSql("CREATE TABLE scores (name TEXT, value INT); INSERT INTO scores VALUES ('a', 1);")},
+        {"other layout", withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY, value);")},
+        {"int row holding text",
+         withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
+                 "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('tryCount', 'int', 'abc');")},
+        {"int row beyond 32 bits",
+         withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
+                 "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('k', 'int', 4294967296);")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& p : fs::directory_iterator(dir_)) fs::remove_all(p.path());
+        Log::clear();
+        c.make(path_);
+        const std::string original = readBytes(path_);
+        {
+            auto store = openStore();
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->getInt("tryCount"), 0);
+            std::size_t keys = 0;
+            store->forEach([&](const std::string&, const Store::Value&) { ++keys; });
+            EXPECT_EQ(keys, 0u);
+            store->setInt("Loaded", 1);
+        }
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readBytes(aside[0]), original);
+        ASSERT_FALSE(Log::lines().empty());
+        EXPECT_NE(Log::lines().back().find(aside[0].string()), std::string::npos) << Log::lines().back();
+        // The new store is a working one.
+        auto store = openStore();
+        EXPECT_EQ(store->getInt("Loaded"), 1);
+    }
+}
+
+TEST_F(StoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
+    // Earlier damaged files under the names that this second and the next would give.
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::vector<std::string> earlier;
+    for (long long t : {now, now + 1}) {
+        earlier.push_back(path_ + ".corrupt-" + std::to_string(t));
+        std::ofstream(earlier.back(), std::ios::binary) << "earlier " << t;
+    }
+    std::ofstream(path_, std::ios::binary) << "damaged now";
+    ASSERT_TRUE(openStore());
+
+    const auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 3u);
+    std::vector<std::string> contents;
+    for (const auto& p : aside) contents.push_back(readBytes(p));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"damaged now", "earlier " + std::to_string(now),
+                                                  "earlier " + std::to_string(now + 1)}));
+}
+
+TEST_F(StoreTest, SecondInstanceOnTheSameSaveIsRefused) {
+    auto first = openStore();
+    first->setInt("Files", 2);
+    std::string error;
+    EXPECT_FALSE(Store::open(path_, error));
+    EXPECT_EQ(error, "another arcflip is already running on this save: " + path_);
+    EXPECT_EQ(first->getInt("Files"), 2);
+    first.reset();
+    auto again = openStore();
+    EXPECT_EQ(again->getInt("Files"), 2);
+}
+
+TEST_F(StoreTest, MissingFolderGetsAClearMessage) {
+    std::string error;
+    const std::string path = (dir_ / "no-such-folder" / "store.db").string();
+    EXPECT_FALSE(Store::open(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+TEST_F(StoreTest, FileHasTheDocumentedSchemaAndJournal) {
+    auto store = openStore();
+    Peer peer(path_);
+    EXPECT_EQ(peer.column("SELECT sql FROM sqlite_master WHERE type = 'table'"),
+              std::vector<std::string>{"CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL "
+                                       "CHECK (type IN ('int','float','string')), value NOT NULL)"});
+    EXPECT_EQ(peer.column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+TEST_F(StoreTest, ForEachListsKeysInOrderWithTheirTypes) {
+    auto store = openStore();
+    store->setString("lang", "ENG");
+    store->setFloat("UnitCount", 1.5f);
+    store->setInt("Module0", 1);
+    store->setInt("lang", 3);  // retyped
+    std::vector<std::string> seen;
+    store->forEach([&](const std::string& key, const Store::Value& v) {
+        std::string value = v.type == Store::Type::Int     ? std::to_string(v.intValue)
+                            : v.type == Store::Type::Float ? std::to_string(v.floatValue)
+                                                           : v.stringValue;
+        seen.push_back(key + "=" + Store::typeName(v.type) + ":" + value);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Module0=int:1", "UnitCount=float:1.500000", "lang=int:3"}));
+}
+
+TEST_F(StoreTest, CurrentStoreFallsBackToMemory) {
+    Store::setCurrent(nullptr);
+    prefs().setInt("tryCount", 1);
+    EXPECT_EQ(Store::current().getInt("tryCount"), 1);
+    {
+        auto store = openStore();
+        Store::setCurrent(store.get());
+        EXPECT_EQ(prefs().getInt("tryCount"), 0);
+        prefs().setInt("tryCount", 9);
+        EXPECT_EQ(store->getInt("tryCount"), 9);
+    }
+    // A destroyed store no longer answers for the process.
+    EXPECT_EQ(prefs().getInt("tryCount"), 1);
+}
+
+}  // namespace
+}  // namespace af
