@@ -1,0 +1,51 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+#include "platform/physics/body.h"
+#include "platform/render/components.h"
+
+namespace af {
+
+class SceneObject;
+
+// The run's controller, on the player object: waits for the first press, then starts the
+// spawner, the shooting and the extra guns; reverses the avatar on every later press;
+// ends the run when the avatar reports a fatal bomb.
+class Main final : public Behaviour {
+public:
+    bool Started = false;
+    std::vector<Ref<SceneObject>> Guns;  // extra guns, each with a Gun; empty: none
+    int tryCount = 0;                    // stored try count, read before the first frame
+    float speedToSet = 0;                // base vertical speed, units per second
+    float speed = 0;                     // current vertical speed; 0 until the first press
+    int directionVertical = 1;           // +1 up, -1 down
+    Ref<SceneObject> textComponent;      // the "clk" object, hidden at the first press
+    Ref<Body> rb;
+    bool GO = false;                     // game over
+    Ref<SceneObject> player;
+    Ref<SceneObject> music;
+    bool flymode = false;
+    bool fly = false;
+    Ref<Animator> anim;
+    bool IsNeeded = false;
+    Ref<SceneObject> ifTrueObj;
+    Ref<SceneObject> gameover;
+
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+
+    void OnClickDown();
+    void OnClickUp();
+    void Lose();
+    void Lucky();
+    void reward();
+    Routine GunsActivate();
+    Routine Wait(float delayInSecs);
+    void SetActiveObjs();
+};
+
+}  // namespace af

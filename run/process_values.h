@@ -1,0 +1,10 @@
+#pragma once
+
+namespace af {
+
+// Puts every process-wide value of the run and the loadout back to its start-of-process
+// state: the spawner's flag, invulnerability, the music pitch and the advertising slots.
+// Tests call it between cases; the game itself never does.
+void resetProcessValues();
+
+}  // namespace af
