@@ -63,11 +63,14 @@ protected:
     }
     void TearDown() override { Log::setEcho(true); }
 
+    // Built in a scope so that the id is set before awake runs.
     Recorder& make(const std::string& id, SceneObject* parent = nullptr) {
-        auto& o = engine.create(id, parent);
-        auto& r = o.add<Recorder>();
-        r.id = id;
-        return r;
+        Recorder* r = nullptr;
+        engine.build([&] {
+            r = &engine.create(id, parent).add<Recorder>();
+            r->id = id;
+        });
+        return *r;
     }
     // Events since the last call, so each step of a scenario is checked on its own.
     std::vector<std::string> take() {
@@ -213,7 +216,7 @@ struct WaitCase {
     float timeScale;
     float seconds;
     float frameDt;
-    int framesUntilResume;  // -1: never within 600 frames
+    int framesUntilResume;  // after the frame that began the wait; -1: never within 600
 };
 
 class RoutineWaits : public EngineOrder, public ::testing::WithParamInterface<WaitCase> {};
@@ -223,7 +226,8 @@ TEST_P(RoutineWaits, ResumeWhenTheGameClockHasReachedTheWait) {
     engine.time().timeScale = c.timeScale;
     auto& r = make("a");
     r.waitFor = c.seconds;
-    engine.frame(c.frameDt);  // start pass starts the routine in this frame
+    take();
+    engine.frame(c.frameDt);  // the start pass begins the wait at game time 0
     ASSERT_EQ(take().front(), "a:start");
     int frames = 0;
     bool resumed = false;
@@ -240,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RoutineWaits,
     ::testing::Values(WaitCase{"zero_next_frame", 1, 0, 0.1f, 1},
                       WaitCase{"zero_even_when_frozen", 0, 0, 0.1f, 1},
-                      WaitCase{"one_second", 1, 1, 0.1f, 10},
-                      WaitCase{"stretched_by_half_speed", 0.5f, 1, 0.1f, 20},
-                      WaitCase{"slow_motion", 0.1f, 0.2f, 0.1f, 20},
+                      WaitCase{"one_second", 1, 1, 0.1f, 9},
+                      WaitCase{"stretched_by_half_speed", 0.5f, 1, 0.1f, 19},
+                      WaitCase{"slow_motion", 0.1f, 0.2f, 0.1f, 19},
                       WaitCase{"stopped_by_scale_zero", 0, 0.5f, 0.1f, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
