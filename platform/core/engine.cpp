@@ -17,7 +17,13 @@ void forSubtree(SceneObject& o, F&& f) {
     for (auto* c : o.children()) forSubtree(*c, f);
 }
 
-bool live(const Behaviour* b) { return b->isActiveAndEnabled(); }
+}  // namespace
+
+// enabledNow_ already means awake, enabled and active in the hierarchy; testing it alone
+// keeps dispatch on the behaviour's own cache line.
+inline bool Engine::runnable(const Behaviour* b) { return b->enabledNow_ && !b->destroyed(); }
+
+namespace {
 }  // namespace
 
 Engine::Engine() {
@@ -234,7 +240,7 @@ void Engine::dispatchContact(SceneObject& self, Collider& other, unsigned kind) 
     if (self.destroyed_ || !self.activeInHierarchy_) return;
     for (std::size_t i = 0; i < self.components_.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
-        if (!b || !(b->callbacks_ & kind) || !live(b)) continue;
+        if (!b || !(b->callbacks_ & kind) || !runnable(b)) continue;
         if (kind == kTriggerEnter) b->onTriggerEnter(other);
         else if (kind == kTriggerStay) b->onTriggerStay(other);
         else b->onCollisionEnter(other);
@@ -446,7 +452,7 @@ void Engine::performLoad(const std::string& name) {
 void Engine::runStartPass() {
     for (std::size_t i = 0; i < unstarted_.size(); ++i) {
         Behaviour* b = unstarted_[i];
-        if (b->started_ || !live(b) || !b->awoken_) continue;
+        if (b->started_ || !runnable(b) || !b->awoken_) continue;
         b->started_ = true;
         if (b->callbacks_ & kStart) b->start();
     }
@@ -457,7 +463,7 @@ void Engine::runFixedStep() {
     runStartPass();
     for (std::size_t i = 0, n = fixedUpdates_.size(); i < n; ++i) {
         Behaviour* b = fixedUpdates_[i];
-        if (b->started_ && live(b)) b->fixedUpdate();
+        if (b->started_ && runnable(b)) b->fixedUpdate();
     }
     for (auto* s : subsystems_) s->physicsStep(*this, Time::kFixedStep);
 }
@@ -491,7 +497,7 @@ void Engine::frame(float realDeltaSeconds) {
     runStartPass();
     for (std::size_t i = 0, n = updates_.size(); i < n; ++i) {
         Behaviour* b = updates_[i];
-        if (b->started_ && live(b)) b->update();
+        if (b->started_ && runnable(b)) b->update();
     }
     for (auto* s : subsystems_) s->afterUpdate(*this);
     // 6. routines and timers
@@ -500,7 +506,7 @@ void Engine::frame(float realDeltaSeconds) {
     // 7. late update
     for (std::size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
         Behaviour* b = lateUpdates_[i];
-        if (b->started_ && live(b)) b->lateUpdate();
+        if (b->started_ && runnable(b)) b->lateUpdate();
     }
     for (auto* s : subsystems_) s->afterLateUpdate(*this);
     // 8. scene change, 9. removal

@@ -147,6 +147,7 @@ private:
         long long requestedFrame;
     };
 
+    static bool runnable(const Behaviour* b);
     void runStartPass();
     void runFixedStep();
     void runRoutines();

@@ -1,0 +1,85 @@
+// Runs every benchmark, then prints one summary line per figure: "NAME: VALUE UNIT".
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            Result& out = results[r.benchmark_name()];
+            out.ns = r.GetAdjustedRealTime() * nanosPer(r.time_unit);
+            for (const auto& [name, counter] : r.counters) out.counters[name] = counter.value;
+        }
+    }
+    struct Result {
+        double ns = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Result> results;
+
+private:
+    static double nanosPer(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kNanosecond: return 1;
+            case benchmark::kMicrosecond: return 1e3;
+            case benchmark::kMillisecond: return 1e6;
+            case benchmark::kSecond: return 1e9;
+        }
+        return 1;
+    }
+};
+
+const SummaryReporter::Result* find(const SummaryReporter& r, const std::string& prefix) {
+    for (const auto& [name, res] : r.results)
+        if (name.rfind(prefix, 0) == 0) return &res;
+    return nullptr;
+}
+
+void line(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
+
+double counter(const SummaryReporter::Result* r, const char* name) {
+    auto it = r->counters.find(name);
+    return it == r->counters.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nsummary\n");
+    const auto* engine = find(reporter, "BM_DispatchEngine");
+    const auto* virt = find(reporter, "BM_DispatchVirtual");
+    if (engine && virt) {
+        line("dispatch_ns", engine->ns / 10000, "ns");
+        line("dispatch_vs_virtual", engine->ns / virt->ns, "x");
+    }
+    const auto* store = find(reporter, "BM_StoreRead");
+    const auto* map = find(reporter, "BM_MapFind");
+    if (store && map) {
+        line("store_read_ns", store->ns, "ns");
+        line("store_read_vs_map", store->ns / map->ns, "x");
+    }
+    // both benchmarks run 10,000 objects per iteration
+    if (const auto* wake = find(reporter, "BM_RoutineWake")) line("routine_wake_ns", wake->ns / 10000, "ns");
+    const auto* ours = find(reporter, "BM_PhysicsOurs");
+    const auto* bare = find(reporter, "BM_PhysicsBare");
+    if (ours && bare) line("physics_vs_box2d", ours->ns / bare->ns, "x");
+    if (const auto* frame = find(reporter, "BM_Frame")) line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
+    if (const auto* run = find(reporter, "BM_Run")) {
+        line("run_speed_x", counter(run, "run_speed_x"), "x");
+        line("fixed_step_us", counter(run, "fixed_step_us"), "us");
+        line("live_objects", counter(run, "live_objects"), "objects");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
