@@ -1,0 +1,21 @@
+#include "shell/rotator.h"
+
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+
+namespace af {
+
+void rotator::awake() {
+    if (!Manual) rotater = static_cast<float>(random().range(-100, 100));
+}
+
+void rotator::fixedUpdate() {
+    if (TransformMethod) {
+        object().rotate(rotater / 10);
+        return;
+    }
+    if (!body_) body_ = object().get<Body>();
+    if (Body* b = body_.get()) b->setAngularVelocity(rotater);
+}
+
+}  // namespace af

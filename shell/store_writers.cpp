@@ -1,0 +1,17 @@
+#include "shell/store_writers.h"
+
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+void SetPlayerPrefs::SetInt() { prefs().setInt(name, value); }
+
+void SetPlayerPrefsFloat::start() { SetFloat(); }
+void SetPlayerPrefsFloat::SetFloat() { prefs().setFloat(name, value); }
+
+void progress_set::awake() {
+    if (prefs().getInt(keys::kPlayerLevel) < Progress) prefs().setInt(keys::kPlayerLevel, Progress);
+}
+
+}  // namespace af
