@@ -521,7 +521,9 @@ void Engine::removeDestroyed() {
     while (anyDestroyed_) {
         anyDestroyed_ = false;
         // Last callbacks first, while everything is still in place.
+        // Reused between frames; a nested removal (a load from onDestroy) just gets a fresh one.
         std::vector<Behaviour*> ending;
+        ending.swap(endingScratch_);
         for (auto& o : objects_)
             for (auto& c : o->components_)
                 if (c->destroyed_)
@@ -554,6 +556,8 @@ void Engine::removeDestroyed() {
         }
         std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
         std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+        ending.clear();
+        endingScratch_.swap(ending);
     }
 }
 

@@ -171,6 +171,7 @@ private:
     std::vector<RoutineEntry> routines_, newRoutines_;
     std::vector<Invocation> invocations_, newInvocations_;
     std::vector<SceneObject*> createdDuringBuild_;
+    std::vector<Behaviour*> endingScratch_;
     std::vector<Subsystem*> subsystems_;
     std::vector<std::function<void()>> sceneChangeListeners_;
     std::vector<SceneInfo> scenes_;
