@@ -23,6 +23,13 @@ public:
     std::string Text;  // put in front of the number
 
     void update() override;
+
+private:
+    // The text is rebuilt only when what it shows changes.
+    float shownScore_ = 0;
+    std::string shownPrefix_;
+    std::string shownText_;
+    bool shown_ = false;
 };
 
 // Tells the store which arc is being played.

@@ -1,0 +1,110 @@
+#include "loadout/module_manager.h"
+
+#include "platform/store/store.h"
+#include "run/main.h"
+#include "run/player2.h"
+#include "state/keys.h"
+
+namespace af {
+
+namespace {
+constexpr float kLoopEvery = 0.1f;
+constexpr float kWinCap = 0.7f;
+constexpr float kLoseCap = 6;
+constexpr int kAdaptiveModule = 7;
+}  // namespace
+
+void ModuleManager::awake() {
+    Store& store = prefs();
+    main = object().get<Main>();
+    Main* run = main.get();
+    store.setFloat(keys::kHatingLose, run ? run->speedToSet : 0.0f);
+    store.setFloat(keys::kHatingWin, 0);
+
+    ShotDelay -= store.getFloat(keys::kDelayAddon);
+
+    const int stored = store.getInt(keys::kActiveModule);
+    if (stored > 0) ActiveModuleID = stored;
+
+    ziku = object().getInChildren<player2>();
+    player2* avatar = ziku.get();
+
+    switch (ActiveModuleID) {
+        case 1:
+            ShotDelay *= 1.4f;
+            if (avatar) avatar->shot = BlackBullets;
+            break;
+        case 2:
+            activateGun(0);
+            break;
+        case 3:
+            Lazer_dmg += 0.5f;
+            if (avatar) avatar->Lazer = Sunrise;
+            break;
+        case 4:
+            ShotDelay *= 0.5f;
+            if (run) run->speedToSet *= 0.7f;
+            break;
+        case 5:
+            Shot_dmg += 0.3f;
+            ShotDelay -= 0.2f;
+            break;
+        case 6:
+            activateGun(0);
+            activateGun(1);
+            break;
+        case kAdaptiveModule:
+            store.setInt(keys::kActiveModule, kAdaptiveModule);
+            break;
+        case 8:
+            activateAllGuns();
+            break;
+        case 9:
+            activateAllGuns();
+            if (run) run->speedToSet -= 2;
+            Shot_dmg += 0.5f;
+            if (avatar) avatar->Lazer = Sunrise;
+            if (SceneObject* cod = COD.get()) cod->setActive(true);
+            break;
+        default:
+            break;
+    }
+
+    store.setFloat(keys::kLaserDamage, Lazer_dmg);
+    store.setFloat(keys::kShotDamage, Shot_dmg);
+    store.setFloat(keys::kShotDelay, ShotDelay);
+}
+
+// A gun list shorter than the module expects switches on what is there.
+void ModuleManager::activateGun(std::size_t index) {
+    if (index < Guns.size())
+        if (SceneObject* g = Guns[index].get()) g->setActive(true);
+}
+
+void ModuleManager::activateAllGuns() {
+    for (std::size_t i = 0; i < Guns.size(); ++i) activateGun(i);
+}
+
+Routine ModuleManager::MobileUpdate() {
+    for (;;) {
+        Store& store = prefs();
+        if (store.getFloat(keys::kHatingWin) < kWinCap) {
+            store.setFloat(keys::kLaserDamage, Lazer_dmg + store.getFloat(keys::kHatingWin));
+            store.setFloat(keys::kShotDamage, Shot_dmg + store.getFloat(keys::kHatingWin));
+            store.setFloat(keys::kShotDelay, ShotDelay - store.getFloat(keys::kHatingWin));
+        }
+        const float lose = store.getFloat(keys::kHatingLose);
+        if (lose < kLoseCap)
+            if (Main* run = main.get()) run->speed = lose;
+        co_await waitSeconds{kLoopEvery};
+    }
+}
+
+void ModuleManager::Module10() { startRoutine(MobileUpdate()); }
+
+void ModuleManager::lvlUp(float a) {
+    ShotDelay -= a;
+    prefs().setFloat(keys::kShotDelay, ShotDelay);
+}
+
+}  // namespace af

@@ -1,0 +1,107 @@
+#include "run/destroyer.h"
+
+#include "platform/physics/body.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+namespace {
+constexpr float kDeadBelow = 0.1f;
+constexpr float kCheckEvery = 0.1f;
+constexpr float kBlackBulletGap = 0.2f;
+constexpr float kHatingWinStep = 0.01f;
+constexpr float kHatingLoseStep = 0.05f;
+
+void addFloat(const char* key, float d) { prefs().setFloat(key, prefs().getFloat(key) + d); }
+}  // namespace
+
+void destroyer::start() {
+    HPbase = HP;
+    AfterDeath = object().get<fake_cubes>();
+    anim = object().get<Animator>();
+    if (!SetHP) HP = prefs().getFloat(keys::kEnemyHp);
+    HPprogress = HP * 10;
+}
+
+void destroyer::onTriggerEnter(Collider& other) {
+    const std::string& tag = other.object().tag();
+    const bool enemy = destructor == "destroyer";
+    const bool bomb = destructor == "boom";
+    if (tag == "shield") {
+        if (enemy) TakeDamage(HP);
+        else if (bomb) engine().destroy(object());
+    } else if (tag == "blackBullet") {
+        if (enemy) startRoutine(BlackBullet());
+    } else if (tag == "ziku_shot") {
+        if (enemy) {
+            addFloat(keys::kHatingWin, kHatingWinStep);
+            TakeDamage(prefs().getFloat(keys::kShotDamage));
+        }
+    } else if (tag == "destroyer 2") {
+        if (bomb) {
+            addFloat(keys::kHatingLose, kHatingLoseStep);
+            engine().destroy(object());
+        }
+    } else if (tag == "destroyer") {
+        engine().destroy(object());
+    } else if (tag == "ziku_lazer") {
+        TakeDamage(prefs().getFloat(keys::kLaserDamage));
+    }
+    if (tag == destructor) engine().destroy(object());
+}
+
+void destroyer::TakeDamage(float damage) {
+    // A zero base or starting value (a scene HP of 0, or "EnemyHP" never published) would
+    // turn the bar and the marker into infinities; they are left as they are then.
+    if (Image* bar = ProgressBar.get(); bar && HPbase != 0) bar->object().setLocalScale({HP / HPbase, 1, 1});
+    if (Animator* a = animator.get()) a->play("hurt");
+    if (SceneObject* marker = HPbar.get()) {
+        if (HPprogress != 0) {
+            const float a = (1 / HPprogress) * damage * 10;
+            const Vec3 s = marker->localScale();
+            marker->setLocalScale({s.x + a, s.y + a, s.z + 1});
+        }
+        if (Animator* shaking = anim.get()) shaking->play("Shaking");
+    }
+    HP -= damage;
+    startRoutine(CheckHp());
+}
+
+Routine destroyer::CheckHp() {
+    for (;;) {
+        if (HP < kDeadBelow && !dead) {
+            dead = true;
+            if (fake_cubes* debris = AfterDeath.get()) debris->Destroying();
+            if (dedEffect) engine().instantiate(dedEffect, object().position(), 0);
+            engine().destroy(object());
+            addFloat(keys::kScore, prefs().getFloat(keys::kKilledScore));
+        }
+        co_await waitSeconds{kCheckEvery};
+    }
+}
+
+Routine destroyer::BlackBullet() {
+    TakeDamage(prefs().getFloat(keys::kShotDamage));
+    co_await waitSeconds{kBlackBulletGap};
+    TakeDamage(prefs().getFloat(keys::kShotDamage));
+    co_await waitSeconds{kBlackBulletGap};
+    TakeDamage(prefs().getFloat(keys::kShotDamage));
+}
+
+void destroyer::SelfDestroy() {
+    if (!dedEffect || destructor != "destroyer") return;
+    engine().instantiate(dedEffect, object().position(), 0);
+    engine().destroy(object());
+}
+
+void destroyer::Destroying() {
+    if (dedEffect) engine().instantiate(dedEffect, object().position(), 0);
+    engine().destroy(object());
+}
+
+void fake_cubes::Destroying() {
+    if (AfterDeath) engine().instantiate(AfterDeath, object().position(), 0);
+}
+
+}  // namespace af

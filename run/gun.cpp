@@ -1,0 +1,38 @@
+#include "run/gun.h"
+
+#include <algorithm>
+
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+namespace {
+constexpr float kFirstShotDelay = 1;
+constexpr float kTrailRate = 6;
+}  // namespace
+
+void Gun::fixedUpdate() {
+    if (!posedMode) return;
+    SceneObject* target = Pos.get();
+    if (!target) return;
+    object().setPosition(lerp(object().position(), target->position(), Time::kFixedStep * kTrailRate));
+}
+
+void Gun::GetShoot() { startFiring(prefs().getFloat(keys::kShotDelay)); }
+
+void Gun::GetShootSet() { startFiring(shootRate); }
+
+void Gun::startFiring(float interval) {
+    if (send) return;
+    // A shortened delay can fall below zero; the gun then fires as often as it can.
+    invokeRepeating("Shoot", kFirstShotDelay, std::max(interval, 0.0f), [this] { Shoot(); });
+    send = true;
+}
+
+void Gun::Shoot() {
+    if (!Shot) return;
+    engine().instantiate(Shot, object().position(), posedMode ? 0.0f : object().rotation());
+}
+
+}  // namespace af

@@ -1,0 +1,117 @@
+#include "run/main.h"
+
+#include "loadout/ad_hooks.h"
+#include "loadout/module_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/store/store.h"
+#include "run/generator.h"
+#include "run/gun.h"
+#include "run/player2.h"
+#include "state/keys.h"
+#include "state/score.h"
+
+namespace af {
+
+namespace {
+constexpr float kBoost = 1.6f;
+constexpr int kAdEvery = 5;
+constexpr std::size_t kGunSlots = 4;
+}  // namespace
+
+void Main::start() {
+    anim = object().getInChildren<Animator>();
+    textComponent = engine().findWithTag("clk");
+    tryCount = prefs().getInt(keys::kTryCount);
+}
+
+void Main::update() {
+    Input& in = engine().input();
+    if (in.keyDown(Key::Space)) OnClickDown();
+    if (in.keyUp(Key::Space)) OnClickUp();
+}
+
+void Main::fixedUpdate() {
+    if (GO) return;
+    Body* body = rb.get();
+    if (!body) return;
+    if (!flymode) {
+        body->setVelocity({0, speed * static_cast<float>(directionVertical)});
+    } else if (fly) {
+        body->addRelativeForceUp(speed);
+    }
+}
+
+void Main::OnClickDown() {
+    if (speed != 0) {
+        speed = speedToSet * kBoost;
+        if (Animator* a = anim.get()) a->setBool("Burned", true);
+        directionVertical = -directionVertical;
+        return;
+    }
+    Started = true;
+    generator::start = true;
+    if (prefs().getInt(keys::kActiveModule) == 7)
+        if (auto* mm = object().get<ModuleManager>()) mm->startRoutine(mm->MobileUpdate());
+    startRoutine(GunsActivate());
+    if (auto* avatar = object().getInChildren<player2>()) avatar->startRoutine(avatar->Shooting());
+    if (SceneObject* clk = textComponent.get()) clk->setActive(false);
+    speed = speedToSet;
+}
+
+void Main::OnClickUp() {
+    if (Animator* a = anim.get()) a->setBool("Burned", false);
+    fly = false;
+    speed = speedToSet;
+}
+
+void Main::Lose() {
+    // Two bombs can report in the same physics step; the run ends (and pays) once.
+    if (GO) return;
+    if (tryCount % kAdEvery == 0) ads::TryShowAd();
+    Store& store = prefs();
+    const float rounded = roundScore(store.getFloat(keys::kScore));
+    store.setFloat(keys::kScore, rounded);
+    store.setFloat(keys::kUnitCount, store.getFloat(keys::kUnitCount) + store.getFloat(keys::kScore));
+    store.setInt(keys::kTryCount, tryCount + 1);
+    GO = true;
+    if (Body* body = rb.get()) engine().destroy(*body);
+    if (SceneObject* p = player.get()) engine().destroy(*p);
+    if (SceneObject* m = music.get()) engine().destroy(*m);
+    for (auto& gun : Guns)
+        if (SceneObject* g = gun.get()) engine().destroy(*g);
+    SetActiveObjs();
+    generator::start = false;
+}
+
+void Main::Lucky() {
+    Time& t = engine().time();
+    t.timeScale = 0.1f;
+    startRoutine(Wait(100));
+    for (float x = 0.1f; x < 1.0f; x += 0.1f) {
+        startRoutine(Wait(x * 1000.0f));
+        t.timeScale = x;
+    }
+}
+
+void Main::reward() { ads::ShowRewardAd(); }
+
+Routine Main::GunsActivate() {
+    for (std::size_t i = 0; i < kGunSlots && i < Guns.size(); ++i) {
+        if (SceneObject* g = Guns[i].get(); g && g->activeSelf())
+            if (auto* gun = g->get<Gun>()) gun->GetShoot();
+        co_await waitSeconds{prefs().getFloat(keys::kShotDelay) * 0.25f};
+    }
+}
+
+Routine Main::Wait(float delayInSecs) { co_await waitSeconds{delayInSecs}; }
+
+void Main::SetActiveObjs() {
+    if (IsNeeded) {
+        if (SceneObject* o = ifTrueObj.get()) o->setActive(true);
+    } else {
+        if (SceneObject* o = gameover.get()) o->setActive(true);
+    }
+}
+
+}  // namespace af

@@ -1,0 +1,27 @@
+#include "run/move.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+void move::start() { rb2d = object().getInChildren<Body>(); }
+
+void move::fixedUpdate() {
+    if (GlobalSpeed) speed = prefs().getFloat(keys::kSpeed);
+    if (!moving) return;
+    Body* body = rb2d.get();
+    if (!body) return;
+    if (special) {
+        // A fixed distance per physics step, along the object's own up axis.
+        const Vec2 up = object().up();
+        object().translate(Vec3{up.x * speed, up.y * speed, 0});
+    } else {
+        body->setVelocity({speed, 0});
+    }
+}
+
+void move::OnClick() { moving = true; }
+
+}  // namespace af

@@ -1,0 +1,88 @@
+#include "run/player2.h"
+
+#include "loadout/music_pitch.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/store/store.h"
+#include "run/main.h"
+#include "run/shield.h"
+#include "state/keys.h"
+
+namespace af {
+
+bool player2::godMode = false;
+
+namespace {
+constexpr float kWrapHeight = 3.6f;
+constexpr float kRecoveryScale = 0.6f;
+constexpr float kRecoverySeconds = 1.2f;
+}  // namespace
+
+void player2::awake() { zikuAnim = object().get<Animator>(); }
+
+Body* player2::body() const {
+    for (SceneObject* o = &object(); o; o = o->parent())
+        if (Body* b = o->get<Body>()) return b;
+    return nullptr;
+}
+
+Routine player2::Shooting() {
+    for (;;) {
+        if (shot) engine().instantiate(shot, object().position(), 0);
+        co_await waitSeconds{prefs().getFloat(keys::kShotDelay)};
+    }
+}
+
+void player2::GetShot() { startRoutine(Shooting()); }
+
+void player2::LazerShot() {
+    if (!Lazer) return;
+    // Built in place so that the template's own offset holds relative to the avatar.
+    Engine& e = engine();
+    e.build([&] { Lazer(e).setParent(&object(), false); });
+}
+
+void player2::Defense() {
+    if (SceneObject* s = shield.get()) {
+        s->setActive(true);
+        if (auto* sh = s->get<Shield>()) sh->Def();
+    }
+    godMode = true;
+}
+
+void player2::onTriggerEnter(Collider& other) {
+    if (godMode || !other.object().compareTag("boom")) return;
+    const int a = engine().random().range(0, multipleChance);
+    if (a != 0 && prefs().getFloat(keys::kScore) >= static_cast<float>(CanLucky)) {
+        if (Main* m = main.get()) m->Lucky();
+        Log::write("  LUCKYSYS: Lucky! /nGodmode is ON");
+        godMode = true;
+        if (Animator* z = zikuAnim.get()) z->play("zku_flashing", 0);
+        if (Animator* l = LuckyAnim.get()) l->play("Splashing", 0);
+        startRoutine(Recovering());
+        return;
+    }
+    Log::write("  LUCKYSYS: unluck");
+    if (dedEffect) engine().instantiate(dedEffect, object().position(), 0);
+    if (Main* m = main.get()) m->Lose();
+}
+
+void player2::onTriggerStay(Collider& other) {
+    const bool upper = other.object().compareTag("upperWall");
+    if (!upper && !other.object().compareTag("downWall")) return;
+    Body* b = body();
+    if (!b) return;
+    b->movePosition({b->object().position().x, upper ? -kWrapHeight : kWrapHeight});
+}
+
+Routine player2::Recovering() {
+    engine().time().timeScale = kRecoveryScale;
+    if (AudioSource* m = MusicComp.get()) m->pitch = kRecoveryScale;
+    co_await waitSeconds{kRecoverySeconds};
+    engine().time().timeScale = 1;
+    if (AudioSource* m = MusicComp.get()) m->pitch = musicState::MusicPitch;
+    godMode = false;
+    Log::write("Godmode is OFF");
+}
+
+}  // namespace af

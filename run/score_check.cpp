@@ -1,0 +1,41 @@
+#include "run/score_check.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/text.h"
+#include "platform/physics/body.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+#include "state/score.h"
+
+namespace af {
+
+void scoreCheck::awake() {
+    prefs().setFloat(keys::kScore, 0);
+    prefs().setInt(keys::kPoints, 0);
+}
+
+void scoreCheck::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("boom")) return;
+    Store& store = prefs();
+    store.setFloat(keys::kScore, store.getFloat(keys::kScore) + multiplier);
+    store.setInt(keys::kPoints, store.getInt(keys::kPoints) + 1);
+    const std::string best = keys::bestScoreKey(store.getString(keys::kCurrentArc));
+    const float score = store.getFloat(keys::kScore);
+    if (score > store.getFloat(best)) store.setFloat(best, roundScore(score));
+}
+
+void scoreCount::update() {
+    af::Text* view = textComponent.get();
+    if (!view) return;
+    const float rounded = roundScore(prefs().getFloat(keys::kScore));
+    if (shown_ && rounded == shownScore_ && Text == shownPrefix_ && view->text == shownText_) return;
+    view->text = Text + formatFloat(rounded);
+    shownScore_ = rounded;
+    shownPrefix_ = Text;
+    shownText_ = view->text;
+    shown_ = true;
+}
+
+void SetLocal::awake() { prefs().setString(keys::kCurrentArc, LocalName); }
+
+}  // namespace af
