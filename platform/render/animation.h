@@ -1,0 +1,30 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/components.h"
+
+namespace af {
+
+// Drives every Animator whose object is active in the hierarchy, once a frame after the
+// updates, on game time or on unscaled time as each animator asks. Registers itself with
+// the engine for its lifetime, so it must go before the engine does.
+class AnimationSystem final : public Subsystem {
+public:
+    explicit AnimationSystem(Engine& engine);
+    ~AnimationSystem() override;
+    AnimationSystem(const AnimationSystem&) = delete;
+    AnimationSystem& operator=(const AnimationSystem&) = delete;
+
+    void afterUpdate(Engine& engine) override;
+    void componentAdded(Component& c) override;
+    void componentRemoved(Component& c) override;
+
+    std::size_t animatorCount() const { return animators_.size(); }
+
+private:
+    Engine& engine_;
+    std::vector<Ref<Animator>> animators_;
+};
+
+}  // namespace af

@@ -1,0 +1,311 @@
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/animation.h"
+#include "platform/render/components.h"
+
+namespace af {
+namespace {
+
+// A misnamed state or path would otherwise repeat its complaint every frame.
+void logOnce(std::string line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) Log::write(line);
+}
+
+float sample(const std::vector<Keyframe>& keys, float t) {
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    auto hi = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float v, const Keyframe& k) { return v < k.time; });
+    auto lo = hi - 1;
+    const float span = hi->time - lo->time;
+    if (span <= 0) return hi->value;
+    return lo->value + (hi->value - lo->value) * ((t - lo->time) / span);
+}
+
+// Walks child names separated by '/'; inactive children count, so a track can wake one.
+SceneObject* resolve(SceneObject& root, std::string_view path) {
+    SceneObject* at = &root;
+    while (!path.empty()) {
+        const std::size_t cut = path.find('/');
+        const std::string_view part = path.substr(0, cut);
+        path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+        if (part.empty()) continue;
+        SceneObject* next = nullptr;
+        for (auto* child : at->children())
+            if (!child->destroyed() && child->name() == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+Color* colorOf(SceneObject& o) {
+    if (auto* s = o.get<Shape>()) return &s->color;
+    if (auto* t = o.get<Text>()) return &t->color;
+    if (auto* i = o.get<Image>()) return &i->color;
+    if (auto* r = o.get<RawImage>()) return &r->color;
+    return nullptr;
+}
+
+// Writes only changes: a rewrite of the same position would still look like a teleport
+// to the physics mirror.
+void setIfChanged(float& slot, float v, bool& changed) {
+    if (slot != v) {
+        slot = v;
+        changed = true;
+    }
+}
+
+void applyValue(SceneObject& target, AnimProperty property, float v) {
+    bool changed = false;
+    switch (property) {
+        case AnimProperty::PosX:
+        case AnimProperty::PosY:
+        case AnimProperty::PosZ: {
+            Vec3 p = target.localPosition();
+            setIfChanged(property == AnimProperty::PosX ? p.x : property == AnimProperty::PosY ? p.y : p.z, v,
+                         changed);
+            if (changed) target.setLocalPosition(p);
+            break;
+        }
+        case AnimProperty::ScaleX:
+        case AnimProperty::ScaleY:
+        case AnimProperty::ScaleZ: {
+            Vec3 s = target.localScale();
+            setIfChanged(property == AnimProperty::ScaleX ? s.x : property == AnimProperty::ScaleY ? s.y : s.z, v,
+                         changed);
+            if (changed) target.setLocalScale(s);
+            break;
+        }
+        case AnimProperty::Rotation:
+            if (target.localRotation() != v) target.setLocalRotation(v);
+            break;
+        case AnimProperty::ColorR:
+        case AnimProperty::ColorG:
+        case AnimProperty::ColorB:
+        case AnimProperty::ColorA:
+            if (Color* c = colorOf(target)) {
+                float& slot = property == AnimProperty::ColorR   ? c->r
+                              : property == AnimProperty::ColorG ? c->g
+                              : property == AnimProperty::ColorB ? c->b
+                                                                 : c->a;
+                setIfChanged(slot, v, changed);
+            }
+            break;
+        case AnimProperty::Active:
+            target.setActive(v > 0.5f);  // a no-op when unchanged
+            break;
+    }
+}
+
+// Set while an animator runs event callbacks: those may play states but must not add
+// them, since that would move the callback being run.
+const Animator* gFiring = nullptr;
+
+}  // namespace
+
+void Animator::addState(std::string name, AnimClip clip) {
+    assert(gFiring != this && "adding a state from one of its own events");
+    for (auto& track : clip.tracks)
+        std::stable_sort(track.keys.begin(), track.keys.end(),
+                         [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    for (auto& e : clip.events) e.time = std::clamp(e.time, 0.0f, std::max(clip.duration, 0.0f));
+    std::stable_sort(clip.events.begin(), clip.events.end(),
+                     [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+    for (auto& s : states_)
+        if (s.name == name) {
+            s.clip = std::move(clip);
+            return;
+        }
+    states_.push_back({std::move(name), std::move(clip)});
+}
+
+void Animator::addTransition(AnimTransition t) { transitions_.push_back(std::move(t)); }
+
+void Animator::setDefaultState(std::string name) { defaultState_ = std::move(name); }
+
+bool Animator::hasState(const std::string& name) const {
+    return std::any_of(states_.begin(), states_.end(), [&](const State& s) { return s.name == name; });
+}
+
+void Animator::play(const std::string& state, int layer) {
+    assert(layer >= 0);
+    int index = -1;
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].name == state) index = static_cast<int>(i);
+    if (index < 0) {
+        logOnce("animator: no state '" + state + "' on '" + object().name() + "'");
+        return;
+    }
+    if (layers_.size() <= static_cast<std::size_t>(layer)) layers_.resize(static_cast<std::size_t>(layer) + 1);
+    enter(layers_[static_cast<std::size_t>(layer)], index);
+}
+
+void Animator::setBool(const std::string& name, bool value) {
+    for (auto& [n, v] : bools_)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    bools_.emplace_back(name, value);
+}
+
+bool Animator::getBool(const std::string& name) const {
+    for (const auto& [n, v] : bools_)
+        if (n == name) return v;
+    return false;
+}
+
+const std::string& Animator::currentState(int layer) const {
+    static const std::string none;
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layers_.size()) return none;
+    const int s = layers_[static_cast<std::size_t>(layer)].state;
+    return s < 0 ? none : states_[static_cast<std::size_t>(s)].name;
+}
+
+float Animator::stateTime(int layer) const {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layers_.size()) return 0;
+    return layers_[static_cast<std::size_t>(layer)].time;
+}
+
+void Animator::enter(Layer& layer, int state) {
+    layer.state = state;
+    layer.time = 0;
+    layer.lastEventTime = -1;  // events at time 0 fire on the first advance
+}
+
+void Animator::apply(const State& s, float t) {
+    for (const auto& track : s.clip.tracks) {
+        if (track.keys.empty()) continue;
+        SceneObject* target = resolve(object(), track.path);
+        if (!target) {
+            logOnce("animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
+                    track.path + "'");
+            continue;
+        }
+        applyValue(*target, track.property, sample(track.keys, t));
+    }
+}
+
+void Animator::advance(float scaledDt, float unscaledDt) {
+    const float dt = std::max(unscaledTime ? unscaledDt : scaledDt, 0.0f);
+
+    if (!started_) {
+        started_ = true;
+        if (!defaultState_.empty() && (layers_.empty() || layers_[0].state < 0)) {
+            if (hasState(defaultState_)) {
+                play(defaultState_, 0);
+            } else {
+                logOnce("animator: no default state '" + defaultState_ + "' on '" + object().name() + "'");
+            }
+        }
+    }
+
+    // One transition per layer and frame, so two transitions that point at each other
+    // cannot spin. "Any state" transitions belong to the base layer.
+    if (!transitions_.empty() && layers_.empty()) layers_.resize(1);
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const int cur = layers_[li].state;
+        for (const auto& tr : transitions_) {
+            const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
+            if (!fromHere || getBool(tr.parameter) != tr.value) continue;
+            int to = -1;
+            for (std::size_t i = 0; i < states_.size(); ++i)
+                if (states_[i].name == tr.to) to = static_cast<int>(i);
+            if (to < 0) {
+                logOnce("animator: transition to unknown state '" + tr.to + "' on '" + object().name() + "'");
+                continue;
+            }
+            if (to == cur) continue;
+            enter(layers_[li], to);
+            break;
+        }
+    }
+
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const int si = layers_[li].state;
+        if (si < 0) continue;
+        const auto sIndex = static_cast<std::size_t>(si);
+        const float duration = std::max(states_[sIndex].clip.duration, 0.0f);
+        const bool loop = states_[sIndex].clip.loop && duration > 0;
+        const float fromEvent = layers_[li].lastEventTime;
+        // A finished one-shot holds its last pose without rewriting it, so game code may
+        // take the objects over afterwards.
+        if (!loop && fromEvent >= duration && layers_[li].time >= duration) continue;
+
+        float t = layers_[li].time + dt;
+        int wraps = 0;
+        if (loop) {
+            if (t >= duration) {
+                wraps = static_cast<int>(std::floor(t / duration));
+                t = std::fmod(t, duration);
+            }
+        } else {
+            t = std::min(t, duration);
+        }
+        layers_[li].time = t;
+        layers_[li].lastEventTime = t;
+        apply(states_[sIndex], t);
+
+        const auto& events = states_[sIndex].clip.events;
+        if (events.empty()) continue;
+        // A frame can cross the loop point more than once; each pass fires its events
+        // once, but a runaway step is cut short rather than firing without end.
+        constexpr int kMaxPasses = 64;
+        const int passes = std::min(wraps, kMaxPasses);
+        const Animator* outer = gFiring;
+        gFiring = this;
+        bool interrupted = false;
+        auto fire = [&](float after, float upTo) {
+            for (std::size_t ei = 0; ei < states_[sIndex].clip.events.size() && !interrupted; ++ei) {
+                const AnimEvent& e = states_[sIndex].clip.events[ei];
+                if (e.time <= after || e.time > upTo) continue;
+                if (e.fn) e.fn();
+                // An event that played a state (this one again included) ends this pass.
+                interrupted = layers_[li].state != si || layers_[li].lastEventTime < 0;
+            }
+        };
+        fire(fromEvent, wraps > 0 ? duration : t);
+        for (int p = 1; p < passes && !interrupted; ++p) fire(-1, duration);
+        if (wraps > 0 && !interrupted) fire(-1, t);
+        gFiring = outer;
+    }
+}
+
+// ---------------------------------------------------------------- the system
+
+AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
+
+AnimationSystem::~AnimationSystem() { engine_.removeSubsystem(this); }
+
+void AnimationSystem::componentAdded(Component& c) {
+    if (auto* a = dynamic_cast<Animator*>(&c)) animators_.emplace_back(a);
+}
+
+void AnimationSystem::componentRemoved(Component& c) {
+    if (auto* a = dynamic_cast<Animator*>(&c))
+        std::erase_if(animators_, [a](const Ref<Animator>& r) { return r.get() == a || !r; });
+}
+
+void AnimationSystem::afterUpdate(Engine& engine) {
+    const Time& time = engine.time();
+    // Events may add animators; those wait for the next frame.
+    for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
+        Animator* a = animators_[i].get();
+        if (!a || a->destroyed() || a->object().destroyed() || !a->object().activeInHierarchy()) continue;
+        a->advance(time.deltaTime, time.unscaledDeltaTime);
+    }
+}
+
+}  // namespace af
