@@ -1,0 +1,120 @@
+// A fresh engine, an in-memory store and process values at their start for every case.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/body.h"
+#include "platform/store/store.h"
+#include "run/process_values.h"
+
+namespace af::testing {
+
+constexpr float kFrame = 1.0f / 60;
+
+// Remembers every object a template has built, in order.
+struct Made {
+    std::vector<Ref<SceneObject>> objects;
+    std::size_t count() const { return objects.size(); }
+    SceneObject& at(std::size_t i) const { return *objects.at(i); }
+};
+
+class RunFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setEcho(false);
+        Log::clear();
+        std::string error;
+        store_ = Store::open(":memory:", error);
+        ASSERT_TRUE(store_) << error;
+        Store::setCurrent(store_.get());
+        resetProcessValues();
+        engine.random().reseed(20240611);
+    }
+    void TearDown() override {
+        resetProcessValues();
+        Store::setCurrent(nullptr);
+        Log::setEcho(true);
+    }
+
+    Store& store() { return *store_; }
+
+    SceneObject& object(const std::string& name, const std::string& tag = "Untagged",
+                        SceneObject* parent = nullptr) {
+        SceneObject* o = nullptr;
+        engine.build([&] {
+            o = &engine.create(name, parent);
+            o->setTag(tag);
+        });
+        return *o;
+    }
+
+    // Adds T inside a build scope, so `configure` runs before T is awoken.
+    template <class T>
+    T& make(SceneObject& on, const std::function<void(T&)>& configure = {}) {
+        T* b = nullptr;
+        engine.build([&] {
+            b = &on.add<T>();
+            if (configure) configure(*b);
+        });
+        return *b;
+    }
+
+    // An object with a collider, to hand to contact callbacks.
+    Collider& collider(const std::string& tag, Vec3 at = {}) {
+        SceneObject& o = object(tag + " contact", tag);
+        o.setPosition(at);
+        Collider* c = nullptr;
+        engine.build([&] { c = &o.add<Collider>(); });
+        c->isTrigger = true;
+        return *c;
+    }
+
+    // A template that builds one object named `name`, tagged `tag`, and records it.
+    Template tmpl(const std::string& name, std::shared_ptr<Made> made, const std::string& tag = "Untagged",
+                  Vec3 localOffset = {}) {
+        return [name, tag, made, localOffset](Engine& e) -> SceneObject& {
+            SceneObject& o = e.create(name);
+            o.setTag(tag);
+            o.setLocalPosition(localOffset);
+            made->objects.push_back(Ref<SceneObject>(o));
+            return o;
+        };
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+    }
+    // Frames until the game clock has moved on by `seconds` (at the current time scale).
+    void runFor(double seconds) {
+        const double until = engine.time().time + seconds - 1e-6;
+        for (int guard = 0; engine.time().time < until && guard < 100000; ++guard) engine.frame(kFrame);
+    }
+
+    bool logged(const std::string& line) const {
+        const auto& lines = Log::lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::size_t loggedCount(const std::string& line) const {
+        const auto& lines = Log::lines();
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    static std::size_t alive(const Made& m) {
+        return static_cast<std::size_t>(std::count_if(m.objects.begin(), m.objects.end(), [](const Ref<SceneObject>& r) {
+            return r && !r->destroyed();
+        }));
+    }
+
+    Engine engine;
+
+private:
+    std::unique_ptr<Store> store_;
+};
+
+}  // namespace af::testing
