@@ -36,6 +36,7 @@ public:
     void pause();
     void stop();
     bool isPlaying() const { return playing_; }
+    bool isPaused() const { return paused_; }
     float time() const { return time_; }  // seconds into the clip
     void setTime(float t) { time_ = t; seekDirty_ = true; }
     // Advances the playhead; called by the audio layer every frame.
@@ -45,6 +46,7 @@ public:
     void* backend = nullptr;
     bool seekDirty_ = false;
     bool started_ = false;  // playOnAwake handled
+    bool pendingStart_ = false;  // play() since the last sync: the device (re)starts at time()
 
 private:
     bool playing_ = false;

@@ -1,0 +1,65 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+
+namespace af {
+
+// Runs every AudioSource's playhead once a frame on real time and mirrors it to the
+// output device. Without a device (not asked for, or none opens) it runs silent with
+// the same timing. Registers itself with the engine for its lifetime, so it must go
+// before the engine does.
+class AudioSystem final : public Subsystem {
+public:
+    // `deviceName` picks an output by name; null is the default one.
+    AudioSystem(Engine& engine, bool useDevice, const char* deviceName = nullptr);
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    bool hasDevice() const { return device_; }
+    std::size_t sourceCount() const { return entries_.size(); }
+    int voicesInUse() const;
+
+    // What the device is doing for a source, read back from it; empty when the source
+    // has no voice (silent mode, stopped, inactive, or every voice busy).
+    struct Voice {
+        bool playing = false, paused = false, looping = false;
+        float gain = 0, pitch = 0;
+        float offset = 0;  // seconds into the buffer
+    };
+    std::optional<Voice> voiceOf(const AudioSource& source) const;
+
+    void afterLateUpdate(Engine& engine) override;
+    void componentAdded(Component& c) override;
+    void componentRemoved(Component& c) override;
+    void objectDeactivated(SceneObject& root) override;
+
+private:
+    enum class Told { Stopped, Playing, Paused };
+    struct Entry {
+        Ref<AudioSource> source;
+        unsigned voice = 0;                // device source; 0: none
+        std::shared_ptr<AudioClip> clip;   // keeps the voice's buffer alive
+        Told told = Told::Stopped;
+        float gain = -1, pitch = -1;
+        int looping = -1;
+    };
+    void mirror(Entry& e, AudioSource& s);
+    void silence(Entry& e);
+
+    Engine& engine_;
+    bool device_ = false;
+    bool saidBusy_ = false;
+    std::vector<Entry> entries_;
+};
+
+namespace detail {
+// Frees a clip's device buffer; called as the clip goes.
+void releaseClipBuffer(AudioClip& clip);
+}  // namespace detail
+
+}  // namespace af
