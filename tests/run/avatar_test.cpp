@@ -189,7 +189,9 @@ TEST_P(WallWrap, StayingOnAWallPutsTheAvatarAtTheOtherSide) {
     player2& p = avatar();
     p.onTriggerStay(collider(GetParam().tag));
     EXPECT_EQ(body->hasPendingMove(), GetParam().moves);
-    if (GetParam().moves) EXPECT_EQ(body->pendingMove(), Vec2(-5, GetParam().y));
+    if (GetParam().moves) {
+        EXPECT_EQ(body->pendingMove(), Vec2(-5, GetParam().y));
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Walls, WallWrap,
                          ::testing::Values(WallRow{"upperWall", true, -3.6f}, WallRow{"downWall", true, 3.6f},

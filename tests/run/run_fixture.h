@@ -91,7 +91,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(kFrame);
     }
-    // Frames until the game clock has moved on by `seconds` (at the current time scale).
+    // Frames until the game clock has moved on by at least `seconds` (at most one frame more).
     void runFor(double seconds) {
         const double until = engine.time().time + seconds - 1e-6;
         for (int guard = 0; engine.time().time < until && guard < 100000; ++guard) engine.frame(kFrame);
