@@ -1,0 +1,1077 @@
+#include "platform/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/render/ui_input.h"
+
+namespace af {
+
+namespace {
+
+constexpr int kCanvasW = static_cast<int>(Renderer::kCanvasWidth);
+constexpr int kCanvasH = static_cast<int>(Renderer::kCanvasHeight);
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+void logSdl(std::string_view what) { Log::write(std::string("render: ") + std::string(what) + ": " + SDL_GetError()); }
+
+SDL_Texture* makeTarget(SDL_Renderer* r, int w, int h, SDL_ScaleMode scale) {
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) {
+        logSdl("render target");
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, scale);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+void destroy(SDL_Texture*& t) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
+}
+
+// Copies a whole texture onto the current target with a blend mode and a modulation.
+void blit(SDL_Renderer* r, SDL_Texture* t, SDL_BlendMode mode, const SDL_Rect* dst = nullptr, Uint8 mod = 255,
+          Uint8 alpha = 255) {
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetTextureColorMod(t, mod, mod, mod);
+    SDL_SetTextureAlphaMod(t, alpha);
+    SDL_RenderCopy(r, t, nullptr, dst);
+}
+
+// ---------------------------------------------------------------- shapes
+
+// Turns shapes into one list of triangles in the target's pixels. Opaque and translucent
+// runs are kept apart: the software rasterizer writes opaque triangles directly but
+// needs a scratch surface for every blended one.
+class ShapeBatch {
+public:
+    void begin(Vec2 viewCentre, float pixelsPerUnit, int width, int height) {
+        centre_ = viewCentre;
+        ppu_ = pixelsPerUnit;
+        halfW_ = width * 0.5f;
+        halfH_ = height * 0.5f;
+        vertices_.clear();
+        indices_.clear();
+        runs_.clear();
+    }
+
+    void add(const Shape& s) {
+        const SDL_Color col = toSdl(s.color);
+        if (col.a == 0) return;
+        const SceneObject& o = s.object();
+        const Vec3 p = o.position();
+        const Vec3 sc = o.lossyScale();
+        const float rad = o.rotation() * kDegToRad;
+        const float c = std::cos(rad), sn = std::sin(rad);
+        m00_ = c * sc.x * ppu_;
+        m01_ = -sn * sc.y * ppu_;
+        m10_ = -sn * sc.x * ppu_;
+        m11_ = -c * sc.y * ppu_;
+        tx_ = halfW_ + (p.x - centre_.x) * ppu_;
+        ty_ = halfH_ - (p.y - centre_.y) * ppu_;
+        color_ = col;
+        startRun(col.a == 255);
+        const float linePx = s.thickness * ppu_ * (std::fabs(sc.x) + std::fabs(sc.y)) * 0.5f;
+        switch (s.kind) {
+        case ShapeKind::Rect: rect(s.size, s.outline ? s.thickness : -1); break;
+        case ShapeKind::Circle: circle(s.radius, s.outline ? s.thickness : -1, std::max(std::fabs(sc.x), std::fabs(sc.y))); break;
+        case ShapeKind::Polygon:
+            if (s.outline)
+                polyline(s.points, linePx, true);
+            else
+                polygon(s.points);
+            break;
+        case ShapeKind::Line: polyline(s.points, linePx, false); break;
+        }
+    }
+
+    void draw(SDL_Renderer* r) {
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& run = runs_[i];
+            const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].firstIndex : indices_.size();
+            if (end <= run.firstIndex) continue;
+            SDL_SetRenderDrawBlendMode(r, run.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(r, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data() + run.firstIndex, static_cast<int>(end - run.firstIndex));
+        }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
+
+private:
+    struct Run {
+        std::size_t firstIndex;
+        bool opaque;
+    };
+
+    void startRun(bool opaque) {
+        if (runs_.empty() || runs_.back().opaque != opaque) runs_.push_back({indices_.size(), opaque});
+    }
+
+    int vertexLocal(float x, float y) { return vertexPixel(m00_ * x + m01_ * y + tx_, m10_ * x + m11_ * y + ty_); }
+    SDL_FPoint toPixel(Vec2 l) const { return {m00_ * l.x + m01_ * l.y + tx_, m10_ * l.x + m11_ * l.y + ty_}; }
+    int vertexPixel(float x, float y) {
+        vertices_.push_back({{x, y}, color_, {0, 0}});
+        return static_cast<int>(vertices_.size()) - 1;
+    }
+    void tri(int a, int b, int c) {
+        indices_.push_back(a);
+        indices_.push_back(b);
+        indices_.push_back(c);
+    }
+    void quad(int a, int b, int c, int d) {
+        tri(a, b, c);
+        tri(a, c, d);
+    }
+
+    void rect(Vec2 size, float band) {
+        const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+        const int a = vertexLocal(-hx, -hy), b = vertexLocal(hx, -hy), c = vertexLocal(hx, hy), d = vertexLocal(-hx, hy);
+        if (band < 0 || band * 2 >= std::min(std::fabs(size.x), std::fabs(size.y))) {
+            quad(a, b, c, d);
+            return;
+        }
+        const float ix = hx - band, iy = hy - band;
+        const int e = vertexLocal(-ix, -iy), f = vertexLocal(ix, -iy), g = vertexLocal(ix, iy), h = vertexLocal(-ix, iy);
+        quad(a, b, f, e);
+        quad(b, c, g, f);
+        quad(c, d, h, g);
+        quad(d, a, e, h);
+    }
+
+    void circle(float radius, float band, float maxScale) {
+        const float rPx = std::fabs(radius) * maxScale * ppu_;
+        if (rPx < 0.25f) return;
+        const int n = std::clamp(static_cast<int>(rPx * 1.2f) + 8, 12, 128);
+        // Steps round the circle by a fixed rotation instead of a cosine a vertex.
+        const float step = 2.0f * 3.14159265358979323846f / static_cast<float>(n);
+        const float cs = std::cos(step), ss = std::sin(step);
+        const bool ring = band > 0 && band < std::fabs(radius);
+        const float inner = ring ? std::fabs(radius) - band : 0;
+        float ux = 1, uy = 0;
+        const int first = static_cast<int>(vertices_.size());
+        const int centre = ring ? -1 : vertexLocal(0, 0);
+        for (int i = 0; i < n; ++i) {
+            vertexLocal(ux * radius, uy * radius);
+            if (ring) vertexLocal(ux * inner, uy * inner);
+            const float nx = ux * cs - uy * ss;
+            uy = ux * ss + uy * cs;
+            ux = nx;
+        }
+        const int base = ring ? first : first + 1;
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            if (ring)
+                quad(base + 2 * i, base + 2 * j, base + 2 * j + 1, base + 2 * i + 1);
+            else
+                tri(centre, base + i, base + j);
+        }
+    }
+
+    void polygon(const std::vector<Vec2>& pts) {
+        if (pts.size() < 3) return;
+        const int first = static_cast<int>(vertices_.size());
+        for (const Vec2& q : pts) vertexLocal(q.x, q.y);
+        for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) tri(first, first + i, first + i + 1);
+    }
+
+    // Miter joins (clamped) so that segments meet without overlapping.
+    void polyline(const std::vector<Vec2>& pts, float widthPx, bool closed) {
+        const int n = static_cast<int>(pts.size());
+        if (n < 2 || widthPx <= 0) return;
+        const float half = widthPx * 0.5f;
+        const int first = static_cast<int>(vertices_.size());
+        auto dirOf = [&](int a, int b) {
+            const SDL_FPoint p = toPixel(pts[a]), q = toPixel(pts[b]);
+            float dx = q.x - p.x, dy = q.y - p.y;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            if (len < 1e-6f) return SDL_FPoint{0, 0};
+            return SDL_FPoint{dx / len, dy / len};
+        };
+        for (int i = 0; i < n; ++i) {
+            const bool hasPrev = closed || i > 0;
+            const bool hasNext = closed || i + 1 < n;
+            SDL_FPoint din = hasPrev ? dirOf((i - 1 + n) % n, i) : SDL_FPoint{0, 0};
+            SDL_FPoint dout = hasNext ? dirOf(i, (i + 1) % n) : SDL_FPoint{0, 0};
+            if (!hasPrev) din = dout;
+            if (!hasNext) dout = din;
+            float nx = -(din.y + dout.y), ny = din.x + dout.x;
+            float len = std::sqrt(nx * nx + ny * ny);
+            float scale = half;
+            if (len < 1e-4f) {
+                nx = -dout.y;
+                ny = dout.x;
+                len = std::sqrt(nx * nx + ny * ny);
+                if (len < 1e-6f) {
+                    nx = 0;
+                    ny = 1;
+                    len = 1;
+                }
+            } else {
+                // 1 / cos(half the turn), kept from spiking at sharp corners.
+                const float dot = (nx / len) * -dout.y + (ny / len) * dout.x;
+                scale = half / std::max(std::fabs(dot), 0.5f);
+            }
+            nx = nx / len * scale;
+            ny = ny / len * scale;
+            const SDL_FPoint p = toPixel(pts[i]);
+            vertexPixel(p.x + nx, p.y + ny);
+            vertexPixel(p.x - nx, p.y - ny);
+        }
+        const int segments = closed ? n : n - 1;
+        for (int i = 0; i < segments; ++i) {
+            const int a = first + 2 * i, b = first + 2 * ((i + 1) % n);
+            quad(a, b, b + 1, a + 1);
+        }
+    }
+
+    Vec2 centre_;
+    float ppu_ = 1, halfW_ = 0, halfH_ = 0;
+    float m00_ = 1, m01_ = 0, m10_ = 0, m11_ = 1, tx_ = 0, ty_ = 0;
+    SDL_Color color_{255, 255, 255, 255};
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Run> runs_;
+};
+
+// ---------------------------------------------------------------- text
+
+// Rendered text, white on transparent, by content, pixel size, wrap width and line
+// alignment; colour is applied when drawing, so fading text is not rendered again.
+class TextCache {
+public:
+    struct Rendered {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        long long lastUsed = 0;
+    };
+
+    ~TextCache() { clear(); }
+
+    bool open(std::string& error) {
+        TTF_Font* f = font(32);
+        if (!f) error = std::string("cannot open the font ") + Renderer::kFontPath + ": " + TTF_GetError();
+        return f != nullptr;
+    }
+
+    const Rendered* get(SDL_Renderer* r, std::string_view text, int px, int wrapPx, int lineAlign, long long frame) {
+        const KeyView key{text, px, wrapPx, lineAlign};
+        auto it = entries_.find(key);
+        if (it != entries_.end()) {
+            it->second.lastUsed = frame;
+            return it->second.texture ? &it->second : nullptr;
+        }
+        Rendered made;
+        made.lastUsed = frame;
+        ++rendered_;
+        if (TTF_Font* f = font(px)) {
+            TTF_SetFontWrappedAlign(f, lineAlign);
+            // The renderer's std::string_view may not be terminated.
+            scratch_.assign(text);
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, scratch_.c_str(), SDL_Color{255, 255, 255, 255},
+                                                           static_cast<Uint32>(std::max(wrapPx, 0)));
+            if (s) {
+                made.texture = SDL_CreateTextureFromSurface(r, s);
+                made.w = s->w;
+                made.h = s->h;
+                SDL_FreeSurface(s);
+                if (made.texture) {
+                    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
+                }
+            }
+        }
+        // Failures are remembered too, so that a bad string is not retried every frame.
+        auto [pos, _] = entries_.emplace(Key{std::string(text), px, wrapPx, lineAlign}, made);
+        return pos->second.texture ? &pos->second : nullptr;
+    }
+
+    void evict(long long frame, long long unusedFor) {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (frame - it->second.lastUsed > unusedFor) {
+                destroy(it->second.texture);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void clearTextures() {
+        for (auto& [k, e] : entries_) destroy(e.texture);
+        entries_.clear();
+    }
+
+    void clear() {
+        clearTextures();
+        for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+
+    std::size_t size() const { return entries_.size(); }
+    unsigned long long renderedCount() const { return rendered_; }
+
+private:
+    struct Key {
+        std::string text;
+        int px, wrap, align;
+    };
+    struct KeyView {
+        std::string_view text;
+        int px, wrap, align;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(const KeyView& k) const {
+            std::size_t h = std::hash<std::string_view>{}(k.text);
+            h ^= static_cast<std::size_t>(k.px) * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h ^= static_cast<std::size_t>(k.wrap) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+            h ^= static_cast<std::size_t>(k.align) + (h << 6) + (h >> 2);
+            return h;
+        }
+        std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.px, k.wrap, k.align}); }
+    };
+    struct Eq {
+        using is_transparent = void;
+        static KeyView view(const Key& k) { return {k.text, k.px, k.wrap, k.align}; }
+        static KeyView view(const KeyView& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const KeyView x = view(a), y = view(b);
+            return x.px == y.px && x.wrap == y.wrap && x.align == y.align && x.text == y.text;
+        }
+    };
+
+    TTF_Font* font(int px) {
+        for (auto& [size, f] : fonts_)
+            if (size == px) return f;
+        TTF_Font* f = TTF_OpenFont(Renderer::kFontPath, px);
+        if (!f) return nullptr;
+        fonts_.push_back({px, f});
+        return f;
+    }
+
+    std::unordered_map<Key, Rendered, Hash, Eq> entries_;
+    std::vector<std::pair<int, TTF_Font*>> fonts_;
+    std::string scratch_;
+    unsigned long long rendered_ = 0;
+};
+
+// ---------------------------------------------------------------- post effect
+
+// Bloom and colour grading out of renderer operations only: the picture is shrunk,
+// raised to a power (bright parts survive, dim ones fall away), blurred by offset
+// additive copies and added back; saturation, tint and vignette are multiplications.
+class PostChain {
+public:
+    ~PostChain() { clear(); }
+
+    void clear() {
+        for (auto& t : targets_) {
+            destroy(t.copy);
+            destroy(t.a);
+            destroy(t.b);
+        }
+        targets_.clear();
+        destroy(grade_);
+        gradeVignette_ = -1;
+    }
+
+    void apply(SDL_Renderer* r, SDL_Texture* picture, int w, int h, const PostEffect& fx) {
+        Targets* t = targetsFor(r, w, h);
+        if (!t) return;
+        if (fx.bloomIntensity > 0) bloom(r, picture, *t, fx);
+        saturate(r, picture, *t, fx.saturation);
+        if (SDL_Texture* g = grade(r, fx.tint, fx.vignette)) {
+            SDL_SetRenderTarget(r, picture);
+            blit(r, g, SDL_BLENDMODE_MOD);
+        }
+        SDL_SetRenderTarget(r, picture);
+    }
+
+private:
+    struct Targets {
+        int w, h;
+        SDL_Texture* copy = nullptr;  // full size
+        SDL_Texture* a = nullptr;     // a quarter of the size, two of them to ping-pong
+        SDL_Texture* b = nullptr;
+        int sw = 1, sh = 1;
+    };
+
+    Targets* targetsFor(SDL_Renderer* r, int w, int h) {
+        for (auto& t : targets_)
+            if (t.w == w && t.h == h) return &t;
+        Targets t;
+        t.w = w;
+        t.h = h;
+        t.sw = std::max(1, w / 4);
+        t.sh = std::max(1, h / 4);
+        t.copy = makeTarget(r, w, h, SDL_ScaleModeNearest);
+        t.a = makeTarget(r, t.sw, t.sh, SDL_ScaleModeLinear);
+        t.b = makeTarget(r, t.sw, t.sh, SDL_ScaleModeLinear);
+        if (!t.copy || !t.a || !t.b) {
+            destroy(t.copy);
+            destroy(t.a);
+            destroy(t.b);
+            return nullptr;
+        }
+        targets_.push_back(t);
+        return &targets_.back();
+    }
+
+    void bloom(SDL_Renderer* r, SDL_Texture* picture, Targets& t, const PostEffect& fx) {
+        SDL_Texture* a = t.a;
+        SDL_Texture* b = t.b;
+        SDL_SetRenderTarget(r, a);
+        blit(r, picture, SDL_BLENDMODE_NONE);
+        // The higher the threshold, the steeper the curve: x^2, x^4 or x^8.
+        const int squarings = fx.bloomThreshold < 0.3f ? 1 : (fx.bloomThreshold < 0.75f ? 2 : 3);
+        for (int i = 0; i < squarings; ++i) {
+            SDL_SetRenderTarget(r, b);
+            blit(r, a, SDL_BLENDMODE_NONE);
+            blit(r, a, SDL_BLENDMODE_MOD);
+            std::swap(a, b);
+        }
+        // Three 3x3 tent passes at growing offsets.
+        for (int radius : {1, 2, 4}) {
+            SDL_SetRenderTarget(r, b);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            SDL_SetTextureBlendMode(a, SDL_BLENDMODE_ADD);
+            SDL_SetTextureAlphaMod(a, 255);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int taps = (dx == 0) + (dy == 0);  // 2 centre, 1 edge, 0 corner
+                    const Uint8 weight = taps == 2 ? 64 : (taps == 1 ? 32 : 16);
+                    SDL_SetTextureColorMod(a, weight, weight, weight);
+                    const SDL_Rect dst{dx * radius, dy * radius, t.sw, t.sh};
+                    SDL_RenderCopy(r, a, nullptr, &dst);
+                }
+            std::swap(a, b);
+        }
+        SDL_SetRenderTarget(r, picture);
+        float left = std::min(fx.bloomIntensity, 4.0f);
+        while (left > 0.004f) {
+            const float part = std::min(left, 1.0f);
+            blit(r, a, SDL_BLENDMODE_ADD, nullptr, channel(part));
+            left -= part;
+        }
+        SDL_SetTextureColorMod(a, 255, 255, 255);
+    }
+
+    // Above 1: mix in the squared picture, which spreads the channels apart; below 1:
+    // wash towards grey.
+    void saturate(SDL_Renderer* r, SDL_Texture* picture, Targets& t, float saturation) {
+        if (saturation > 1.005f) {
+            const float k = std::min((saturation - 1.0f) * 2.0f, 1.0f);
+            SDL_SetRenderTarget(r, t.copy);
+            blit(r, picture, SDL_BLENDMODE_NONE);
+            SDL_SetRenderTarget(r, picture);
+            blit(r, t.copy, SDL_BLENDMODE_MOD);
+            blit(r, t.copy, SDL_BLENDMODE_BLEND, nullptr, 255, channel(1.0f - k));
+        } else if (saturation < 0.995f) {
+            SDL_SetRenderTarget(r, picture);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, 128, 128, 128, channel((1.0f - std::max(saturation, 0.0f)) * 0.5f));
+            SDL_RenderFillRect(r, nullptr);
+        }
+    }
+
+    // Tint times the vignette's darkening, made once per setting on a small texture that
+    // is stretched over the picture.
+    SDL_Texture* grade(SDL_Renderer* r, Color tint, float vignette) {
+        const float a = std::clamp(tint.a, 0.0f, 1.0f);
+        const float tr = 1 + (tint.r - 1) * a, tg = 1 + (tint.g - 1) * a, tb = 1 + (tint.b - 1) * a;
+        if (vignette <= 0.001f && tr > 0.998f && tg > 0.998f && tb > 0.998f) return nullptr;
+        const Color want{tr, tg, tb, 1};
+        if (grade_ && want == gradeTint_ && vignette == gradeVignette_) return grade_;
+        constexpr int w = 160, h = 90;
+        if (!grade_) {
+            grade_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (!grade_) {
+                logSdl("grade texture");
+                return nullptr;
+            }
+            SDL_SetTextureScaleMode(grade_, SDL_ScaleModeLinear);
+        }
+        pixels_.resize(static_cast<std::size_t>(w) * h * 4);
+        const float strength = std::clamp(vignette, 0.0f, 1.0f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float nx = (x + 0.5f) / w * 2 - 1, ny = (y + 0.5f) / h * 2 - 1;
+                const float d = std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0f);
+                float e = std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f);
+                e = e * e * (3 - 2 * e);
+                const float keep = 1 - strength * e;
+                unsigned char* p = &pixels_[(static_cast<std::size_t>(y) * w + x) * 4];
+                p[0] = channel(tr * keep);
+                p[1] = channel(tg * keep);
+                p[2] = channel(tb * keep);
+                p[3] = 255;
+            }
+        SDL_UpdateTexture(grade_, nullptr, pixels_.data(), w * 4);
+        gradeTint_ = want;
+        gradeVignette_ = vignette;
+        return grade_;
+    }
+
+    std::vector<Targets> targets_;
+    SDL_Texture* grade_ = nullptr;
+    Color gradeTint_;
+    float gradeVignette_ = -1;
+    std::vector<unsigned char> pixels_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the renderer's state
+
+struct TextureBackend {
+    SDL_Texture* texture = nullptr;
+    Renderer::Impl* owner = nullptr;
+    unsigned version = 0;
+};
+
+struct Renderer::Impl {
+    explicit Impl(Engine& e) : engine(e) {}
+    ~Impl();
+
+    bool open(const Options& o, std::string& error);
+    void layout();
+    bool ensureCanvas();
+    void drawFrame();
+    void drawCameras();
+    void drawUi();
+    void drawImage(const Image& img, const SDL_FRect& r);
+    void drawRawImage(const RawImage& img, const SDL_FRect& r);
+    void drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r);
+    SDL_Texture* backendOf(Texture& t);
+    void forget(Texture& t);
+
+    Engine& engine;
+    Options options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* surface = nullptr;  // headless screen
+    bool videoInit = false, ttfInit = false, fontOk = false;
+    bool vsync = true;
+
+    SDL_Texture* canvas = nullptr;
+    int canvasW = 0, canvasH = 0;
+    float scale = 1;  // canvas pixels per canvas unit
+    SDL_Rect letterbox{0, 0, kCanvasW, kCanvasH};
+    int outputW = 0, outputH = 0;
+
+    struct ShapeEntry {
+        Ref<Shape> shape;
+        std::uint64_t seq;
+    };
+    struct CameraEntry {
+        Ref<Camera> camera;
+        std::uint64_t seq;
+    };
+    std::vector<ShapeEntry> shapes;
+    std::vector<CameraEntry> cameras;
+    UiTree ui;
+    std::uint64_t nextSeq = 0;
+    std::vector<Texture*> textures;  // those with a backend made here
+
+    std::vector<std::pair<Shape*, std::uint64_t>> drawList;
+    std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
+    ShapeBatch batch;
+    TextCache text;
+    PostChain post;
+    long long frameNo = 0;
+    bool warnedTarget = false;
+};
+
+Texture::~Texture() {
+    if (auto* b = static_cast<TextureBackend*>(backend)) b->owner->forget(*this);
+}
+
+Renderer::Impl::~Impl() {
+    for (Texture* t : textures) {
+        auto* b = static_cast<TextureBackend*>(t->backend);
+        destroy(b->texture);
+        delete b;
+        t->backend = nullptr;
+    }
+    textures.clear();
+    text.clear();
+    post.clear();
+    destroy(canvas);
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (window) SDL_DestroyWindow(window);
+    if (surface) SDL_FreeSurface(surface);
+    if (ttfInit) TTF_Quit();
+    if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Renderer::Impl::open(const Options& o, std::string& error) {
+    options = o;
+    vsync = o.vsync;
+    if (o.headless) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) {
+            error = std::string("cannot make the headless canvas: ") + SDL_GetError();
+            return false;
+        }
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        if (!sdl) {
+            error = std::string("cannot make the software renderer: ") + SDL_GetError();
+            return false;
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot start the video device: ") + SDL_GetError();
+            return false;
+        }
+        videoInit = true;
+        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasW, kCanvasH,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            error = std::string("cannot open the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window, 320, 180);
+        const Uint32 sync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | sync);
+        if (!sdl) {
+            Log::write(std::string("render: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+            sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE | sync);
+        }
+        if (!sdl) {
+            error = std::string("cannot make a renderer: ") + SDL_GetError();
+            return false;
+        }
+    }
+    if (!SDL_RenderTargetSupported(sdl)) {
+        error = "the renderer cannot draw into textures";
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font engine: ") + TTF_GetError();
+        return false;
+    }
+    ttfInit = true;
+    std::string fontError;
+    fontOk = text.open(fontError);
+    if (!fontOk) Log::write("render: " + fontError + "; texts are not drawn");
+    IMG_Init(IMG_INIT_PNG);
+    layout();
+    return ensureCanvas();
+}
+
+// The canvas is drawn at the letterbox's pixel size, so text stays sharp on big windows.
+void Renderer::Impl::layout() {
+    int w = kCanvasW, h = kCanvasH;
+    if (window && SDL_GetRendererOutputSize(sdl, &w, &h) != 0) {
+        w = kCanvasW;
+        h = kCanvasH;
+    }
+    if (w == outputW && h == outputH && canvas) return;
+    outputW = std::max(w, 1);
+    outputH = std::max(h, 1);
+    const float s = std::min(outputW / Renderer::kCanvasWidth, outputH / Renderer::kCanvasHeight);
+    const int lw = std::max(16, static_cast<int>(std::lround(Renderer::kCanvasWidth * s)));
+    const int lh = std::max(9, static_cast<int>(std::lround(Renderer::kCanvasHeight * s)));
+    letterbox = {(outputW - lw) / 2, (outputH - lh) / 2, lw, lh};
+    if (lw != canvasW || lh != canvasH) {
+        destroy(canvas);
+        post.clear();
+        text.clearTextures();
+    }
+    scale = lh / Renderer::kCanvasHeight;
+}
+
+bool Renderer::Impl::ensureCanvas() {
+    if (canvas) return true;
+    canvas = makeTarget(sdl, letterbox.w, letterbox.h, SDL_ScaleModeNearest);
+    if (!canvas) return false;
+    canvasW = letterbox.w;
+    canvasH = letterbox.h;
+    return true;
+}
+
+SDL_Texture* Renderer::Impl::backendOf(Texture& t) {
+    auto* b = static_cast<TextureBackend*>(t.backend);
+    if (b && b->owner != this) return nullptr;  // made by another renderer
+    if (b && (t.isRenderTarget() || b->version == t.version())) return b->texture;
+    if (!b) {
+        SDL_Texture* tex = nullptr;
+        if (t.isRenderTarget()) {
+            tex = makeTarget(sdl, t.width(), t.height(), SDL_ScaleModeLinear);
+            if (tex) {
+                SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+                SDL_SetRenderTarget(sdl, tex);
+                SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+                SDL_RenderClear(sdl);
+                SDL_SetRenderTarget(sdl, previous);
+            }
+        } else {
+            tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+            if (tex) {
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            } else {
+                logSdl("texture");
+            }
+        }
+        if (!tex) return nullptr;
+        b = new TextureBackend{tex, this, t.version() - 1};
+        t.backend = b;
+        textures.push_back(&t);
+    }
+    if (!t.isRenderTarget() && b->version != t.version()) {
+        SDL_UpdateTexture(b->texture, nullptr, t.pixels().data(), t.width() * 4);
+        b->version = t.version();
+    }
+    return b->texture;
+}
+
+void Renderer::Impl::forget(Texture& t) {
+    auto* b = static_cast<TextureBackend*>(t.backend);
+    destroy(b->texture);
+    delete b;
+    t.backend = nullptr;
+    std::erase(textures, &t);
+}
+
+// ---------------------------------------------------------------- a frame
+
+void Renderer::Impl::drawFrame() {
+    ++frameNo;
+    if (!ensureCanvas()) return;
+    SDL_SetRenderTarget(sdl, canvas);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    drawCameras();
+    SDL_SetRenderTarget(sdl, canvas);
+    drawUi();
+    if (frameNo % 60 == 0 && text.size() > 64) text.evict(frameNo, 120);
+}
+
+void Renderer::Impl::drawCameras() {
+    cameraList.clear();
+    for (const auto& e : cameras)
+        if (Camera* c = e.camera.get(); c && !c->destroyed() && c->object().activeInHierarchy())
+            cameraList.push_back({c, e.seq});
+    if (cameraList.empty()) return;
+    std::sort(cameraList.begin(), cameraList.end(), [](const auto& a, const auto& b) {
+        return a.first->depth != b.first->depth ? a.first->depth < b.first->depth : a.second < b.second;
+    });
+    drawList.clear();
+    for (const auto& e : shapes)
+        if (Shape* s = e.shape.get(); s && s->visible && !s->destroyed() && s->object().activeInHierarchy())
+            drawList.push_back({s, e.seq});
+    std::sort(drawList.begin(), drawList.end(), [](const auto& a, const auto& b) {
+        return a.first->sortingOrder != b.first->sortingOrder ? a.first->sortingOrder < b.first->sortingOrder
+                                                              : a.second < b.second;
+    });
+    for (const auto& [cam, seq] : cameraList) {
+        SDL_Texture* dest = canvas;
+        int w = canvasW, h = canvasH;
+        if (cam->target) {
+            if (!cam->target->isRenderTarget()) {
+                if (!warnedTarget) Log::write("render: a camera's target is not a render target; skipped");
+                warnedTarget = true;
+                continue;
+            }
+            dest = backendOf(*cam->target);
+            if (!dest) continue;
+            w = cam->target->width();
+            h = cam->target->height();
+        }
+        SDL_SetRenderTarget(sdl, dest);
+        if (cam->clear) {
+            const SDL_Color bg = toSdl(cam->background);
+            SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
+            SDL_RenderClear(sdl);
+        }
+        const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
+        const Vec3 at = cam->object().position();
+        batch.begin({at.x, at.y}, h / (2 * half), w, h);
+        for (const auto& [shape, order] : drawList)
+            if (shape->sortingOrder >= cam->minOrder && shape->sortingOrder <= cam->maxOrder) batch.add(*shape);
+        batch.draw(sdl);
+        if (const PostEffect* fx = cam->object().get<PostEffect>(); fx && fx->enabled) post.apply(sdl, dest, w, h, *fx);
+    }
+}
+
+void Renderer::Impl::drawUi() {
+    ui.build();
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (const auto& node : ui.nodes()) {
+        const SceneObject& o = node.rect->object();
+        const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
+                          node.area.w * scale, node.area.h * scale};
+        if (const Image* img = o.get<Image>()) drawImage(*img, r);
+        if (const RawImage* raw = o.get<RawImage>()) drawRawImage(*raw, r);
+        if (const Text* t = o.get<Text>()) drawText(*t, node, r);
+    }
+}
+
+void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
+    const SDL_Color c = toSdl(img.color);
+    if (c.a == 0) return;
+    if (img.texture) {
+        SDL_Texture* tex = backendOf(*img.texture);
+        if (!tex) return;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyF(sdl, tex, nullptr, &r);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(sdl, &r);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+// The uv rectangle (origin bottom-left) is cut at whole texture repeats. Each piece is
+// copied as whole texels placed where their uv puts them and clipped to the rectangle,
+// so fractional offsets scroll smoothly on every backend.
+void Renderer::Impl::drawRawImage(const RawImage& img, const SDL_FRect& r) {
+    if (!img.texture) return;
+    const SDL_Color c = toSdl(img.color);
+    if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
+    SDL_Texture* tex = backendOf(*img.texture);
+    if (!tex) return;
+    const auto& uv = img.uvRect;
+    if (uv.w == 0 || uv.h == 0) return;
+    const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+    float uLo = std::min(u0, u1), uHi = std::max(u0, u1), vLo = std::min(v0, v1), vHi = std::max(v0, v1);
+    if (!img.texture->repeat) {
+        uLo = std::max(uLo, 0.0f);
+        vLo = std::max(vLo, 0.0f);
+        uHi = std::min(uHi, 1.0f);
+        vHi = std::min(vHi, 1.0f);
+        if (uLo >= uHi || vLo >= vHi) return;
+    }
+    const int iLo = static_cast<int>(std::floor(uLo)), iHi = static_cast<int>(std::ceil(uHi));
+    const int jLo = static_cast<int>(std::floor(vLo)), jHi = static_cast<int>(std::ceil(vHi));
+    constexpr long long kMaxPieces = 4096;
+    if (static_cast<long long>(iHi - iLo) * (jHi - jLo) > kMaxPieces) return;
+    const float tw = static_cast<float>(img.texture->width()), th = static_cast<float>(img.texture->height());
+    auto xAt = [&](float u) { return r.x + (u - u0) / (u1 - u0) * r.w; };
+    auto yAt = [&](float v) { return r.y + r.h - (v - v0) / (v1 - v0) * r.h; };
+    const SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                        static_cast<int>(std::lround(r.x + r.w)) - static_cast<int>(std::lround(r.x)),
+                        static_cast<int>(std::lround(r.y + r.h)) - static_cast<int>(std::lround(r.y))};
+    SDL_RenderSetClipRect(sdl, &clip);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    for (int j = jLo; j < jHi; ++j)
+        for (int i = iLo; i < iHi; ++i) {
+            const float a = std::max(uLo, static_cast<float>(i)) - i, b = std::min(uHi, static_cast<float>(i + 1)) - i;
+            const float p = std::max(vLo, static_cast<float>(j)) - j, q = std::min(vHi, static_cast<float>(j + 1)) - j;
+            if (a >= b || p >= q) continue;
+            // Texture rows run from the top; v runs up.
+            const int sx0 = std::max(0, static_cast<int>(std::floor(a * tw)));
+            const int sx1 = std::min(static_cast<int>(tw), static_cast<int>(std::ceil(b * tw)));
+            const int sy0 = std::max(0, static_cast<int>(std::floor((1 - q) * th)));
+            const int sy1 = std::min(static_cast<int>(th), static_cast<int>(std::ceil((1 - p) * th)));
+            if (sx1 <= sx0 || sy1 <= sy0) continue;
+            const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+            float x0 = xAt(i + sx0 / tw), x1 = xAt(i + sx1 / tw);
+            float y0 = yAt(j + 1 - sy0 / th), y1 = yAt(j + 1 - sy1 / th);
+            int flip = SDL_FLIP_NONE;
+            if (x1 < x0) {
+                std::swap(x0, x1);
+                flip |= SDL_FLIP_HORIZONTAL;
+            }
+            if (y1 < y0) {
+                std::swap(y0, y1);
+                flip |= SDL_FLIP_VERTICAL;
+            }
+            const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+    SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+void Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r) {
+    if (!fontOk || t.text.empty()) return;
+    const SDL_Color c = toSdl(t.color);
+    const float kx = std::fabs(node.scale.x), ky = std::fabs(node.scale.y);
+    if (c.a == 0 || kx < 1e-4f || ky < 1e-4f) return;
+    const int px = std::clamp(static_cast<int>(std::lround(t.fontSize * scale)), 1, 512);
+    if (t.fontSize * scale < 1) return;
+    const int wrapPx = t.wrap ? std::max(1, static_cast<int>(std::lround(r.w / kx))) : 0;
+    const int col = static_cast<int>(t.align) % 3;  // left, centre, right
+    const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
+    const int lineAlign = col == 0 ? TTF_WRAPPED_ALIGN_LEFT : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
+    const TextCache::Rendered* rendered = text.get(sdl, t.text, px, wrapPx, lineAlign, frameNo);
+    if (!rendered) return;
+    const float w = rendered->w * kx, h = rendered->h * ky;
+    float x = col == 0 ? r.x : (col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w);
+    float y = row == 0 ? r.y : (row == 1 ? r.y + (r.h - h) * 0.5f : r.y + r.h - h);
+    // Whole pixels keep unscaled glyphs crisp.
+    x = std::round(x);
+    y = std::round(y);
+    const SDL_FRect dst{x, y, w, h};
+    SDL_SetTextureColorMod(rendered->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(rendered->texture, c.a);
+    SDL_RenderCopyF(sdl, rendered->texture, nullptr, &dst);
+}
+
+// ---------------------------------------------------------------- Renderer
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Renderer::~Renderer() { impl_->engine.removeSubsystem(this); }
+
+std::unique_ptr<Renderer> Renderer::create(Engine& engine, const Options& options, std::string& error) {
+    auto impl = std::make_unique<Impl>(engine);
+    if (!impl->open(options, error)) return nullptr;
+    engine.time().vsync = options.vsync;
+    std::unique_ptr<Renderer> r(new Renderer(std::move(impl)));
+    engine.addSubsystem(r.get());
+    return r;
+}
+
+Renderer::Stats Renderer::stats() const {
+    return {impl_->text.renderedCount(), impl_->text.size(), impl_->frameNo};
+}
+
+bool Renderer::headless() const { return impl_->options.headless; }
+
+void* Renderer::sdlWindow() const { return impl_->window; }
+
+void Renderer::componentAdded(Component& c) {
+    Impl& m = *impl_;
+    if (auto* s = dynamic_cast<Shape*>(&c))
+        m.shapes.push_back({Ref<Shape>(s), m.nextSeq++});
+    else if (auto* cam = dynamic_cast<Camera*>(&c))
+        m.cameras.push_back({Ref<Camera>(cam), m.nextSeq++});
+    else if (auto* u = dynamic_cast<UiRect*>(&c))
+        m.ui.add(*u);
+}
+
+void Renderer::componentRemoved(Component& c) {
+    Impl& m = *impl_;
+    if (auto* s = dynamic_cast<Shape*>(&c)) {
+        std::erase_if(m.shapes, [&](const Impl::ShapeEntry& e) {
+            Shape* p = e.shape.get();
+            return !p || p == s;
+        });
+    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+        std::erase_if(m.cameras, [&](const Impl::CameraEntry& e) {
+            Camera* p = e.camera.get();
+            return !p || p == cam;
+        });
+    } else if (auto* u = dynamic_cast<UiRect*>(&c)) {
+        m.ui.remove(*u);
+    }
+}
+
+void Renderer::render(Engine& engine) {
+    Impl& m = *impl_;
+    if (m.options.headless) return;
+    if (engine.time().vsync != m.vsync) {
+        m.vsync = engine.time().vsync;
+        SDL_RenderSetVSync(m.sdl, m.vsync ? 1 : 0);
+    }
+    m.layout();
+    m.drawFrame();
+    SDL_SetRenderTarget(m.sdl, nullptr);
+    SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(m.sdl);
+    if (m.canvas) {
+        SDL_SetTextureBlendMode(m.canvas, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(m.canvas, 255, 255, 255);
+        SDL_SetTextureAlphaMod(m.canvas, 255);
+        SDL_RenderCopy(m.sdl, m.canvas, nullptr, &m.letterbox);
+    }
+    SDL_RenderPresent(m.sdl);
+}
+
+bool Renderer::screenshot(const std::string& pngPath, std::string& error) {
+    Impl& m = *impl_;
+    m.layout();
+    m.drawFrame();
+    if (!m.canvas) {
+        error = "nothing to take a screenshot of";
+        return false;
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m.canvasW, m.canvasH, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot) {
+        error = std::string("screenshot: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetRenderTarget(m.sdl, m.canvas);
+    bool ok = SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+    if (!ok) error = std::string("screenshot: cannot read the picture: ") + SDL_GetError();
+    SDL_SetRenderTarget(m.sdl, nullptr);
+    if (ok && IMG_SavePNG(shot, pngPath.c_str()) != 0) {
+        error = "screenshot: cannot write " + pngPath + ": " + IMG_GetError();
+        ok = false;
+    }
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+void Renderer::toggleFullscreen() {
+    Impl& m = *impl_;
+    if (!m.window) return;
+    const bool full = (SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) logSdl("fullscreen");
+    handleResize();
+}
+
+void Renderer::handleResize() { impl_->layout(); }
+
+Vec2 Renderer::windowToCanvas(int x, int y) const {
+    const Impl& m = *impl_;
+    float px = static_cast<float>(x), py = static_cast<float>(y);
+    if (m.window) {
+        // Mouse events come in window points; the letterbox is in output pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(m.window, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            px *= static_cast<float>(m.outputW) / ww;
+            py *= static_cast<float>(m.outputH) / wh;
+        }
+    }
+    const float cx = (px - m.letterbox.x) / m.letterbox.w * kCanvasWidth;
+    const float cy = kCanvasHeight - (py - m.letterbox.y) / m.letterbox.h * kCanvasHeight;
+    return {cx, cy};
+}
+
+bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba, std::string& error) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        error = "cannot read " + path + ": " + IMG_GetError();
+        return false;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) {
+        error = "cannot convert " + path + ": " + SDL_GetError();
+        return false;
+    }
+    width = s->w;
+    height = s->h;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                    static_cast<std::size_t>(width) * 4, rgba.data() + static_cast<std::size_t>(y) * width * 4);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+}  // namespace af

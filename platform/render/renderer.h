@@ -1,0 +1,68 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/components.h"
+
+namespace af {
+
+// Draws the cameras' shapes, their post effects and the screen-space UI onto a canvas of
+// 1280x720 units, letterboxed into the window. Headless it keeps a software canvas of
+// 1280x720 pixels and draws only when a screenshot is asked for.
+//
+// Registers itself with the engine for its lifetime, so it must go before the engine
+// does. The engine's vertical-sync switch (Time::vsync) is followed from frame to frame;
+// create() sets it from the options.
+class Renderer final : public Subsystem {
+public:
+    static constexpr float kCanvasWidth = 1280;
+    static constexpr float kCanvasHeight = 720;
+    static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+    struct Options {
+        bool headless = false;
+        bool vsync = true;
+        std::string title = "arcflip";
+    };
+
+    // Null with a message in `error` when the video device or the window cannot be had.
+    static std::unique_ptr<Renderer> create(Engine& engine, const Options& options, std::string& error);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the current frame and writes it as a PNG (the canvas at its pixel size).
+    bool screenshot(const std::string& pngPath, std::string& error);
+    void toggleFullscreen();
+    // The window's size changed: lays the letterbox out again.
+    void handleResize();
+    // Window coordinates (as mouse events give them) to canvas units, y up.
+    Vec2 windowToCanvas(int x, int y) const;
+    void* sdlWindow() const;  // SDL_Window*, null headless
+    bool headless() const;
+
+    // What the text cache has done; lets checks see that a steady frame renders nothing.
+    struct Stats {
+        unsigned long long textsRendered = 0;
+        std::size_t textsCached = 0;
+        long long framesDrawn = 0;
+    };
+    Stats stats() const;
+
+    void render(Engine& engine) override;
+    void componentAdded(Component& c) override;
+    void componentRemoved(Component& c) override;
+
+    struct Impl;
+
+private:
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Reads a PNG as RGBA8 rows from the top (screenshots, for checks and tools).
+bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba, std::string& error);
+
+}  // namespace af

@@ -1,0 +1,260 @@
+#include "platform/render/ui_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/text.h"
+
+namespace af {
+
+namespace {
+
+// One field has the keyboard at a time, across the process.
+Ref<InputField> gFocused;
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Byte offset of the code point `index` (clamped to the end).
+std::size_t byteOffset(const std::string& s, std::size_t index) {
+    std::size_t i = 0;
+    while (i < s.size() && index > 0) {
+        ++i;
+        while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i]))) ++i;
+        --index;
+    }
+    return i;
+}
+
+std::size_t codepointCount(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if (!isContinuation(c)) ++n;
+    return n;
+}
+
+void showField(InputField& f, bool caretShown) {
+    Text* view = f.textView.get();
+    if (!view) return;
+    if (!caretShown) {
+        if (view->text != f.text) view->text = f.text;
+        return;
+    }
+    const std::size_t at = byteOffset(f.text, f.caret());
+    // Compare before assigning so that an unchanged view is left alone.
+    const std::size_t want = f.text.size() + 1;
+    if (view->text.size() == want && view->text.compare(0, at, f.text, 0, at) == 0 && view->text[at] == '|' &&
+        view->text.compare(at + 1, std::string::npos, f.text, at, std::string::npos) == 0)
+        return;
+    view->text.assign(f.text, 0, at);
+    view->text += '|';
+    view->text.append(f.text, at, std::string::npos);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Button
+
+void Button::press() {
+    if (!interactable) return;
+    pressed_ = true;
+    emit(onPress);
+}
+
+void Button::release() {
+    // A button made non-interactable while held must not stay held.
+    const bool wasInteractable = interactable;
+    pressed_ = false;
+    if (!wasInteractable) return;
+    emit(onRelease);
+}
+
+void Button::click() {
+    if (!interactable) return;
+    emit(onClick);
+}
+
+// ---------------------------------------------------------------- InputField
+
+void InputField::focus() {
+    if (!interactable) return;
+    if (InputField* other = gFocused.get(); other && other != this) other->blur();
+    gFocused = Ref<InputField>(this);
+    if (!focused_) caret_ = codepointCount(text);
+    focused_ = true;
+    engine().input().setWantsText(true);
+    showField(*this, true);
+}
+
+void InputField::blur() {
+    if (!focused_) return;
+    focused_ = false;
+    if (gFocused.get() == this) {
+        gFocused.reset();
+        engine().input().setWantsText(false);
+    }
+    showField(*this, false);
+}
+
+void InputField::setText(std::string t) {
+    const bool changed = t != text;
+    text = std::move(t);
+    caret_ = codepointCount(text);
+    showField(*this, focused_);
+    if (changed && onChange) onChange(text);
+}
+
+void InputField::insert(std::string_view utf8) {
+    if (utf8.empty()) return;
+    // Control characters (line breaks of a paste among them) are not typed text; bytes
+    // that are not UTF-8 arrive as U+FFFD.
+    std::u32string cps = toCodepoints(utf8);
+    std::erase_if(cps, [](char32_t c) { return c < 0x20 || c == 0x7F; });
+    caret_ = std::min(caret_, codepointCount(text));
+    if (characterLimit > 0) {
+        const std::size_t have = codepointCount(text);
+        const std::size_t room = have >= characterLimit ? 0 : characterLimit - have;
+        if (cps.size() > room) cps.resize(room);
+    }
+    if (cps.empty()) return;
+    text.insert(byteOffset(text, caret_), fromCodepoints(cps));
+    caret_ += cps.size();
+    showField(*this, focused_);
+    if (onChange) onChange(text);
+}
+
+void InputField::backspace() {
+    caret_ = std::min(caret_, codepointCount(text));
+    if (caret_ == 0) return;
+    const std::size_t end = byteOffset(text, caret_);
+    const std::size_t begin = byteOffset(text, caret_ - 1);
+    text.erase(begin, end - begin);
+    --caret_;
+    showField(*this, focused_);
+    if (onChange) onChange(text);
+}
+
+void InputField::moveCaret(int delta) {
+    const long long n = static_cast<long long>(codepointCount(text));
+    const long long at = std::clamp(static_cast<long long>(caret_) + delta, 0LL, n);
+    caret_ = static_cast<std::size_t>(at);
+    showField(*this, focused_);
+}
+
+void InputField::submit() {
+    if (!interactable) return;
+    if (onSubmit) onSubmit(text);
+}
+
+// ---------------------------------------------------------------- UiInput
+
+UiInput::UiInput(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
+
+UiInput::~UiInput() { engine_.removeSubsystem(this); }
+
+void UiInput::componentAdded(Component& c) {
+    if (auto* r = dynamic_cast<UiRect*>(&c)) tree_.add(*r);
+}
+
+void UiInput::componentRemoved(Component& c) {
+    if (auto* r = dynamic_cast<UiRect*>(&c)) tree_.remove(*r);
+}
+
+SceneObject* UiInput::hitTest(Vec2 p) {
+    if (!treeBuilt_) tree_.build();
+    treeBuilt_ = true;
+    const auto& nodes = tree_.nodes();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!it->area.contains(p)) continue;
+        SceneObject& o = it->rect->object();
+        const Image* image = o.get<Image>();
+        const bool target = o.get<Button>() || o.get<InputField>() || (image && image->raycastTarget);
+        if (!target) continue;
+        for (SceneObject* s = &o; s; s = s->parent())
+            if (s->get<Button>() || s->get<InputField>()) return s;
+        return nullptr;  // blocked by a plain image
+    }
+    return nullptr;
+}
+
+void UiInput::pointerDown(SceneObject* hit) {
+    Button* button = hit ? hit->get<Button>() : nullptr;
+    InputField* field = hit ? hit->get<InputField>() : nullptr;
+    // A press anywhere but on the focused field takes the keyboard away from it.
+    if (InputField* focused = gFocused.get(); focused && focused != field) focused->blur();
+    pressedButton_ = Ref<Button>(button);
+    pressedField_ = Ref<InputField>(field);
+    if (button) button->press();
+}
+
+void UiInput::pointerUp(SceneObject* hit) {
+    Button* button = hit ? hit->get<Button>() : nullptr;
+    InputField* field = hit ? hit->get<InputField>() : nullptr;
+    if (Button* held = pressedButton_.get()) {
+        held->release();
+        if (held == button) held->click();
+    } else if (button) {
+        button->release();  // released over a button that was not pressed: no click
+    }
+    if (InputField* pf = pressedField_.get(); pf && pf == field) pf->focus();
+    pressedButton_.reset();
+    pressedField_.reset();
+}
+
+void UiInput::gatherInput(Engine& engine) {
+    treeBuilt_ = false;
+    for (const auto& e : engine.input().pointerEvents()) {
+        SceneObject* hit = nullptr;
+        if (!(e.target == Ref<SceneObject>())) {
+            // Aimed at a named object: a gone or inactive target takes nothing.
+            SceneObject* t = e.target.get();
+            if (t && !t->destroyed() && t->activeInHierarchy()) hit = t;
+        } else {
+            hit = hitTest(e.position);
+            treeBuilt_ = false;  // handlers may have changed the UI
+        }
+        if (e.down)
+            pointerDown(hit);
+        else
+            pointerUp(hit);
+    }
+    editFocused(engine);
+}
+
+void UiInput::editFocused(Engine& engine) {
+    InputField* f = gFocused.get();
+    if (f && (&f->engine() != &engine)) return;
+    if (f && (f->destroyed() || !f->object().activeInHierarchy() || !f->interactable)) {
+        f->blur();
+        f = nullptr;
+    }
+    Input& in = engine.input();
+    if (!f) return;
+    in.setWantsText(true);
+    if (!in.text().empty()) f->insert(in.text());
+    if (in.keyDown(Key::Backspace)) f->backspace();
+    if (in.keyDown(Key::Left)) f->moveCaret(-1);
+    if (in.keyDown(Key::Right)) f->moveCaret(1);
+    // Submit last: a handler may clear or blur the field.
+    if (in.keyDown(Key::Enter) && f->focused()) f->submit();
+}
+
+void UiInput::afterLateUpdate(Engine& engine) {
+    InputField* f = gFocused.get();
+    if (f && &f->engine() != &engine) f = nullptr;
+    const double now = engine.time().unscaledTime;
+    if (f != shownField_.get()) {
+        shownField_ = Ref<InputField>(f);
+        caretSince_ = now;
+    }
+    if (!f) return;
+    // The caret stays lit while the text or the caret move, and blinks once left alone.
+    if (f->text != shownText_ || f->caret() != shownCaret_) {
+        shownText_ = f->text;
+        shownCaret_ = f->caret();
+        caretSince_ = now;
+    }
+    const double phase = std::fmod(now - caretSince_, 1.0);
+    showField(*f, phase < 0.5);
+}
+
+}  // namespace af

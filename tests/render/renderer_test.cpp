@@ -1,0 +1,297 @@
+// Drawing checked through headless screenshots: where shapes land, in what order, what
+// the post effect changes, UI images and text, render targets and the text cache.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/components.h"
+#include "platform/render/renderer.h"
+
+namespace af {
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    struct Px {
+        int r, g, b;
+    };
+    Px at(int x, int y) const {
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+::testing::AssertionResult near(Picture::Px p, int r, int g, int b, int tolerance = 6) {
+    if (std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << p.r << "," << p.g << "," << p.b << ") want (" << r << "," << g
+                                         << "," << b << ")";
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    Engine engine;
+    std::unique_ptr<Renderer> renderer;
+
+    void SetUp() override {
+        std::string error;
+        renderer = Renderer::create(engine, {.headless = true}, error);
+        ASSERT_TRUE(renderer) << error;
+    }
+    void TearDown() override { renderer.reset(); }
+
+    Picture shoot(const std::string& name) {
+        const std::string path = ::testing::TempDir() + "arcflip_" + name + ".png";
+        std::string error;
+        EXPECT_TRUE(renderer->screenshot(path, error)) << error;
+        Picture p;
+        EXPECT_TRUE(readPng(path, p.w, p.h, p.rgba, error)) << error;
+        return p;
+    }
+
+    SceneObject& camera(Vec3 at, float size, Color background, int depth = 0) {
+        SceneObject& o = engine.create("camera");
+        o.setPosition(at);
+        auto& c = o.add<Camera>();
+        c.orthographicSize = size;
+        c.background = background;
+        c.depth = depth;
+        return o;
+    }
+    Shape& shape(Vec3 at, ShapeKind kind, Color color, int order = 0) {
+        SceneObject& o = engine.create("shape");
+        o.setPosition(at);
+        auto& s = o.add<Shape>();
+        s.kind = kind;
+        s.color = color;
+        s.sortingOrder = order;
+        return s;
+    }
+    SceneObject& uiAt(const char* name, float x, float y, float w, float h, SceneObject* parent = nullptr) {
+        SceneObject& o = engine.create(name, parent);
+        auto& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.anchoredPosition = {x, y};
+        r.size = {w, h};
+        return o;
+    }
+
+    // The scene of the screenshots: world shapes under a camera with a post effect, a
+    // button with a label, a text in three scripts and a tiled raw image.
+    PostEffect& buildScene() {
+        SceneObject& cam = camera({0, 0}, 5, {0.05f, 0.05f, 0.12f, 1});
+        PostEffect& fx = cam.add<PostEffect>();
+        // Created before the red square but drawn over it: a higher sorting order.
+        Shape& blue = shape({-3.3f, 0.5f}, ShapeKind::Rect, {0.1f, 0.2f, 1, 1}, 1);
+        blue.size = {0.5f, 0.5f};
+        Shape& red = shape({-4, 0}, ShapeKind::Rect, {1, 0.1f, 0.1f, 1});
+        red.size = {2, 2};
+        Shape& ring = shape({0, 1.5f}, ShapeKind::Circle, {0.2f, 0.8f, 1, 1});
+        ring.radius = 1;
+        ring.outline = true;
+        ring.thickness = 0.15f;
+        Shape& tri = shape({3, 2}, ShapeKind::Polygon, {1, 0.9f, 0.2f, 1});
+        tri.points = {{-1, -0.8f}, {1, -0.8f}, {0, 1}};
+        Shape& line = shape({0, 0}, ShapeKind::Line, {0.3f, 1, 0.4f, 1});
+        line.points = {{-6, -3}, {-2, -2}, {2, -3.5f}, {6, -2.5f}};
+        line.thickness = 0.12f;
+        Shape& glass = shape({1.5f, -0.5f}, ShapeKind::Circle, {1, 1, 1, 0.4f}, 2);
+        glass.radius = 0.8f;
+        Shape& hidden = shape({5, -1}, ShapeKind::Rect, {1, 0, 1, 1});
+        hidden.object().setActive(false);
+
+        SceneObject& button = uiAt("play", 540, 80, 200, 60);
+        button.add<Image>().color = {0.15f, 0.45f, 0.25f, 1};
+        button.add<Button>();
+        SceneObject& label = engine.create("label", &button);
+        auto& lr = label.add<UiRect>();
+        lr.anchorMin = {0, 0};
+        lr.anchorMax = {1, 1};
+        lr.size = {0, 0};
+        Text& lt = label.add<Text>();
+        lt.text = "Play";
+        lt.fontSize = 34;
+
+        SceneObject& words = uiAt("words", 40, 540, 760, 160);
+        Text& t = words.add<Text>();
+        t.text = "Hello, arcflip\nПривет ╔══╗\n       ╚══╝ ёЁ";
+        t.fontSize = 36;
+        t.align = TextAlign::TopLeft;
+        t.color = {1, 1, 0.85f, 1};
+
+        SceneObject& strip = uiAt("strip", 900, 400, 200, 50);
+        RawImage& raw = strip.add<RawImage>();
+        raw.texture = Texture::fromPixels(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+        raw.uvRect = {0, 0, 2, 1};
+        return fx;
+    }
+};
+
+TEST_F(RendererTest, SceneScreenshotWithAndWithoutThePostEffect) {
+    PostEffect& fx = buildScene();
+    fx.enabled = false;
+    const Picture off = shoot("scene_off");
+    fx.enabled = true;
+    const Picture on = shoot("scene_on");
+    ASSERT_EQ(off.w, 1280);
+    ASSERT_EQ(off.h, 720);
+    ASSERT_EQ(on.w, 1280);
+
+    // World units to pixels: 72 px a unit, the camera at the centre, y up.
+    EXPECT_TRUE(near(off.at(320, 380), 255, 26, 26)) << "red square";
+    EXPECT_TRUE(near(off.at(402, 324), 26, 51, 255)) << "blue square over the red one";
+    EXPECT_TRUE(near(off.at(640, 252 - 72 + 4), 51, 204, 255)) << "top of the ring";
+    EXPECT_TRUE(near(off.at(640, 252), 13, 13, 31)) << "inside the ring is background";
+    EXPECT_TRUE(near(off.at(640 + 5 * 72, 360 + 72), 13, 13, 31)) << "an inactive shape is not drawn";
+    // 40% white over the background.
+    EXPECT_TRUE(near(off.at(748, 396), 110, 110, 121, 8)) << "translucent circle";
+    // The raw image repeats its two texels twice over 200 units.
+    EXPECT_TRUE(near(off.at(925, 295), 255, 0, 0));
+    EXPECT_TRUE(near(off.at(975, 295), 0, 0, 255));
+    EXPECT_TRUE(near(off.at(1025, 295), 255, 0, 0));
+    EXPECT_TRUE(near(off.at(1075, 295), 0, 0, 255));
+    EXPECT_TRUE(near(off.at(545, 635), 38, 115, 64)) << "button face";
+
+    std::set<int> colours;
+    long bright = 0;
+    for (int y = 20; y < 180; ++y)
+        for (int x = 40; x < 800; ++x) {
+            const auto p = off.at(x, y);
+            colours.insert(p.r << 16 | p.g << 8 | p.b);
+            if (p.r > 200 && p.g > 200) ++bright;
+        }
+    EXPECT_GT(colours.size(), 20u) << "anti-aliased glyphs";
+    EXPECT_GT(bright, 2000) << "text pixels in the text box";
+
+    long differing = 0;
+    for (std::size_t i = 0; i < on.rgba.size(); i += 4)
+        if (on.rgba[i] != off.rgba[i] || on.rgba[i + 1] != off.rgba[i + 1] || on.rgba[i + 2] != off.rgba[i + 2])
+            ++differing;
+    EXPECT_GT(differing, 100000) << "the effect changes the world picture";
+    // Bloom: the red square glows past its edge (x 280).
+    EXPECT_GT(on.at(272, 360).r, off.at(272, 360).r + 20);
+    // Vignette: corners darken.
+    EXPECT_LT(on.at(4, 4).r + on.at(4, 4).b, off.at(4, 4).r + off.at(4, 4).b);
+    // UI is drawn after the effect and keeps its colours.
+    EXPECT_TRUE(near(on.at(925, 295), 255, 0, 0, 0));
+    EXPECT_TRUE(near(on.at(545, 635), 38, 115, 64, 0));
+}
+
+TEST_F(RendererTest, SortingOrderThenCreationOrder) {
+    camera({0, 0}, 5, {0, 0, 0, 1});
+    shape({0, 0}, ShapeKind::Rect, {0, 1, 0, 1}, 2);    // drawn last: highest order
+    shape({0, 0}, ShapeKind::Rect, {1, 0, 0, 1}, 0).size = {3, 3};
+    shape({0, 0}, ShapeKind::Rect, {0, 0, 1, 1}, 0).size = {2, 2};  // same order, later: over red
+    const Picture p = shoot("order");
+    EXPECT_TRUE(near(p.at(640, 360), 0, 255, 0));
+    EXPECT_TRUE(near(p.at(640 - 54, 360), 0, 0, 255));
+    EXPECT_TRUE(near(p.at(640 - 90, 360), 255, 0, 0));
+}
+
+TEST_F(RendererTest, CameraPositionRotationAndScale) {
+    camera({10, -2}, 2, {0, 0, 0, 1});  // 180 px a unit
+    Shape& s = shape({10.5f, -2}, ShapeKind::Rect, {1, 1, 1, 1});
+    s.size = {0.2f, 1};
+    s.object().setLocalRotation(90);             // now wide, not tall
+    s.object().setLocalScale({1, 0.5f, 1});     // tall side halved before turning
+    const Picture p = shoot("camera");
+    // Centre at 640 + 90 = 730; after the turn it spans 0.5 units across and 0.2 up.
+    EXPECT_TRUE(near(p.at(730 + 40, 360), 255, 255, 255));
+    EXPECT_TRUE(near(p.at(730 - 40, 360), 255, 255, 255));
+    EXPECT_TRUE(near(p.at(730, 360 + 25), 0, 0, 0));
+}
+
+TEST_F(RendererTest, CamerasByDepthWithOrderRangesAndRenderTargets) {
+    auto target = Texture::renderTarget(64, 64, 0);
+    // Drawn first (lower depth): only order 100 and up, into the texture.
+    SceneObject& offscreen = camera({0, 0}, 1, {0, 0.5f, 0, 1}, -1);
+    Camera& oc = *offscreen.get<Camera>();
+    oc.target = target;
+    oc.minOrder = 100;
+    camera({0, 0}, 5, {0, 0, 0, 1}).get<Camera>()->maxOrder = 99;
+    Shape& special = shape({0, 0}, ShapeKind::Rect, {1, 1, 0, 1}, 100);
+    special.size = {0.5f, 0.5f};
+    SceneObject& view = uiAt("view", 0, 0, 128, 128);
+    view.add<RawImage>().texture = target;
+    const Picture p = shoot("target");
+    EXPECT_TRUE(near(p.at(640, 360), 0, 0, 0)) << "the main camera leaves order 100 alone";
+    EXPECT_TRUE(near(p.at(10, 710), 0, 128, 0)) << "the target's background";
+    EXPECT_TRUE(near(p.at(64, 720 - 64), 255, 255, 0)) << "the special shape, seen through the target";
+}
+
+TEST_F(RendererTest, ASteadyFrameRendersNoTextAgain) {
+    buildScene();
+    shoot("steady1");
+    const auto first = renderer->stats();
+    EXPECT_GE(first.textsRendered, 2u);
+    shoot("steady2");
+    EXPECT_EQ(renderer->stats().textsRendered, first.textsRendered);
+    // Colour is applied at draw time: a fading label is not rendered again.
+    Text* label = engine.find("label")->get<Text>();
+    label->color = {1, 0, 0, 0.5f};
+    shoot("steady3");
+    EXPECT_EQ(renderer->stats().textsRendered, first.textsRendered);
+    label->text = "Again";
+    shoot("steady4");
+    EXPECT_EQ(renderer->stats().textsRendered, first.textsRendered + 1);
+}
+
+TEST_F(RendererTest, HeadlessRenderDrawsNothingUntilAScreenshot) {
+    buildScene();
+    for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60);
+    EXPECT_EQ(renderer->stats().framesDrawn, 0);
+    shoot("once");
+    EXPECT_EQ(renderer->stats().framesDrawn, 1);
+}
+
+TEST_F(RendererTest, TexturesOutliveOrPredeceaseTheRenderer) {
+    auto early = Texture::fromPixels(1, 1, {1, 2, 3, 255});
+    SceneObject& a = uiAt("a", 0, 0, 10, 10);
+    a.add<Image>().texture = early;
+    SceneObject& b = uiAt("b", 20, 0, 10, 10);
+    b.add<RawImage>().texture = Texture::fromPixels(1, 1, {9, 9, 9, 255});
+    shoot("textures");
+    ASSERT_NE(early->backend, nullptr);
+    engine.destroy(b);  // its texture goes with it, before the renderer
+    engine.frame(1.0f / 60);
+    renderer.reset();  // the other one is still held here
+    EXPECT_EQ(early->backend, nullptr);
+}
+
+TEST_F(RendererTest, ScreenshotToAnUnwritablePlaceFailsWithAMessage) {
+    std::string error;
+    EXPECT_FALSE(renderer->screenshot("/nonexistent-dir/x.png", error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+}
+
+// The window path on the dummy video driver the tests run with.
+TEST(RendererWindowTest, DrawsAndMapsThePointerThroughTheLetterbox) {
+    Engine engine;
+    std::string error;
+    auto r = Renderer::create(engine, {.headless = false, .vsync = false}, error);
+    if (!r) GTEST_SKIP() << "no video device: " << error;
+    EXPECT_NE(r->sdlWindow(), nullptr);
+    SceneObject& cam = engine.create("camera");
+    cam.add<Camera>().background = {0.2f, 0.4f, 0.6f, 1};
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(r->stats().framesDrawn, 1);
+    const Vec2 topLeft = r->windowToCanvas(0, 0);
+    const Vec2 centre = r->windowToCanvas(640, 360);
+    EXPECT_NEAR(topLeft.x, 0, 1e-3);
+    EXPECT_NEAR(topLeft.y, 720, 1e-3);
+    EXPECT_NEAR(centre.x, 640, 1e-3);
+    EXPECT_NEAR(centre.y, 360, 1e-3);
+    const std::string path = ::testing::TempDir() + "arcflip_window.png";
+    ASSERT_TRUE(r->screenshot(path, error)) << error;
+    Picture p;
+    ASSERT_TRUE(readPng(path, p.w, p.h, p.rgba, error)) << error;
+    EXPECT_TRUE(near(p.at(100, 100), 51, 102, 153));
+}
+
+}  // namespace
+}  // namespace af
