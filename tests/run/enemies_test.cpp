@@ -26,15 +26,24 @@ protected:
     destroyer& hostile(const std::string& kind, float hp, const std::function<void(destroyer&)>& configure = {}) {
         SceneObject& o = object(kind == "boom" ? "bomb" : "enemy", "boom");
         o.setPosition({4, 1, 0});
-        return make<destroyer>(o, [&](destroyer& d) {
+        destroyer& made = make<destroyer>(o, [&](destroyer& d) {
             d.destructor = kind;
             d.HP = hp;
             d.SetHP = true;
             d.dedEffect = tmpl("explosion", explosions);
             if (configure) configure(d);
         });
+        handles.emplace_back(&made, Ref<SceneObject>(o));
+        return made;
     }
-    bool gone(destroyer& d) const { return d.object().destroyed(); }
+    // Asked through a handle: a removed object's memory is gone after the frame.
+    bool gone(const destroyer& d) const {
+        for (const auto& [b, r] : handles)
+            if (b == &d) return !r || r->destroyed();
+        ADD_FAILURE() << "not made by hostile()";
+        return false;
+    }
+    std::vector<std::pair<const destroyer*, Ref<SceneObject>>> handles;
     float score() { return store().getFloat(keys::kScore); }
 
     std::shared_ptr<Made> explosions = std::make_shared<Made>(), debris = std::make_shared<Made>(),
@@ -280,11 +289,12 @@ TEST_F(EnemyTest, DestroyingExplodesWithoutScore) {
 TEST_F(EnemyTest, EffectRemovesItselfAfterOnePointFourSeconds) {
     SceneObject& boom = object("explosion");
     make<effect>(boom);
+    Ref<SceneObject> handle(boom);
     runFor(1.35);
-    EXPECT_FALSE(boom.destroyed());
+    EXPECT_TRUE(handle);
     engine.time().timeScale = 0.5f;  // game time, not real time
     runFor(0.1);
-    EXPECT_TRUE(boom.destroyed());
+    EXPECT_FALSE(handle);
 }
 
 TEST_F(EnemyTest, SetHpPublishesBeforeTheFirstFrame) {
