@@ -14,6 +14,7 @@
 #include "shell/activation.h"
 #include "shell/backgrounds.h"
 #include "shell/notification.h"
+#include "shell/render_particles.h"
 #include "shell/rotator.h"
 #include "shell/store_writers.h"
 #include "shell/time_scale.h"
@@ -432,6 +433,42 @@ TEST_F(SceneBehaviours, RotatorTurnsTheTransformOrSpinsTheBody) {
     EXPECT_NEAR(byTransform.object().localRotation(), 15.0f, 1e-4);
     EXPECT_EQ(body.angularVelocity(), -45.0f);
     EXPECT_EQ(byBody.object().localRotation(), 0.0f);
+}
+
+// ---------------------------------------------------------------- camera to image
+
+TEST_F(SceneBehaviours, RenderParticlesEffectFeedsTheCameraIntoTheImage) {
+    SceneObject& ui = engine.create("view");
+    RawImage& img = ui.add<RawImage>();
+    SceneObject& cam = engine.create("particles camera");
+    Camera& camera = cam.add<Camera>();
+    RenderParticlesEffect& r = make<RenderParticlesEffect>(cam, [&](RenderParticlesEffect& r) {
+        r.targetImage = &img;
+    });
+    ASSERT_TRUE(r.renderTexture);
+    EXPECT_EQ(r.renderTexture->width(), 256);
+    EXPECT_EQ(r.renderTexture->height(), 256);
+    EXPECT_EQ(r.renderTexture->depthBits(), 32);
+    EXPECT_TRUE(r.renderTexture->isRenderTarget());
+    EXPECT_EQ(camera.target, r.renderTexture);
+    EXPECT_EQ(img.texture, r.renderTexture);
+}
+
+TEST_F(SceneBehaviours, RenderParticlesEffectUsesTheGivenCameraAndResolution) {
+    SceneObject& ui = engine.create("view");
+    RawImage& img = ui.add<RawImage>();
+    Camera& own = ui.add<Camera>();
+    SceneObject& other = engine.create("other camera");
+    Camera& given = other.add<Camera>();
+    RenderParticlesEffect& r = make<RenderParticlesEffect>(ui, [&](RenderParticlesEffect& r) {
+        r.particlesCamera = &given;
+        r.imageResolution = {640, 360};
+        r.targetImage = &img;
+    });
+    EXPECT_EQ(r.renderTexture->width(), 640);
+    EXPECT_EQ(r.renderTexture->height(), 360);
+    EXPECT_EQ(given.target, r.renderTexture);
+    EXPECT_EQ(own.target, nullptr);
 }
 
 }  // namespace

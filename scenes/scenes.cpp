@@ -1,0 +1,23 @@
+#include "scenes/scenes.h"
+
+#include "platform/core/engine.h"
+#include "scenes/run_scene.h"
+
+namespace af {
+
+namespace {
+constexpr const char* kRunScene = "arc_TEMP0";
+constexpr int kRunSceneIndex = 2;
+}  // namespace
+
+void registerScenes(Engine& engine) {
+    engine.registerScene(kRunScene, kRunSceneIndex, [](Engine& e) {
+        RunSceneSettings s;
+        s.arcId = kRunScene;
+        buildRunScene(e, s);
+    });
+}
+
+const char* firstScene() { return kRunScene; }
+
+}  // namespace af

@@ -1,0 +1,274 @@
+// The run scene as a play script meets it: loaded with real physics, animation and UI
+// input, driven by pointer events on named objects and by frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animation.h"
+#include "platform/render/ui_input.h"
+#include "platform/store/store.h"
+#include "run/generator.h"
+#include "run/main.h"
+#include "run/player2.h"
+#include "run/process_values.h"
+#include "scenes/run_templates.h"
+#include "scenes/scenes.h"
+#include "state/keys.h"
+
+namespace af {
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class RunScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setEcho(false);
+        Log::clear();
+        std::string error;
+        store_ = Store::open(":memory:", error);
+        ASSERT_TRUE(store_) << error;
+        Store::setCurrent(store_.get());
+        resetProcessValues();
+        engine.addSubsystem(&physics);
+        engine.random().reseed(1);
+        engine.visualRandom().reseed(2);
+        registerScenes(engine);
+        ASSERT_TRUE(engine.loadScene(firstScene()));
+    }
+    void TearDown() override {
+        engine.removeSubsystem(&physics);
+        resetProcessValues();
+        Store::setCurrent(nullptr);
+        Log::setEcho(true);
+    }
+
+    void run(float seconds) {
+        const int n = static_cast<int>(std::lround(seconds / kFrame));
+        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+    }
+    SceneObject& named(const char* name) {
+        SceneObject* o = engine.find(name);
+        EXPECT_NE(o, nullptr) << name << " is not an active object";
+        if (!o) throw std::runtime_error(name);
+        return *o;
+    }
+    // Any object of the loaded scene by name, active or not.
+    SceneObject* anyNamed(const std::string& name) {
+        for (const auto& o : engine.objects())
+            if (!o->destroyed() && o->name() == name) return o.get();
+        return nullptr;
+    }
+    void pointer(const char* name, bool down) {
+        engine.input().queuePointer({down, {}, Ref<SceneObject>(&named(name))});
+    }
+    void press(const char* name) {
+        pointer(name, true);
+        engine.frame(kFrame);
+    }
+    void click(const char* name) {
+        pointer(name, true);
+        pointer(name, false);
+        engine.frame(kFrame);
+    }
+    SceneObject& avatar() { return named("Avatar"); }
+    Main& controller() { return *named("Player").get<Main>(); }
+    SceneObject& spawn(const Template& t, Vec3 at) { return engine.instantiate(t, at); }
+
+    Engine engine;
+    PhysicsSystem physics{engine};
+    AnimationSystem animation{engine};
+    UiInput ui{engine};
+    std::unique_ptr<Store> store_;
+    RunTemplates templates = makeRunTemplates(runSounds());
+};
+
+TEST_F(RunScene, TheObjectsPlayScriptsNameAreThere) {
+    EXPECT_EQ(engine.activeScene(), "arc_TEMP0");
+    EXPECT_EQ(engine.activeSceneIndex(), 2);
+    for (const char* name : {"TapArea", "PauseButton", "ScoreText", "Avatar", "Spawner"})
+        EXPECT_NE(engine.find(name), nullptr) << name;
+    // Shown later: by the pause and by the end of the run.
+    for (const char* name : {"ResumeButton", "GameOver", "RestartButton", "ModuleText"}) {
+        SceneObject* o = anyNamed(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_FALSE(o->activeInHierarchy()) << name;
+    }
+    ASSERT_NE(engine.findWithTag("clk"), nullptr);
+    EXPECT_EQ(engine.findWithTag("clk")->get<Text>()->text, "TAP TO START");
+    EXPECT_EQ(engine.findWithTag("Player"), &avatar());
+    EXPECT_NE(engine.findWithTag("upperWall"), nullptr);
+    EXPECT_NE(engine.findWithTag("downWall"), nullptr);
+}
+
+TEST_F(RunScene, APointerLandsOnTheTapAreaExceptOnThePauseButton) {
+    engine.frame(kFrame);
+    EXPECT_EQ(ui.hitTest({640, 360}), &named("TapArea"));
+    EXPECT_EQ(ui.hitTest({20, 20}), &named("TapArea"));
+    const UiRect::Rect r = named("PauseButton").get<UiRect>()->canvasRect();
+    EXPECT_EQ(ui.hitTest({r.x + r.w / 2, r.y + r.h / 2}), &named("PauseButton"));
+}
+
+TEST_F(RunScene, ThePublishedRunValuesAreInPlaceBeforeTheFirstTap) {
+    engine.frame(kFrame);
+    Store& s = prefs();
+    EXPECT_EQ(s.getString(keys::kCurrentArc), "arc_TEMP0");
+    EXPECT_EQ(s.getFloat(keys::kSpeed), -6.0f);
+    EXPECT_GT(s.getFloat(keys::kEnemyHp), 0.0f);
+    EXPECT_GT(s.getFloat(keys::kKilledScore), 0.0f);
+    EXPECT_GT(s.getFloat(keys::kShotDelay), 0.0f);
+    EXPECT_GT(s.getFloat(keys::kShotDamage), 0.0f);
+}
+
+TEST_F(RunScene, APressOnTheTapAreaStartsTheRun) {
+    run(0.5f);
+    EXPECT_FALSE(generator::start);
+    EXPECT_EQ(avatar().position().y, 0.0f);
+
+    press("TapArea");
+    EXPECT_TRUE(generator::start);
+    EXPECT_TRUE(controller().Started);
+    EXPECT_EQ(engine.findWithTag("clk"), nullptr);  // the hint is gone
+    EXPECT_NE(engine.findWithTag("ziku_shot"), nullptr);  // the first shot leaves at once
+    run(0.3f);
+    EXPECT_GT(avatar().position().y, 0.5f);
+}
+
+TEST_F(RunScene, EachLaterPressTurnsTheAvatarAround) {
+    click("TapArea");
+    run(0.3f);
+    const float high = avatar().position().y;
+    click("TapArea");
+    run(0.2f);
+    EXPECT_LT(avatar().position().y, high);
+}
+
+TEST_F(RunScene, TheSpawnerSendsObjectsOnlyAfterTheFirstTap) {
+    SceneObject& spawner = named("Spawner");
+    run(4.5f);  // two idle ticks
+    EXPECT_TRUE(spawner.children().empty());
+
+    click("TapArea");
+    run(2.1f);
+    ASSERT_FALSE(spawner.children().empty());
+    SceneObject* first = spawner.children().front();
+    const float x = first->position().x;
+    EXPECT_NEAR(x, 12, 6.2f * 2.1f);
+    run(0.5f);
+    EXPECT_LT(first->position().x, x);  // scrolling left
+}
+
+TEST_F(RunScene, TheAvatarWrapsThroughTheWallsWithoutBouncing) {
+    click("TapArea");
+    float previous = avatar().position().y;
+    int wraps = 0;
+    for (int i = 0; i < 100; ++i) {
+        engine.frame(kFrame);
+        const float y = avatar().position().y;
+        ASSERT_LT(std::abs(y), 3.9f);  // never inside a wall
+        if (previous > 3 && y < -3) ++wraps;
+        else ASSERT_GE(y, previous);  // always on the way up otherwise
+        previous = y;
+    }
+    EXPECT_EQ(wraps, 1);
+    EXPECT_FALSE(controller().GO);
+}
+
+TEST_F(RunScene, ShotsDestroyAnEnemyInTheirLineBeforeItArrives) {
+    player2& p = *avatar().get<player2>();
+    p.startRoutine(p.Shooting());
+    Ref<SceneObject> enemy(&spawn(templates.enemy, {10, 0, -21}));
+    run(2.2f);
+    EXPECT_FALSE(enemy);
+    EXPECT_FALSE(controller().GO);
+    EXPECT_EQ(prefs().getFloat(keys::kScore), prefs().getFloat(keys::kKilledScore));
+}
+
+TEST_F(RunScene, ABombAtTheAvatarEndsTheRunAndRestartStartsAfresh) {
+    spawn(templates.bomb, {-2, 0, -21});
+    run(1);
+    EXPECT_TRUE(controller().GO);
+    EXPECT_EQ(engine.find("Avatar"), nullptr);
+    EXPECT_NE(engine.find("GameOver"), nullptr);
+    EXPECT_EQ(prefs().getInt(keys::kTryCount), 1);
+
+    click("RestartButton");
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.find("GameOver"), nullptr);
+    EXPECT_FALSE(controller().GO);
+    EXPECT_NE(engine.find("Avatar"), nullptr);
+    EXPECT_NE(engine.findWithTag("clk"), nullptr);
+}
+
+TEST_F(RunScene, ABombPassingBehindTheAvatarScoresAndIsRemovedPastTheLeftEdge) {
+    Ref<SceneObject> bomb(&spawn(templates.bomb, {-3, 2.5f, -21}));
+    run(0.8f);
+    EXPECT_EQ(prefs().getFloat(keys::kScore), 1.0f);
+    EXPECT_EQ(prefs().getInt(keys::kPoints), 1);
+    EXPECT_TRUE(bomb);
+    run(1.5f);
+    EXPECT_FALSE(bomb);
+    EXPECT_FALSE(controller().GO);
+}
+
+TEST_F(RunScene, TheShieldTakesABomb) {
+    avatar().get<player2>()->Defense();
+    Ref<SceneObject> bomb(&spawn(templates.bomb, {-2, 0, -21}));
+    run(1);
+    EXPECT_FALSE(bomb);
+    EXPECT_FALSE(controller().GO);
+    run(2.5f);  // the shield bursts after 3 s
+    EXPECT_EQ(engine.findWithTag("shield"), nullptr);
+    EXPECT_FALSE(player2::godMode);
+}
+
+TEST_F(RunScene, TheLaserBurnsABombAhead) {
+    avatar().get<player2>()->LazerShot();
+    Ref<SceneObject> bomb(&spawn(templates.bomb, {4, 0, -21}));
+    run(0.3f);
+    EXPECT_FALSE(bomb);
+    EXPECT_NE(engine.find("Explosion"), nullptr);
+    run(1.5f);
+    EXPECT_EQ(engine.findWithTag("ziku_lazer"), nullptr);  // the beam has gone out
+    EXPECT_FALSE(controller().GO);
+}
+
+TEST_F(RunScene, AHazardMarksTheAvatarAndSendsABombFromBehind) {
+    spawn(templates.hazard, {-3, 0, -21});
+    run(0.45f);
+    SceneObject* warning = engine.find("Warning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_LT(warning->position().x, avatar().position().x);
+    run(0.4f);
+    SceneObject* bomb = engine.find("DynamicBomb");
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_LT(bomb->position().x, avatar().position().x - 5);  // well behind, on its way
+    run(1);
+    EXPECT_TRUE(controller().GO);
+}
+
+TEST_F(RunScene, PauseStopsTheClockUntilResume) {
+    run(0.2f);
+    click("PauseButton");
+    EXPECT_EQ(engine.time().timeScale, 0.0f);
+    engine.frame(kFrame);
+    EXPECT_NE(engine.find("PausePanel"), nullptr);  // shown by its animation on unscaled time
+    const double frozen = engine.time().time;
+    run(0.5f);
+    EXPECT_EQ(engine.time().time, frozen);
+
+    click("ResumeButton");
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
+    EXPECT_EQ(engine.find("PausePanel"), nullptr);
+    run(0.2f);
+    EXPECT_GT(engine.time().time, frozen);
+}
+
+}  // namespace
+}  // namespace af
