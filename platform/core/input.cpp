@@ -22,6 +22,12 @@ bool keyFromName(std::string_view name, Key& out) {
 void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
+    pointerFrame_.clear();
+    textFrame_.clear();
+    applyQueued();
+}
+
+void Input::applyQueued() {
     for (const auto& e : queue_) {
         auto i = index(e.key);
         if (e.pressed) {
@@ -33,9 +39,9 @@ void Input::beginFrame() {
         }
     }
     queue_.clear();
-    pointerFrame_.swap(pointerQueue_);
+    pointerFrame_.insert(pointerFrame_.end(), pointerQueue_.begin(), pointerQueue_.end());
     pointerQueue_.clear();
-    textFrame_.swap(textQueue_);
+    textFrame_ += textQueue_;
     textQueue_.clear();
 }
 

@@ -49,6 +49,9 @@ public:
     void queueRelease(Key k) { queue_.push_back({k, false}); }
     // Start of a frame: forget last frame's edges, apply what was queued since.
     void beginFrame();
+    // Applies what device layers queued during the frame's input step, so that the layers
+    // after them (UI) see it this frame; edges add to those beginFrame set.
+    void applyQueued();
     void reset();
 
 private:
