@@ -1,5 +1,188 @@
 #include "app/app.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "platform/core/log.h"
+#include "platform/runtime.h"
+#include "platform/store/store.h"
+#include "scenes/scenes.h"
+
+#ifndef ARCFLIP_VERSION
+#define ARCFLIP_VERSION "0"
+#endif
+
 namespace af {
-int runApp(int, char**) { return 0; }
+
+namespace {
+
+constexpr int kScriptFailed = 1;
+constexpr int kBadArguments = 2;
+constexpr int kStoreRefused = 3;
+constexpr int kNoWindow = 4;
+
+bool allDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Script frames are 1/fps long; with a window they are also paced to real time so that
+// what a script shows on screen runs at the speed a player sees.
+class AppHost final : public ScriptHost {
+public:
+    AppHost(Runtime& rt, int fps) : rt_(rt), step_(1.0f / static_cast<float>(fps)) {}
+    Engine& engine() override { return rt_.engine(); }
+    Store& store() override { return rt_.store(); }
+    float frameSeconds() const override { return step_; }
+    bool screenshot(const std::string& path, std::string& error) override { return rt_.screenshot(path, error); }
+    bool frame() override {
+        if (ending()) return false;
+        if (!rt_.headless()) {
+            const double now = Runtime::realSeconds();
+            if (next_ == 0 || now > next_ + 0.25) next_ = now;  // first frame, or fell behind
+            next_ += step_;
+        }
+        rt_.frame(step_);
+        if (!rt_.headless()) Runtime::sleepUntil(next_);
+        return !ending();
+    }
+
+private:
+    bool ending() const { return stopSignal() != 0 || rt_.engine().quitRequested(); }
+    Runtime& rt_;
+    float step_;
+    double next_ = 0;
+};
+
+void runHeadless(Runtime& rt, int fps) {
+    const float step = 1.0f / static_cast<float>(fps);
+    Engine& engine = rt.engine();
+    while (!engine.quitRequested() && stopSignal() == 0) rt.frame(step);
+}
+
+void runWindow(Runtime& rt, int fps) {
+    Engine& engine = rt.engine();
+    double last = Runtime::realSeconds();
+    float dt = 1.0f / static_cast<float>(fps);
+    while (!engine.quitRequested() && stopSignal() == 0) {
+        const double start = Runtime::realSeconds();
+        rt.frame(dt);
+        const int target = engine.time().targetFrameRate;
+        if (target > 0) Runtime::sleepUntil(start + 1.0 / target);
+        const double now = Runtime::realSeconds();
+        dt = static_cast<float>(now - last);
+        last = now;
+    }
+}
+
+std::string defaultStorePath() {
+    const std::string folder = userDataFolder();
+    if (folder.empty()) {
+        Log::write("no per-user data folder; keeping the save in the current folder");
+        return "store.db";
+    }
+    return folder + "store.db";
+}
+
+std::string defaultLogPath(const std::string& storePath) {
+    if (storePath == ":memory:") return {};
+    const std::filesystem::path dir = std::filesystem::path(storePath).parent_path();
+    return (dir / "arcflip.log").string();
+}
+
+// The scene the command line names (or the first one); false when there is none such.
+bool resolveScene(Engine& engine, const std::string& asked, std::string& name) {
+    name = asked.empty() ? std::string(firstScene()) : asked;
+    if (allDigits(name)) {
+        int index = 0;
+        try {
+            index = std::stoi(name);
+        } catch (...) {
+            return false;
+        }
+        return engine.sceneNameOf(index, name);
+    }
+    return engine.hasScene(name);
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    AppOptions opt;
+    int status = 0;
+    if (!parseOptions(argc, argv, opt, status, std::cout, std::cerr)) return status;
+
+    std::ifstream scriptFile;
+    if (!opt.script.empty() && opt.script != "-") {
+        scriptFile.open(opt.script);
+        if (!scriptFile) {
+            std::cerr << "arcflip: --script: cannot read " << opt.script << "\n";
+            return kBadArguments;
+        }
+    }
+
+    const std::string storePath = opt.store.empty() ? defaultStorePath() : opt.store;
+    const std::string logPath = opt.log.empty() ? defaultLogPath(storePath) : opt.log;
+    // Before the store opens, so that what it says about a damaged save is in the file.
+    if (!logPath.empty()) Log::openFile(logPath);
+    installStopSignals();
+
+    Runtime::Options ro;
+    ro.headless = opt.headless;
+    ro.storePath = storePath;
+    std::string error;
+    Runtime::Failure failure;
+    std::unique_ptr<Runtime> rt = Runtime::create(ro, error, failure);
+    if (!rt) {
+        Log::write("arcflip: " + error);
+        Log::closeFile();
+        return failure == Runtime::Failure::Store ? kStoreRefused : kNoWindow;
+    }
+    Engine& engine = rt->engine();
+    if (opt.seed) {
+        engine.random().reseed(*opt.seed);
+        engine.visualRandom().reseed(*opt.seed ^ 0x9e3779b97f4a7c15ULL);
+    }
+
+    registerScenes(engine);
+    std::string scene;
+    if (!resolveScene(engine, opt.scene, scene)) {
+        Log::write("arcflip: --scene: no scene named or numbered '" + scene + "'");
+        return kBadArguments;
+    }
+    Log::write(std::string("arcflip ") + ARCFLIP_VERSION + (opt.headless ? " headless" : "") + ", save " +
+               storePath + ", scene " + scene);
+    engine.loadScene(scene);
+
+    int rc = 0;
+    if (!opt.script.empty()) {
+        AppHost host(*rt, opt.fps);
+        PlayScript script(host, std::cout);
+        std::istream& in = opt.script == "-" ? std::cin : static_cast<std::istream&>(scriptFile);
+        if (script.run(in) == PlayScript::Outcome::Failed) {
+            Log::write(script.failure());
+            rc = kScriptFailed;
+        }
+    } else if (opt.headless) {
+        runHeadless(*rt, opt.fps);
+    } else {
+        runWindow(*rt, opt.fps);
+    }
+
+    const bool saved = rt->flush();
+    if (const int sig = stopSignal()) {
+        Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
+                   (saved ? "; the save is written" : "; the save could not be written"));
+        rc = 128 + sig;
+    }
+    rt.reset();
+    Log::closeFile();
+    return rc;
+}
+
 }  // namespace af

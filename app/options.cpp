@@ -1,0 +1,65 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <ostream>
+
+#ifndef ARCFLIP_VERSION
+#define ARCFLIP_VERSION "0"
+#endif
+
+namespace af {
+
+bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& status, std::ostream& out,
+                  std::ostream& err) {
+    CLI::App app{"arcflip: a one-button arcade game.", "arcflip"};
+    app.set_version_flag("--version", "arcflip " ARCFLIP_VERSION);
+    app.add_flag("--headless", options.headless, "No window and no audio device; frames advance by exactly 1/fps s");
+    app.add_option("--store", options.store,
+                   "The save file (SQLite); \":memory:\" keeps nothing. Default: store.db in the user's data folder")
+        ->type_name("PATH");
+    std::string seed;
+    app.add_option("--seed", seed, "Seed of the gameplay random stream (default: from the clock)")->type_name("N");
+    app.add_option("--scene", options.scene, "The scene to start in (default: the first scene)")
+        ->type_name("NAME|INDEX");
+    app.add_option("--script", options.script, "Run a play script (\"-\": standard input), then exit")
+        ->type_name("FILE|-");
+    app.add_option("--fps", options.fps, "Frames per second of headless runs and play scripts")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000))
+        ->default_val(60);
+    app.add_option("--log", options.log, "The log file (default: arcflip.log beside the store; none for :memory:)")
+        ->type_name("FILE");
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("arcflip: ") + e.what() + "\nRun with --help for more information.\n";
+    });
+
+    auto bad = [&](const std::string& why) {
+        err << "arcflip: " << why << "\nRun with --help for more information.\n";
+        status = 2;
+        return false;
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e, out, err);
+        status = code == 0 ? 0 : 2;
+        return false;
+    }
+    if (app.count("--seed")) {
+        std::uint64_t n = 0;
+        const auto* end = seed.data() + seed.size();
+        auto [p, ec] = std::from_chars(seed.data(), end, n);
+        if (ec != std::errc() || p != end) return bad("--seed: not a whole number from 0 to 18446744073709551615: " + seed);
+        options.seed = n;
+    }
+    if (app.count("--store") && options.store.empty()) return bad("--store: the path is empty");
+    if (app.count("--scene") && options.scene.empty()) return bad("--scene: the name is empty");
+    if (app.count("--script") && options.script.empty()) return bad("--script: the file name is empty");
+    if (app.count("--log") && options.log.empty()) return bad("--log: the file name is empty");
+    status = 0;
+    return true;
+}
+
+}  // namespace af

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace af {
+
+// What the command line asks for.
+struct AppOptions {
+    bool headless = false;
+    std::string store;   // empty: store.db in the user's data folder; ":memory:" keeps nothing
+    std::optional<std::uint64_t> seed;
+    std::string scene;   // name or build index; empty: the first scene
+    std::string script;  // empty: none; "-": standard input
+    int fps = 60;
+    std::string log;     // empty: arcflip.log beside the store
+};
+
+// Parses the command line. True to go on; false with `status` set when the process is
+// to end at once: 0 after --help or --version (printed to `out`), 2 for a bad argument
+// (the reason printed to `err`).
+bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& status, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace af

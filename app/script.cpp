@@ -1,0 +1,343 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "app/dump.h"
+#include "platform/core/engine.h"
+#include "platform/render/components.h"
+#include "platform/store/store.h"
+
+namespace af {
+
+namespace {
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    std::string_view v = s;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    if (v.empty() || v.front() == '+') return false;
+    long long n = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || p != v.data() + v.size() || n < lo || n > hi) return false;
+    out = n;
+    return true;
+}
+
+template <class F>
+bool parseReal(const std::string& s, F& out) {
+    std::string_view v = s;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    F f{};
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f)) return false;
+    out = f;
+    return true;
+}
+
+bool allDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The active UI object of that name; one that takes the pointer (button, input field)
+// wins over a plain one.
+SceneObject* findUiObject(Engine& engine, const std::string& name) {
+    SceneObject* plain = nullptr;
+    for (const auto& owned : engine.objects()) {
+        SceneObject& o = *owned;
+        if (o.destroyed() || !o.activeInHierarchy() || o.name() != name) continue;
+        if (o.get<Button>() || o.get<InputField>()) return &o;
+        if (!plain && o.get<UiRect>()) plain = &o;
+    }
+    return plain;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= n) break;
+        if (line[i] == '#') break;
+        std::string word;
+        while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] != '"') {
+                word += line[i++];
+                continue;
+            }
+            const std::size_t open = i++;
+            bool closed = false;
+            while (i < n) {
+                const char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < n) {
+                    const char e = line[i];
+                    if (e == 'n') {
+                        word += '\n';
+                        ++i;
+                        continue;
+                    }
+                    if (e == '"' || e == '\\') {
+                        word += e;
+                        ++i;
+                        continue;
+                    }
+                }
+                word += c;
+            }
+            if (!closed) {
+                error = "unterminated quote at column " + std::to_string(open + 1);
+                return false;
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+PlayScript::Outcome PlayScript::run(std::istream& in) {
+    std::string line, error;
+    long long number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        switch (runLine(line, error)) {
+            case Step::Next: break;
+            case Step::Quit: return Outcome::Done;
+            case Step::Stopped: return Outcome::Stopped;
+            case Step::Failed:
+                failure_ = "script:" + std::to_string(number) + ": " + error;
+                return Outcome::Failed;
+        }
+    }
+    return Outcome::Done;
+}
+
+PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) {
+    if (!splitScriptLine(line, words_, error)) return Step::Failed;
+    const auto& w = words_;
+    if (w.empty()) return Step::Next;
+    const std::string& cmd = w[0];
+    auto arity = [&](std::size_t lo, std::size_t hi, const char* usage) {
+        if (w.size() >= lo && w.size() <= hi) return true;
+        error = std::string(w.size() < lo ? "too few words" : "too many words") + "; usage: " + usage;
+        return false;
+    };
+
+    if (cmd == "set") {
+        if (!arity(4, 4, "set int|float|string KEY VALUE (quote a value with spaces)")) return Step::Failed;
+        return set(w, error);
+    }
+    if (cmd == "load") {
+        if (!arity(2, 2, "load NAME|INDEX")) return Step::Failed;
+        return load(w, error);
+    }
+    if (cmd == "wait") {
+        if (!arity(2, 2, "wait SECONDS")) return Step::Failed;
+        double seconds = 0;
+        if (!parseReal(w[1], seconds) || seconds < 0) {
+            error = "wait: not a number of seconds: " + quoted(w[1]);
+            return Step::Failed;
+        }
+        const double frames = std::round(seconds / static_cast<double>(host_.frameSeconds()));
+        if (frames > 9e18) {
+            error = "wait: too long: " + w[1];
+            return Step::Failed;
+        }
+        return runFrames(static_cast<std::int64_t>(frames));
+    }
+    if (cmd == "frames") {
+        if (!arity(2, 2, "frames N")) return Step::Failed;
+        long long n = 0;
+        if (!parseInt(w[1], 0, INT64_MAX, n)) {
+            error = "frames: not a whole number of frames: " + quoted(w[1]);
+            return Step::Failed;
+        }
+        return runFrames(n);
+    }
+    if (cmd == "key") {
+        if (!arity(3, 3, "key down|up|tap KEY")) return Step::Failed;
+        return key(w, error);
+    }
+    if (cmd == "press" || cmd == "release" || cmd == "click") {
+        if (!arity(2, 2, "press|release|click NAME")) return Step::Failed;
+        return pointer(w, error);
+    }
+    if (cmd == "type") {
+        if (!arity(3, 3, "type NAME TEXT (quote a text with spaces)")) return Step::Failed;
+        return type(w, error);
+    }
+    if (cmd == "dump") {
+        if (!arity(2, 3, "dump store|scene|log [FILE]")) return Step::Failed;
+        return dump(w, error);
+    }
+    if (cmd == "screenshot") {
+        if (!arity(2, 2, "screenshot FILE")) return Step::Failed;
+        std::string why;
+        if (!host_.screenshot(w[1], why)) {
+            error = "screenshot: " + why;
+            return Step::Failed;
+        }
+        return Step::Next;
+    }
+    if (cmd == "quit") {
+        if (!arity(1, 1, "quit")) return Step::Failed;
+        return Step::Quit;
+    }
+    error = "unknown command " + quoted(cmd);
+    return Step::Failed;
+}
+
+PlayScript::Step PlayScript::set(const std::vector<std::string>& w, std::string& error) {
+    Store& store = host_.store();
+    const std::string& type = w[1];
+    const std::string& key = w[2];
+    const std::string& value = w[3];
+    if (type == "int") {
+        long long n = 0;
+        if (!parseInt(value, INT32_MIN, INT32_MAX, n)) {
+            error = "set int: not a whole number in the 32-bit range: " + quoted(value);
+            return Step::Failed;
+        }
+        store.setInt(key, static_cast<int>(n));
+    } else if (type == "float") {
+        float f = 0;
+        if (!parseReal(value, f)) {
+            error = "set float: not a finite number: " + quoted(value);
+            return Step::Failed;
+        }
+        store.setFloat(key, f);
+    } else if (type == "string") {
+        store.setString(key, value);
+    } else {
+        error = "set: the type is int, float or string, not " + quoted(type);
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::load(const std::vector<std::string>& w, std::string& error) {
+    Engine& engine = host_.engine();
+    std::string name = w[1];
+    if (allDigits(w[1])) {
+        long long index = 0;
+        if (!parseInt(w[1], 0, INT32_MAX, index) || !engine.sceneNameOf(static_cast<int>(index), name)) {
+            error = "load: no scene has build index " + w[1];
+            return Step::Failed;
+        }
+    } else if (!engine.hasScene(name)) {
+        error = "load: no scene named " + quoted(name);
+        return Step::Failed;
+    }
+    engine.loadScene(name);
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::runFrames(std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i)
+        if (!host_.frame()) return Step::Stopped;
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::key(const std::vector<std::string>& w, std::string& error) {
+    Key k;
+    if (!keyFromName(w[2], k)) {
+        error = "key: unknown key " + quoted(w[2]) +
+                " (space, z, x, s, l, escape, home, menu, up, down, left, right, enter, backspace, f11)";
+        return Step::Failed;
+    }
+    Input& in = host_.engine().input();
+    const std::string& how = w[1];
+    if (how == "down") {
+        in.queuePress(k);
+    } else if (how == "up") {
+        in.queueRelease(k);
+    } else if (how == "tap") {
+        in.queuePress(k);
+        if (!host_.frame()) return Step::Stopped;
+        in.queueRelease(k);
+    } else {
+        error = "key: down, up or tap, not " + quoted(how);
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::pointer(const std::vector<std::string>& w, std::string& error) {
+    Engine& engine = host_.engine();
+    SceneObject* target = findUiObject(engine, w[1]);
+    if (!target) {
+        error = w[0] + ": no active UI object named " + quoted(w[1]);
+        return Step::Failed;
+    }
+    Vec2 at = engine.input().pointerPosition();
+    if (const UiRect* rect = target->get<UiRect>()) {
+        const UiRect::Rect r = rect->canvasRect();
+        at = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    }
+    Input& in = engine.input();
+    in.setPointerPosition(at);
+    const Ref<SceneObject> ref(target);
+    if (w[0] != "release") in.queuePointer({true, at, ref});
+    if (w[0] != "press") in.queuePointer({false, at, ref});
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::type(const std::vector<std::string>& w, std::string& error) {
+    for (const auto& owned : host_.engine().objects()) {
+        SceneObject& o = *owned;
+        if (o.destroyed() || !o.activeInHierarchy() || o.name() != w[1]) continue;
+        if (InputField* field = o.get<InputField>()) {
+            field->setText(w[2]);
+            return Step::Next;
+        }
+    }
+    error = "type: no active input field named " + quoted(w[1]);
+    return Step::Failed;
+}
+
+PlayScript::Step PlayScript::dump(const std::vector<std::string>& w, std::string& error) {
+    const std::string& what = w[1];
+    std::string text;
+    if (what == "store")
+        text = dumpStore(host_.store()) + "\n";
+    else if (what == "scene")
+        text = dumpScene(host_.engine());
+    else if (what == "log")
+        text = dumpLog();
+    else {
+        error = "dump: store, scene or log, not " + quoted(what);
+        return Step::Failed;
+    }
+    return emit(text, w, 2, error) ? Step::Next : Step::Failed;
+}
+
+bool PlayScript::emit(const std::string& text, const std::vector<std::string>& w, std::size_t fileWord,
+                      std::string& error) {
+    if (w.size() <= fileWord) {
+        out_ << text << std::flush;
+        return true;
+    }
+    std::ofstream file(w[fileWord], std::ios::binary | std::ios::trunc);
+    if (file) file << text;
+    if (file) file.close();
+    if (!file) {
+        error = w[0] + ": cannot write " + w[fileWord];
+        return false;
+    }
+    return true;
+}
+
+}  // namespace af

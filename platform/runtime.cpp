@@ -1,0 +1,137 @@
+#include "platform/runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
+#include "platform/input/input_device.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animation.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui_input.h"
+#include "platform/store/store.h"
+
+namespace af {
+
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+
+const std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
+
+bool registered(const Engine& engine, const Subsystem* s) {
+    for (const Subsystem* x : engine.subsystems())
+        if (x == s) return true;
+    return false;
+}
+
+}  // namespace
+
+Runtime::Runtime(Options options) : options_(std::move(options)) {}
+
+std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& error, Failure& failure) {
+    failure = Failure::None;
+    std::unique_ptr<Runtime> rt(new Runtime(options));
+    rt->store_ = Store::open(options.storePath, error);
+    if (!rt->store_) {
+        failure = Failure::Store;
+        return nullptr;
+    }
+    Store::setCurrent(rt->store_.get());
+    rt->engine_ = std::make_unique<Engine>();
+    Engine& engine = *rt->engine_;
+    if (!options.headless) {
+        rt->renderer_ = Renderer::create(engine, {false, options.vsync, options.title}, error);
+        if (!rt->renderer_) {
+            failure = Failure::Video;
+            return nullptr;
+        }
+    }
+    // Each layer adds itself to the frame as it is made; the UI reads what the devices
+    // queued, so it comes after them.
+    rt->input_ = std::make_unique<InputDevice>(engine, rt->renderer_.get());
+    rt->ui_ = std::make_unique<UiInput>(engine);
+    rt->physics_ = std::make_unique<PhysicsSystem>(engine);
+    // The physics layer leaves joining the frame to its owner.
+    if (!registered(engine, rt->physics_.get())) {
+        engine.addSubsystem(rt->physics_.get());
+        rt->ownsPhysicsSlot_ = true;
+    }
+    rt->animation_ = std::make_unique<AnimationSystem>(engine);
+    rt->audio_ = std::make_unique<AudioSystem>(engine, !options.headless);
+    Runtime* self = rt.get();
+    engine.onSceneChange([self] { self->flush(); });
+    return rt;
+}
+
+Runtime::~Runtime() {
+    // Layers go before the engine; the store (flushing in its destructor) after it.
+    audio_.reset();
+    animation_.reset();
+    if (ownsPhysicsSlot_) engine_->removeSubsystem(physics_.get());
+    physics_.reset();
+    ui_.reset();
+    input_.reset();
+    renderer_.reset();
+    engine_.reset();
+    if (store_) store_->flush();
+}
+
+void Runtime::frame(float dt) {
+    engine_->frame(dt);
+    store_->tick(realSeconds());
+}
+
+bool Runtime::screenshot(const std::string& pngPath, std::string& error) {
+    if (!renderer_) {
+        // Headless runs draw nothing until asked, so the canvas is made on first use.
+        renderer_ = Renderer::create(*engine_, {true, false, options_.title}, error);
+        if (!renderer_) return false;
+    }
+    return renderer_->screenshot(pngPath, error);
+}
+
+bool Runtime::flush() { return store_->flush(); }
+
+double Runtime::realSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gStart).count();
+}
+
+void Runtime::sleepUntil(double deadline) {
+    const double left = deadline - realSeconds();
+    if (left <= 0) return;
+    // SDL_Delay sleeps at least as long as asked; a millisecond short keeps the cap honest.
+    const auto ms = static_cast<Uint32>(left * 1000.0);
+    if (ms > 1) SDL_Delay(ms - 1);
+    while (realSeconds() < deadline) {
+    }
+}
+
+void installStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // No SA_RESTART: a blocking read of a script on stdin returns so the loop can see the
+    // flag. SA_RESETHAND: the second signal takes the default way out.
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int stopSignal() { return gStopSignal; }
+
+std::string userDataFolder() {
+    char* path = SDL_GetPrefPath("arcflip", "arcflip");
+    if (!path) return {};
+    std::string out(path);
+    SDL_free(path);
+    return out;
+}
+
+}  // namespace af

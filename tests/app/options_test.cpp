@@ -1,0 +1,79 @@
+// The command line parsed in-process: what each option sets.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "app/options.h"
+
+namespace af {
+namespace {
+
+struct Parsed {
+    bool ok;
+    int status;
+    AppOptions options;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "arcflip");
+    Parsed p{};
+    std::ostringstream out, err;
+    p.ok = parseOptions(static_cast<int>(args.size()), args.data(), p.options, p.status, out, err);
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(Options, DefaultsWithoutArguments) {
+    const Parsed p = parse({});
+    ASSERT_TRUE(p.ok);
+    EXPECT_FALSE(p.options.headless);
+    EXPECT_EQ(p.options.store, "");
+    EXPECT_FALSE(p.options.seed);
+    EXPECT_EQ(p.options.scene, "");
+    EXPECT_EQ(p.options.script, "");
+    EXPECT_EQ(p.options.fps, 60);
+    EXPECT_EQ(p.options.log, "");
+}
+
+TEST(Options, EveryOptionIsTaken) {
+    const Parsed p = parse({"--headless", "--store", ":memory:", "--seed", "18446744073709551615", "--scene", "4",
+                            "--script", "-", "--fps", "30", "--log", "/tmp/x.log"});
+    ASSERT_TRUE(p.ok) << p.err;
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.store, ":memory:");
+    ASSERT_TRUE(p.options.seed);
+    EXPECT_EQ(*p.options.seed, 18446744073709551615ULL);
+    EXPECT_EQ(p.options.scene, "4");
+    EXPECT_EQ(p.options.script, "-");
+    EXPECT_EQ(p.options.fps, 30);
+    EXPECT_EQ(p.options.log, "/tmp/x.log");
+}
+
+TEST(Options, HelpAndVersionEndWithStatusZero) {
+    for (const char* flag : {"--help", "--version"}) {
+        const Parsed p = parse({flag});
+        EXPECT_FALSE(p.ok) << flag;
+        EXPECT_EQ(p.status, 0) << flag;
+        EXPECT_FALSE(p.out.empty()) << flag;
+        EXPECT_EQ(p.err, "") << flag;
+    }
+}
+
+TEST(Options, BadValuesEndWithStatusTwo) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--fps", "1001"}, {"--fps", "-5"},    {"--seed", "18446744073709551616"}, {"--seed", ""},
+        {"--store", ""},   {"--script"},      {"-x"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c);
+        EXPECT_FALSE(p.ok) << c[0];
+        EXPECT_EQ(p.status, 2) << c[0];
+        EXPECT_NE(p.err.find("arcflip: "), std::string::npos) << c[0] << ": " << p.err;
+    }
+}
+
+}  // namespace
+}  // namespace af
