@@ -12,8 +12,8 @@ inline constexpr Color kWallEdge{0.95f, 0.2f, 0.85f, 1};
 inline constexpr Color kWallRib{0.25f, 0.1f, 0.35f, 1};
 inline constexpr Color kStarFar{0.35f, 0.4f, 0.6f, 0.6f};
 inline constexpr Color kStarNear{0.7f, 0.8f, 1.0f, 0.9f};
-inline constexpr Color kPillar{0.08f, 0.08f, 0.2f, 1};
-inline constexpr Color kPillarLight{0.2f, 0.35f, 0.7f, 0.7f};
+inline constexpr Color kPillar{0.045f, 0.045f, 0.11f, 1};
+inline constexpr Color kPillarLight{0.16f, 0.24f, 0.5f, 0.45f};
 
 inline constexpr Color kAvatar{0.55f, 0.95f, 1.0f, 1};
 inline constexpr Color kAvatarCore{1, 1, 1, 1};

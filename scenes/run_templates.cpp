@@ -70,7 +70,7 @@ Template makeShot(const char* name, const char* tag, Color color, Vec2 size, flo
         triggerBox(root, {size.x, size.y + 0.06f});
         flies(root, speed);
         root.add<effect>();
-        rect(e, root, "Glow", {size.x * 1.6f, size.y * 3}, withAlpha(color, 0.3f), layer::kShot);
+        rect(e, root, "Glow", {size.x * 1.15f, size.y * 2}, withAlpha(color, 0.16f), layer::kShot);
         rect(e, root, "Core", size, color, layer::kShot + 1);
         voice(root, sound, volume);
         return root;
