@@ -1,7 +1,5 @@
 #include "run/gun.h"
 
-#include <algorithm>
-
 #include "platform/store/store.h"
 #include "state/keys.h"
 
@@ -25,8 +23,7 @@ void Gun::GetShootSet() { startFiring(shootRate); }
 
 void Gun::startFiring(float interval) {
     if (send) return;
-    // A shortened delay can fall below zero; the gun then fires as often as it can.
-    invokeRepeating("Shoot", kFirstShotDelay, std::max(interval, 0.0f), [this] { Shoot(); });
+    invokeRepeating("Shoot", kFirstShotDelay, interval, [this] { Shoot(); });
     send = true;
 }
 
