@@ -174,11 +174,13 @@ void InputDevice::sourceUp(Key k) {
 
 void InputDevice::keyEvent(const SDL_Event& e, bool down) {
     const SDL_Keysym& sym = e.key.keysym;
-    if (down && textOn_ && (sym.mod & KMOD_CTRL) && sym.scancode == SDL_SCANCODE_V) {
+    // What the UI asks for now; the device's own text switch follows it at the next poll.
+    const bool typing = engine_.input().wantsText();
+    if (down && typing && (sym.mod & KMOD_CTRL) && sym.scancode == SDL_SCANCODE_V) {
         paste();
         return;
     }
-    if (down && textOn_ && (sym.mod & KMOD_SHIFT) && sym.sym == SDLK_INSERT) {
+    if (down && typing && (sym.mod & KMOD_SHIFT) && sym.sym == SDLK_INSERT) {
         paste();
         return;
     }
@@ -189,13 +191,13 @@ void InputDevice::keyEvent(const SDL_Event& e, bool down) {
         return;
     }
     if (e.key.repeat) {
-        if (textOn_ && repeatsInText(k) && holders_[slot(k)] > 0) {
+        if (typing && repeatsInText(k) && holders_[slot(k)] > 0) {
             engine_.input().queueRelease(k);
             engine_.input().queuePress(k);
         }
         return;
     }
-    if (textOn_ && typesCharacter(k)) return;
+    if (typing && typesCharacter(k)) return;
     if (k == Key::F11 && renderer_) renderer_->toggleFullscreen();
     sourceDown(k);
 }
