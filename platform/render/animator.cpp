@@ -13,10 +13,12 @@
 namespace af {
 namespace {
 
-// A misnamed state or path would otherwise repeat its complaint every frame.
-void logOnce(std::string line) {
+// A misnamed state or path would otherwise repeat its complaint every frame. Keyed by
+// the animator's handle, which no later animator shares.
+void logOnce(const Animator& who, const std::string& line) {
     static std::set<std::string> said;
-    if (said.insert(line).second) Log::write(line);
+    std::string key = std::to_string(who.handleIndex()) + ':' + std::to_string(who.handleGeneration()) + line;
+    if (said.insert(std::move(key)).second) Log::write(line);
 }
 
 float sample(const std::vector<Keyframe>& keys, float t) {
@@ -145,7 +147,7 @@ void Animator::play(const std::string& state, int layer) {
     for (std::size_t i = 0; i < states_.size(); ++i)
         if (states_[i].name == state) index = static_cast<int>(i);
     if (index < 0) {
-        logOnce("animator: no state '" + state + "' on '" + object().name() + "'");
+        logOnce(*this, "animator: no state '" + state + "' on '" + object().name() + "'");
         return;
     }
     if (layers_.size() <= static_cast<std::size_t>(layer)) layers_.resize(static_cast<std::size_t>(layer) + 1);
@@ -190,7 +192,7 @@ void Animator::apply(const State& s, float t) {
         if (track.keys.empty()) continue;
         SceneObject* target = resolve(object(), track.path);
         if (!target) {
-            logOnce("animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
+            logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
                     track.path + "'");
             continue;
         }
@@ -207,7 +209,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
             if (hasState(defaultState_)) {
                 play(defaultState_, 0);
             } else {
-                logOnce("animator: no default state '" + defaultState_ + "' on '" + object().name() + "'");
+                logOnce(*this, "animator: no default state '" + defaultState_ + "' on '" + object().name() + "'");
             }
         }
     }
@@ -224,7 +226,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
             for (std::size_t i = 0; i < states_.size(); ++i)
                 if (states_[i].name == tr.to) to = static_cast<int>(i);
             if (to < 0) {
-                logOnce("animator: transition to unknown state '" + tr.to + "' on '" + object().name() + "'");
+                logOnce(*this, "animator: transition to unknown state '" + tr.to + "' on '" + object().name() + "'");
                 continue;
             }
             if (to == cur) continue;
