@@ -159,7 +159,10 @@ TEST_P(ShortGunLists, SwitchOnWhatIsThereAndStillPublish) {
 }
 INSTANTIATE_TEST_SUITE_P(Lists, ShortGunLists,
                          ::testing::Values(ShortGunsRow{2, 0}, ShortGunsRow{6, 1}, ShortGunsRow{6, 0},
-                                           ShortGunsRow{8, 0}, ShortGunsRow{9, 0}));
+                                           ShortGunsRow{8, 0}, ShortGunsRow{9, 0}),
+                         [](const auto& info) {
+                             return "m" + std::to_string(info.param.module) + "guns" + std::to_string(info.param.guns);
+                         });
 
 TEST_F(ModuleTest, AdaptiveLoopGrowsFromTheModuleValues) {
     ModuleManager& mm = run();
@@ -250,7 +253,8 @@ TEST_P(AwardWindow, ScoreMustBeAtLeastMinAndBelowMax) {
 }
 INSTANTIATE_TEST_SUITE_P(Scores, AwardWindow,
                          ::testing::Values(WindowRow{9, false}, WindowRow{10, true}, WindowRow{99, true},
-                                           WindowRow{100, false}));
+                                           WindowRow{100, false}),
+                         [](const auto& info) { return "score" + testing::rowName(info.param.score); });
 
 TEST_F(AwardTest, AwardsADrawnModuleAndNamesIt) {
     store().setFloat(keys::kScore, 50);

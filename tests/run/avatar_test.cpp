@@ -182,6 +182,7 @@ struct WallRow {
     const char* tag;
     bool moves;
     float y;
+    friend void PrintTo(const WallRow& r, std::ostream* os) { *os << r.tag; }
 };
 class WallWrap : public AvatarTest, public ::testing::WithParamInterface<WallRow> {};
 
@@ -195,7 +196,8 @@ TEST_P(WallWrap, StayingOnAWallPutsTheAvatarAtTheOtherSide) {
 }
 INSTANTIATE_TEST_SUITE_P(Walls, WallWrap,
                          ::testing::Values(WallRow{"upperWall", true, -3.6f}, WallRow{"downWall", true, 3.6f},
-                                           WallRow{"boom", false, 0}));
+                                           WallRow{"boom", false, 0}),
+                         [](const auto& info) { return std::string(info.param.tag); });
 
 TEST_F(AvatarTest, LaserIsAChildKeepingItsTemplateOffset) {
     player2& p = avatar([&](player2& a) { a.Lazer = tmpl("laser", lasers, "ziku_lazer", {4, 0.5f, 0}); });

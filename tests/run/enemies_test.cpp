@@ -59,6 +59,7 @@ struct ContactRow {
     bool removed;   // destroyed by the contact or by the damage it did
     bool explodes;  // died of damage (explosion and pay-out)
     float hpAfter;
+    friend void PrintTo(const ContactRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class Contacts : public EnemyTest, public ::testing::WithParamInterface<ContactRow> {};
@@ -260,6 +261,7 @@ struct SelfRow {
     const char* kind;
     bool withEffect;
     bool removed;
+    friend void PrintTo(const SelfRow& r, std::ostream* os) { *os << r.kind << (r.withEffect ? " with" : " without"); }
 };
 class SelfDestroying : public EnemyTest, public ::testing::WithParamInterface<SelfRow> {};
 
@@ -275,7 +277,10 @@ TEST_P(SelfDestroying, OnlyEnemiesWithAnExplosionGo) {
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, SelfDestroying,
                          ::testing::Values(SelfRow{"destroyer", true, true}, SelfRow{"destroyer", false, false},
-                                           SelfRow{"boom", true, false}));
+                                           SelfRow{"boom", true, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.kind) + (info.param.withEffect ? "WithEffect" : "Bare");
+                         });
 
 TEST_F(EnemyTest, DestroyingExplodesWithoutScore) {
     destroyer& d = hostile("boom", 1);

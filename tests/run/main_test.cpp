@@ -196,7 +196,8 @@ TEST_P(LoseAdOffer, OffersAnInterstitialOnEveryFifthTry) {
 }
 INSTANTIATE_TEST_SUITE_P(Tries, LoseAdOffer,
                          ::testing::Values(AdRow{0, true}, AdRow{1, false}, AdRow{4, false}, AdRow{5, true},
-                                           AdRow{6, false}, AdRow{10, true}));
+                                           AdRow{6, false}, AdRow{10, true}),
+                         [](const auto& info) { return "tries" + std::to_string(info.param.storedTries); });
 
 struct PayRow {
     float score;
@@ -215,7 +216,8 @@ TEST_P(LosePays, RoundsTheScoreHalvesToEvenAndPaysIt) {
 }
 INSTANTIATE_TEST_SUITE_P(Scores, LosePays,
                          ::testing::Values(PayRow{7.5f, 8}, PayRow{6.5f, 6}, PayRow{12.5f, 12}, PayRow{13.5f, 14},
-                                           PayRow{12.49f, 12}, PayRow{0, 0}));
+                                           PayRow{12.49f, 12}, PayRow{0, 0}),
+                         [](const auto& info) { return "score" + testing::rowName(info.param.score); });
 
 TEST_F(MainTest, LoseRemovesTheRunAndShowsTheEndPanel) {
     buildRun(5, 2);

@@ -65,6 +65,7 @@ struct KeyRow {
     bool heldOnly;  // looked at in the frame after the press, when the key is held but not new
     bool gameOver;
     bool pauses;
+    friend void PrintTo(const KeyRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class PauseKeys : public PauseTest, public ::testing::WithParamInterface<KeyRow> {};

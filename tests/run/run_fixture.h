@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,17 @@ struct Made {
     std::size_t count() const { return objects.size(); }
     SceneObject& at(std::size_t i) const { return *objects.at(i); }
 };
+
+// A table row's name for test ids: letters and digits kept, anything else becomes '_'.
+inline std::string rowName(const std::string& s) {
+    std::string out;
+    for (char c : s) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+inline std::string rowName(float f) {
+    const std::string text = std::to_string(f);  // six decimals
+    return rowName(text.substr(0, text.find('.') + 3));
+}
 
 class RunFixture : public ::testing::Test {
 protected:

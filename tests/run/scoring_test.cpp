@@ -97,6 +97,9 @@ struct BestRow {
     float before;      // best score
     float score;       // run score before the contact
     float bestAfter;
+    friend void PrintTo(const BestRow& r, std::ostream* os) {
+        *os << "arc '" << r.arc << "' best " << r.before << " score " << r.score;
+    }
 };
 class BestScore : public ScoringTest, public ::testing::WithParamInterface<BestRow> {};
 
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BestScore,
                                            BestRow{"A1", 5, 4, 5},      // 4.5 does not pass 5
                                            BestRow{"A1", 4.5f, 4, 4.5f},  // equal is not greater
                                            BestRow{"", 0, 0, 0},         // 0.5 rounds to 0
-                                           BestRow{"", 0, 1, 2}));       // no arc: "_bestscore"
+                                           BestRow{"", 0, 1, 2}),        // no arc: "_bestscore"
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(ScoringTest, NoArcNameWritesTheBarePieceKey) {
     scoreCheck& zone = make<scoreCheck>(object("zone"));
@@ -126,6 +130,7 @@ TEST_F(ScoringTest, NoArcNameWritesTheBarePieceKey) {
 struct ShownRow {
     float score;
     const char* shown;
+    friend void PrintTo(const ShownRow& r, std::ostream* os) { *os << r.score; }
 };
 class ScoreText : public ScoringTest, public ::testing::WithParamInterface<ShownRow> {};
 
@@ -143,7 +148,8 @@ TEST_P(ScoreText, ShowsTheRoundedScoreBehindItsPrefix) {
 }
 INSTANTIATE_TEST_SUITE_P(Scores, ScoreText,
                          ::testing::Values(ShownRow{12.5f, "12"}, ShownRow{13.5f, "14"}, ShownRow{0, "0"},
-                                           ShownRow{2147483648.0f, "2147483648"}, ShownRow{7.49f, "7"}));
+                                           ShownRow{2147483648.0f, "2147483648"}, ShownRow{7.49f, "7"}),
+                         [](const auto& info) { return "shows" + std::string(info.param.shown); });
 
 TEST_F(ScoringTest, ScoreTextFollowsChangesAndIsRestoredWhenOverwritten) {
     SceneObject& o = object("score text");

@@ -132,7 +132,11 @@ TEST_P(SpawnerExtras, ExtraObjectAtEveryMultipleOfThePoints) {
 }
 INSTANTIATE_TEST_SUITE_P(Points, SpawnerExtras,
                          ::testing::Values(ExtraRow{0, 10, 0}, ExtraRow{10, 10, 1}, ExtraRow{11, 10, 0},
-                                           ExtraRow{20, 10, 1}, ExtraRow{9, 3, 1}, ExtraRow{10, 0, 0}));
+                                           ExtraRow{20, 10, 1}, ExtraRow{9, 3, 1}, ExtraRow{10, 0, 0}),
+                         [](const auto& info) {
+                             return "points" + std::to_string(info.param.points) + "every" +
+                                    std::to_string(info.param.often);
+                         });
 
 TEST_F(SpawnerTest, SamePointsOnTwoTicksGiveTwoExtras) {
     generator& g = spawner();
