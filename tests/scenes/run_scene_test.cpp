@@ -159,7 +159,7 @@ TEST_F(RunScene, TheSpawnerSendsObjectsOnlyAfterTheFirstTap) {
     ASSERT_FALSE(spawner.children().empty());
     SceneObject* first = spawner.children().front();
     const float x = first->position().x;
-    EXPECT_NEAR(x, 12, 6.2f * 2.1f);
+    EXPECT_LT(x, 12.0f);  // made at the spawner, already on its way
     run(0.5f);
     EXPECT_LT(first->position().x, x);  // scrolling left
 }
