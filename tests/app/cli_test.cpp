@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,10 @@ struct BadArgs {
     std::vector<std::string> args;
     const char* says;
 };
+
+void PrintTo(const BadArgs& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << ' ';
+}
 
 class CliBadArgs : public Cli, public ::testing::WithParamInterface<BadArgs> {};
 

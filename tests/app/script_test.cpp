@@ -26,6 +26,8 @@ struct SplitCase {
     std::vector<std::string> words;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '[' << c.line << ']'; }
+
 class SplitWords : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitWords, SplitsAsWritten) {
@@ -204,6 +206,8 @@ struct BadLine {
     const char* line;
     const char* reason;  // a part of the message
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << '[' << c.line << ']'; }
 
 class ScriptBadLine : public Script, public ::testing::WithParamInterface<BadLine> {};
 

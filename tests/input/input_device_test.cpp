@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -63,6 +64,8 @@ struct KeyCase {
     SDL_Scancode scancode;
     Key key;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << "sym " << c.sym << " scancode " << c.scancode; }
 
 class DeviceKeyMapping : public DeviceKeys, public ::testing::WithParamInterface<KeyCase> {};
 
