@@ -63,7 +63,7 @@ void nextFrame::await_suspend(Routine::Handle h) const noexcept {
 void waitFor::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait = WaitKind::Operation;
-    p.operation = operation;
+    p.operation = operation ? operation->shared_from_this() : nullptr;
     p.waitFrame = Engine::current().time().frameCount;
 }
 

@@ -9,7 +9,7 @@ namespace af {
 // Routines are coroutines owned by a behaviour. They run at once up to their first
 // wait, resume in the routine pass of a later frame, and end when they return or when
 // their behaviour's object is destroyed or deactivated.
-struct AsyncOperation {
+struct AsyncOperation : std::enable_shared_from_this<AsyncOperation> {
     bool done = false;
     float progress = 0;
 };
@@ -72,8 +72,11 @@ struct nextFrame {
 };
 
 // co_await waitFor(op): resumes once an asynchronous operation (a scene load) is done.
+// Awaiters own nothing: GCC 12 may destroy a co_await operand's temporaries twice, so the
+// promise takes the shared ownership instead. A null operation resumes next frame.
 struct waitFor {
-    std::shared_ptr<AsyncOperation> operation;
+    explicit waitFor(const std::shared_ptr<AsyncOperation>& op) : operation(op.get()) {}
+    AsyncOperation* operation;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;
     void await_resume() const noexcept {}
