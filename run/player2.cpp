@@ -43,10 +43,13 @@ void player2::LazerShot() {
 }
 
 void player2::Defense() {
-    if (SceneObject* s = shield.get()) {
-        s->setActive(true);
-        if (auto* sh = s->get<Shield>()) sh->Def();
-    }
+    // Only a shield's timer ends invulnerability; without one there is none to raise.
+    SceneObject* s = shield.get();
+    if (!s) return;
+    s->setActive(true);
+    auto* sh = s->get<Shield>();
+    if (!sh) return;
+    sh->Def();
     godMode = true;
 }
 

@@ -243,6 +243,17 @@ TEST_F(ShieldTest, LastsThreeSecondsAndBurstsUnderItsPoint) {
     EXPECT_EQ(bursts->at(0).parent(), pos);
 }
 
+TEST_F(ShieldTest, WithoutAShieldDefenseLeavesTheAvatarMortal) {
+    player2& p = avatar();
+    p.Defense();
+    EXPECT_FALSE(player2::godMode);
+    p.shield = &object("shield without behaviour", "shield");
+    p.shield->setActive(false);
+    p.Defense();
+    EXPECT_FALSE(player2::godMode);
+    EXPECT_TRUE(p.shield->activeSelf());
+}
+
 TEST_F(ShieldTest, TrailsItsPointATenthOfTheWayPerFiftiethOfASecond) {
     player2& p = avatar();
     Shield& sh = raiseable(p);
