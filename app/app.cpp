@@ -69,11 +69,16 @@ void runWindow(Runtime& rt, int fps) {
     Engine& engine = rt.engine();
     double last = Runtime::realSeconds();
     float dt = 1.0f / static_cast<float>(fps);
+    const int refresh = rt.displayRefreshRate();
     while (!engine.quitRequested() && stopSignal() == 0) {
         const double start = Runtime::realSeconds();
         rt.frame(dt);
-        const int target = engine.time().targetFrameRate;
-        if (target > 0) Runtime::sleepUntil(start + 1.0 / target);
+        double cap = engine.time().targetFrameRate;
+        // Some drivers (virtual displays among them) ignore vertical sync; a little above
+        // the refresh rate keeps such a loop from spinning without ever delaying a frame
+        // that vsync does pace.
+        if (cap <= 0 && engine.time().vsync) cap = refresh * 1.05;
+        if (cap > 0) Runtime::sleepUntil(start + 1.0 / cap);
         const double now = Runtime::realSeconds();
         dt = static_cast<float>(now - last);
         last = now;

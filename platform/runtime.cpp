@@ -98,6 +98,15 @@ bool Runtime::screenshot(const std::string& pngPath, std::string& error) {
 
 bool Runtime::flush() { return store_->flush(); }
 
+int Runtime::displayRefreshRate() const {
+    auto* window = renderer_ ? static_cast<SDL_Window*>(renderer_->sdlWindow()) : nullptr;
+    if (!window) return 60;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+    return mode.refresh_rate;
+}
+
 double Runtime::realSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - gStart).count();
 }

@@ -48,6 +48,9 @@ public:
     // Writes the store now; a failure is logged by the store and retried later.
     bool flush();
 
+    // The refresh rate of the window's display; 60 when it is not known or headless.
+    int displayRefreshRate() const;
+
     // Real seconds since the process started.
     static double realSeconds();
     // Sleeps until realSeconds() reaches `deadline` (frame-rate caps).

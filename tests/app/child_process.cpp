@@ -101,6 +101,13 @@ bool ChildProcess::waitForOutput(std::string_view needle, double seconds) {
     return true;
 }
 
+void ChildProcess::pumpFor(double seconds) {
+    const double deadline = now() + seconds;
+    while (now() < deadline) pump(static_cast<int>((deadline - now()) * 1000) + 1);
+}
+
+bool ChildProcess::running() { return pid_ > 0 && !reap(false); }
+
 void ChildProcess::signal(int sig) {
     if (pid_ > 0 && !done_) ::kill(pid_, sig);
 }

@@ -19,6 +19,9 @@ public:
     // Reads its output until `needle` shows on stdout, or the deadline passes.
     bool waitForOutput(std::string_view needle, double seconds);
     void signal(int sig);
+    // Keeps reading its output for that long (polling something else meanwhile).
+    void pumpFor(double seconds);
+    bool running();
     // Waits for it to end; false (and kills it) when the deadline passes first.
     bool wait(double seconds);
 

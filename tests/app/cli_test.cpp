@@ -134,6 +134,37 @@ TEST_P(CliStop, WritesWithoutASaveSurviveTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
 
+TEST_F(Cli, AWriteReachesTheFileWhileTheGameRunsOn) {
+    ChildProcess p(game());
+    ASSERT_TRUE(p.started());
+    p.write("set int ticked 1\ndump store\nwait 1000000\n");
+    ASSERT_TRUE(p.waitForOutput("\"ticked\"", 60)) << p.err();
+    // No save, no scene change, no exit: only the running game's clock writes it.
+    bool inFile = false;
+    for (int i = 0; i < 200 && !inFile; ++i) {
+        inFile = rowsInFile().count("ticked") == 1;
+        if (!inFile) p.pumpFor(0.05);
+    }
+    EXPECT_TRUE(inFile);
+    EXPECT_TRUE(p.running());
+}
+
+TEST_F(Cli, ASceneChangeWritesTheSave) {
+    ChildProcess p(game());
+    ASSERT_TRUE(p.started());
+    // The scene the game started in, from its own dump.
+    p.write("dump scene\n");
+    ASSERT_TRUE(p.waitForOutput("\n", 60)) << p.err();
+    const std::string firstLine = p.out().substr(0, p.out().find('\n'));
+    const std::string scene = nlohmann::json::parse(firstLine).at("scene");
+    p.write("set int beforeLoad 1\nload " + scene + "\ndump store\nwait 1000000\n");
+    ASSERT_TRUE(p.waitForOutput("\"beforeLoad\"", 60)) << p.err();
+    // Killed outright: only what the load wrote can be there.
+    p.signal(SIGKILL);
+    ASSERT_TRUE(p.wait(60));
+    EXPECT_EQ(rowsInFile().count("beforeLoad"), 1u);
+}
+
 TEST_F(Cli, ASecondInstanceOnTheSameSaveIsRefused) {
     ChildProcess first(game());
     ASSERT_TRUE(first.started());
