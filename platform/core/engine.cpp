@@ -489,7 +489,14 @@ void Engine::frame(float realDeltaSeconds) {
     time_.inFixedStep = true;
     while (time_.time - time_.fixedTime >= Time::kFixedStep - 1e-7) {
         time_.fixedTime += Time::kFixedStep;
+        if (!profiling_) {
+            runFixedStep();
+            continue;
+        }
+        const auto begin = std::chrono::steady_clock::now();
         runFixedStep();
+        stats_.fixedStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++stats_.fixedSteps;
     }
     time_.inFixedStep = false;
     time_.deltaTime = scaled;

@@ -91,6 +91,15 @@ public:
     void removeSubsystem(Subsystem* s);
     const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
 
+    // Time spent in fixed steps (start pass, fixedUpdate, physics, contacts), measured
+    // only while profiling is on.
+    struct Stats {
+        long long fixedSteps = 0;
+        double fixedStepSeconds = 0;
+    };
+    void setProfiling(bool on) { profiling_ = on; }
+    const Stats& stats() const { return stats_; }
+
     // ---- services
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -187,6 +196,8 @@ private:
     bool inRoutinePass_ = false;
     bool renderThisFrame_ = false;
     bool quitRequested_ = false;
+    bool profiling_ = false;
+    Stats stats_;
     bool anyDestroyed_ = false;
     bool behavioursDirty_ = false;
     Engine* previous_ = nullptr;

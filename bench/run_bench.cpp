@@ -1,0 +1,58 @@
+// Ten minutes of game time in the run scene, headless on one core, the avatar kept alive.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/runtime.h"
+#include "run/main.h"
+#include "run/player2.h"
+#include "run/process_values.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+void BM_RunScene(benchmark::State& state) {
+    af::Log::setEcho(false);
+    constexpr double kGameSeconds = 600;
+    constexpr float kFrame = 1.0f / 60;
+    double simulated = 0, wall = 0, stepSeconds = 0;
+    long long steps = 0;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        af::resetProcessValues();
+        std::string error;
+        af::Runtime::Failure failure;
+        auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
+        af::Engine& engine = rt->engine();
+        engine.random().reseed(1);
+        af::registerScenes(engine);
+        engine.loadScene("arc_TEMP0");
+        af::player2::godMode = true;
+        rt->frame(kFrame);
+        engine.findOfType<af::Main>()->OnClickDown();
+        engine.setProfiling(true);
+        state.ResumeTiming();
+
+        const auto begin = std::chrono::steady_clock::now();
+        while (engine.time().time < kGameSeconds) rt->frame(kFrame);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+        state.PauseTiming();
+        simulated += engine.time().time;
+        steps += engine.stats().fixedSteps;
+        stepSeconds += engine.stats().fixedStepSeconds;
+        objects = engine.objects().size();
+        rt.reset();
+        state.ResumeTiming();
+    }
+    state.counters["run_speed_x"] = simulated / wall;
+    state.counters["fixed_step_us"] = steps ? stepSeconds / static_cast<double>(steps) * 1e6 : 0;
+    state.counters["live_objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_RunScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
