@@ -277,5 +277,72 @@ TEST_F(DevicePointer, TextArrivesOnlyWhileAFieldWantsIt) {
     EXPECT_EQ(engine.input().text(), "ы");
 }
 
+// A virtual pad stands in for a real one: plugged in while the game runs, its south
+// button is the one button and Start pauses.
+class DevicePad : public DevicePointer {
+protected:
+    void SetUp() override {
+        // The test window never has the focus, and pads are ignored without it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        DevicePointer::SetUp();
+        if (HasFatalFailure()) return;
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        instance = SDL_JoystickGetDeviceInstanceID(index);
+        joystick = SDL_JoystickOpen(index);
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        engine.frame(kFrame);  // the game hears of the new pad
+    }
+    void TearDown() override {
+        if (joystick) unplug();
+        DevicePointer::TearDown();
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    }
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, b, down ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickUpdate();
+        engine.frame(kFrame);
+    }
+    void unplug() {
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+        engine.frame(kFrame);
+    }
+
+    SDL_Joystick* joystick = nullptr;
+    SDL_JoystickID instance = -1;
+};
+
+TEST_F(DevicePad, SouthButtonIsTheOneButtonAndStartPauses) {
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(engine.input().keyDown(Key::Space));
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_TRUE(engine.input().keyUp(Key::Space));
+    button(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_TRUE(engine.input().keyDown(Key::Escape));
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_FALSE(engine.input().keyDown(Key::Space));
+}
+
+TEST_F(DevicePad, SpaceAndThePadHoldTheButtonTogether) {
+    push(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, true));
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    push(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, false));
+    engine.frame(kFrame);
+    EXPECT_TRUE(engine.input().key(Key::Space));
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_TRUE(engine.input().keyUp(Key::Space));
+}
+
+TEST_F(DevicePad, APadPulledOutWithTheButtonHeldLetsGo) {
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    ASSERT_TRUE(engine.input().key(Key::Space));
+    unplug();
+    EXPECT_TRUE(engine.input().keyUp(Key::Space));
+    EXPECT_FALSE(engine.input().key(Key::Space));
+}
+
 }  // namespace
 }  // namespace af
