@@ -2,6 +2,7 @@
 
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
+#include "run/main.h"
 #include "state/keys.h"
 
 namespace af {
@@ -75,7 +76,7 @@ Routine destroyer::CheckHp() {
             if (fake_cubes* debris = AfterDeath.get()) debris->Destroying();
             if (dedEffect) engine().instantiate(dedEffect, object().position(), 0);
             engine().destroy(object());
-            addFloat(keys::kScore, prefs().getFloat(keys::kKilledScore));
+            if (!runLost(engine())) addFloat(keys::kScore, prefs().getFloat(keys::kKilledScore));
         }
         co_await waitSeconds{kCheckEvery};
     }

@@ -106,6 +106,11 @@ Routine Main::GunsActivate() {
 
 Routine Main::Wait(float delayInSecs) { co_await waitSeconds{delayInSecs}; }
 
+bool runLost(const Engine& engine) {
+    const Main* run = engine.findOfType<Main>(true);
+    return run && run->GO;
+}
+
 void Main::SetActiveObjs() {
     if (IsNeeded) {
         if (SceneObject* o = ifTrueObj.get()) o->setActive(true);

@@ -9,6 +9,7 @@
 
 namespace af {
 
+class Engine;
 class SceneObject;
 
 // The run's controller, on the player object: waits for the first press, then starts the
@@ -47,5 +48,9 @@ public:
     Routine Wait(float delayInSecs);
     void SetActiveObjs();
 };
+
+// True once the scene's run has been lost. The score is paid out then, so what is still
+// flying (bombs toward the score zone, shots at enemies) must not add to it any more.
+bool runLost(const Engine& engine);
 
 }  // namespace af

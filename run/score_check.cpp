@@ -4,6 +4,7 @@
 #include "platform/core/text.h"
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
+#include "run/main.h"
 #include "state/keys.h"
 #include "state/score.h"
 
@@ -15,7 +16,7 @@ void scoreCheck::awake() {
 }
 
 void scoreCheck::onTriggerEnter(Collider& other) {
-    if (!other.object().compareTag("boom")) return;
+    if (!other.object().compareTag("boom") || runLost(engine())) return;
     Store& store = prefs();
     store.setFloat(keys::kScore, store.getFloat(keys::kScore) + multiplier);
     store.setInt(keys::kPoints, store.getInt(keys::kPoints) + 1);

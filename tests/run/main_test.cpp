@@ -4,10 +4,12 @@
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
 #include "platform/core/input.h"
+#include "run/destroyer.h"
 #include "run/generator.h"
 #include "run/gun.h"
 #include "run/main.h"
 #include "run/player2.h"
+#include "run/score_check.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 
@@ -260,6 +262,28 @@ TEST_F(MainTest, SecondLoseInTheSameRunPaysNothingMore) {
     EXPECT_EQ(store().getFloat(keys::kUnitCount), 18.0f);
     EXPECT_EQ(store().getInt(keys::kTryCount), 1);
     EXPECT_EQ(offers, 1);
+}
+
+TEST_F(MainTest, WhatIsStillFlyingAfterTheLossAddsNothingToThePaidScore) {
+    store().setFloat(keys::kKilledScore, 2);
+    store().setFloat(keys::kShotDamage, 1);
+    buildRun();
+    scoreCheck& zone = make<scoreCheck>(object("score zone"));
+    SceneObject& enemyObj = object("enemy", "boom");
+    destroyer& enemy = make<destroyer>(enemyObj, [](destroyer& d) {
+        d.SetHP = true;
+        d.HP = 1;
+    });
+    frames(1);
+    zone.onTriggerEnter(collider("boom"));
+    store().setFloat(keys::kScore, 4.5f);
+    main->Lose();
+    ASSERT_EQ(store().getFloat(keys::kScore), 4.0f);
+    zone.onTriggerEnter(collider("boom"));
+    enemy.onTriggerEnter(collider("ziku_shot"));
+    EXPECT_TRUE(enemyObj.destroyed()) << "the enemy still dies";
+    EXPECT_EQ(store().getFloat(keys::kScore), 4.0f);
+    EXPECT_EQ(store().getFloat(keys::kUnitCount), 4.0f);
 }
 
 TEST_F(MainTest, NothingMovesTheBodyAfterGameOver) {
