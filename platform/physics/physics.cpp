@@ -159,10 +159,27 @@ void unitMass(b2Body& b) {
     b.SetMassData(&m);
 }
 
+// Identifies a touching pair across steps: its two colliders and whether it is a trigger
+// contact (a pair that turns into one is a new contact).
+std::uint64_t keyOf(b2Contact& c) {
+    b2Fixture* fa = c.GetFixtureA();
+    b2Fixture* fb = c.GetFixtureB();
+    std::uint64_t a = recOf(fa).id, b = recOf(fb).id;
+    if (a > b) std::swap(a, b);
+    return (a << 32) | (b << 1) | ((fa->IsSensor() || fb->IsSensor()) ? 1u : 0u);
+}
+
+// Box2D's callbacks only note which pairs began or ended touching; nothing changes in them.
+class ContactLog final : public b2ContactListener {
+public:
+    std::vector<std::uint64_t> begun, ended;
+    void BeginContact(b2Contact* c) override { begun.push_back(keyOf(*c)); }
+    void EndContact(b2Contact* c) override { ended.push_back(keyOf(*c)); }
+};
+
 enum class Kind : unsigned char { TriggerEnter, TriggerStay, CollisionEnter, None };
 
 struct Touch {
-    std::uint64_t key;
     Ref<Collider> a, b;
     Ref<SceneObject> bodyA, bodyB;  // the body's object where it is not the collider's own
     Kind kind;
@@ -208,6 +225,7 @@ private:
     void leave(ColliderRec& cr);
     void syncFixture(BodyRec& r, ColliderRec& cr);
     void buildFixture(BodyRec& r, ColliderRec& cr, b2Body& target);
+    static bool setBox(b2PolygonShape& poly, const b2Vec2* corners);
     void setPolygon(b2PolygonShape& poly, const b2Vec2* pts, int n, ColliderRec& cr);
     void destroyFixture(ColliderRec& cr);
     void warn(ColliderRec& cr, const char* what);
@@ -223,13 +241,22 @@ private:
         return nextId_++;
     }
 
+    void countBehaviour(const SceneObject& o, int delta);
+    bool hasBehaviours(const SceneObject& o) const;
+
     Engine& engine_;
     OwnFixturesApart filter_;
+    ContactLog log_;
     b2World world_;
     std::vector<std::unique_ptr<BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<ColliderRec>> colliders_, spareColliders_;
     std::vector<Touch> touching_;
-    std::vector<std::uint64_t> before_;  // sorted keys of the pairs touching after the last step
+    // Behaviours per object, by the object's handle: only objects with some are told of contacts.
+    struct Listeners {
+        std::uint32_t generation = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Listeners> listeners_;
     std::uint32_t nextId_ = 1;
     bool anyDead_ = false;
 };
@@ -238,6 +265,7 @@ private:
 
 PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGravity.x, kGravity.y)) {
     world_.SetContactFilter(&filter_);
+    world_.SetContactListener(&log_);
     // A sleeping body's contacts are not updated, and moving a body by its transform does
     // not wake it: a sleeping trigger would miss what is placed on it.
     world_.SetAllowSleeping(false);
@@ -297,7 +325,23 @@ void PhysicsSystem::World::added(Component& c) {
         cr.ref = col;
         cr.id = takeId();
         col->backend = &cr;
+    } else if (dynamic_cast<Behaviour*>(&c)) {
+        countBehaviour(c.object(), +1);
     }
+}
+
+void PhysicsSystem::World::countBehaviour(const SceneObject& o, int delta) {
+    const std::uint32_t i = o.handleIndex();
+    if (i >= listeners_.size()) listeners_.resize(i + 1);
+    Listeners& l = listeners_[i];
+    if (l.generation != o.handleGeneration()) l = {o.handleGeneration(), 0};
+    assert((delta > 0 || l.count > 0) && "a behaviour removed that was never added");
+    l.count = static_cast<std::uint32_t>(static_cast<int>(l.count) + delta);
+}
+
+bool PhysicsSystem::World::hasBehaviours(const SceneObject& o) const {
+    const std::uint32_t i = o.handleIndex();
+    return i < listeners_.size() && listeners_[i].generation == o.handleGeneration() && listeners_[i].count > 0;
 }
 
 void PhysicsSystem::World::removed(Component& c) {
@@ -305,6 +349,8 @@ void PhysicsSystem::World::removed(Component& c) {
         if (b->backend) retireBody(*static_cast<BodyRec*>(b->backend));
     } else if (auto* col = dynamic_cast<Collider*>(&c)) {
         if (col->backend) retireCollider(*static_cast<ColliderRec*>(col->backend));
+    } else if (dynamic_cast<Behaviour*>(&c)) {
+        countBehaviour(c.object(), -1);
     }
 }
 
@@ -566,7 +612,7 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr, b2Body& tar
             const Vec2 h = c.size * 0.5f;
             const b2Vec2 pts[4] = {toBody(c.offset + Vec2(-h.x, -h.y)), toBody(c.offset + Vec2(h.x, -h.y)),
                                    toBody(c.offset + Vec2(h.x, h.y)), toBody(c.offset + Vec2(-h.x, h.y))};
-            setPolygon(poly, pts, 4, cr);
+            if (!setBox(poly, pts)) setPolygon(poly, pts, 4, cr);
             break;
         }
         case ColliderShape::Polygon: {
@@ -588,6 +634,21 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr, b2Body& tar
     cr.remember(c);
     cr.dirty = false;
     r.massDirty = true;
+}
+
+// Still a rectangle in the body's frame (no skew from a rotated, unevenly scaled parent):
+// Box2D's own box, which its overlap tests handle best.
+bool PhysicsSystem::World::setBox(b2PolygonShape& poly, const b2Vec2* corners) {
+    const b2Vec2 e1 = corners[1] - corners[0];
+    const b2Vec2 e2 = corners[3] - corners[0];
+    const float l1 = e1.Length(), l2 = e2.Length();
+    if (!(l1 >= 2 * kMinHalf && l2 >= 2 * kMinHalf) || !std::isfinite(l1 * l2)) return false;
+    if (std::abs(b2Dot(e1, e2)) > 1e-4f * l1 * l2) return false;
+    const b2Vec2 centre = 0.5f * (corners[0] + corners[2]);
+    const float angle = std::atan2(e1.y, e1.x);
+    if (centre.x == 0 && centre.y == 0 && angle == 0) poly.SetAsBox(0.5f * l1, 0.5f * l2);
+    else poly.SetAsBox(0.5f * l1, 0.5f * l2, centre, angle);
+    return true;
 }
 
 void PhysicsSystem::World::setPolygon(b2PolygonShape& poly, const b2Vec2* pts, int n, ColliderRec& cr) {
@@ -708,32 +769,33 @@ void PhysicsSystem::World::writeBack() {
 }
 
 void PhysicsSystem::World::collectContacts() {
-    touching_.clear();
+    // A pair is new when it began touching since the last step, unless it also ended
+    // then: that is a fixture rebuilt in place, and the pair carries on.
+    std::sort(log_.begun.begin(), log_.begun.end());
+    std::sort(log_.ended.begin(), log_.ended.end());
+    auto isNew = [&](std::uint64_t key) {
+        return std::binary_search(log_.begun.begin(), log_.begun.end(), key) &&
+               !std::binary_search(log_.ended.begin(), log_.ended.end(), key);
+    };
     auto bodyObject = [](const ColliderRec& cr) {
         SceneObject* bo = cr.owner ? cr.owner->object : nullptr;
         return bo && bo != &cr.collider->object() ? Ref<SceneObject>(bo) : Ref<SceneObject>();
     };
+    touching_.clear();
     for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;
-        b2Fixture* fa = c->GetFixtureA();
-        b2Fixture* fb = c->GetFixtureB();
-        const ColliderRec* a = &recOf(fa);
-        const ColliderRec* b = &recOf(fb);
-        if (a->id > b->id) std::swap(a, b);
-        const bool trigger = fa->IsSensor() || fb->IsSensor();
-        touching_.push_back({(std::uint64_t{a->id} << 32) | (std::uint64_t{b->id} << 1) | (trigger ? 1u : 0u),
-                             a->ref, b->ref, bodyObject(*a), bodyObject(*b),
-                             trigger ? Kind::TriggerEnter : Kind::CollisionEnter});
+        const std::uint64_t key = keyOf(*c);
+        const bool trigger = key & 1;
+        const Kind kind = isNew(key) ? (trigger ? Kind::TriggerEnter : Kind::CollisionEnter)
+                                     : (trigger ? Kind::TriggerStay : Kind::None);
+        if (kind == Kind::None) continue;
+        const ColliderRec* a = &recOf(c->GetFixtureA());
+        const ColliderRec* b = &recOf(c->GetFixtureB());
+        if (a->id > b->id) std::swap(a, b);  // the one made first hears first
+        touching_.push_back({a->ref, b->ref, bodyObject(*a), bodyObject(*b), kind});
     }
-    std::sort(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
-    std::size_t j = 0;
-    for (Touch& t : touching_) {
-        while (j < before_.size() && before_[j] < t.key) ++j;
-        if (j < before_.size() && before_[j] == t.key)
-            t.kind = t.kind == Kind::TriggerEnter ? Kind::TriggerStay : Kind::None;
-    }
-    before_.clear();
-    for (const Touch& t : touching_) before_.push_back(t.key);
+    log_.begun.clear();
+    log_.ended.clear();
 }
 
 void PhysicsSystem::World::deliverContacts() {
@@ -751,6 +813,7 @@ void PhysicsSystem::World::send(Kind k, const Ref<Collider>& self, const Ref<Sce
                                 const Ref<Collider>& other) {
     // Each call may destroy or deactivate either side: look again before every delivery.
     auto deliver = [&](SceneObject& to) {
+        if (!hasBehaviours(to)) return;
         Collider* s = self.get();
         Collider* o = other.get();
         if (!takesPart(s) || !takesPart(o)) return;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,15 +27,9 @@ struct Seen {
     Vec3 otherAt;  // where the other collider's object was when told
 };
 
-class Recorder : public Behaviour {
-public:
+// What one recorder heard; shared so that a test can read it after the recorder is gone.
+struct History {
     std::vector<Seen> seen;
-    std::function<void(char, Collider&)> then;  // runs after each contact is noted
-
-    void onTriggerEnter(Collider& c) override { note('E', c); }
-    void onTriggerStay(Collider& c) override { note('S', c); }
-    void onCollisionEnter(Collider& c) override { note('C', c); }
-
     std::string kinds() const {
         std::string s;
         for (const auto& e : seen) s += e.kind;
@@ -45,10 +40,25 @@ public:
             if (e.kind == kind) return &e;
         return nullptr;
     }
+};
+
+class Recorder : public Behaviour {
+public:
+    std::shared_ptr<History> history = std::make_shared<History>();
+    std::function<void(char, Collider&)> then;  // runs after each contact is noted
+
+    void onTriggerEnter(Collider& c) override { note('E', c); }
+    void onTriggerStay(Collider& c) override { note('S', c); }
+    void onCollisionEnter(Collider& c) override { note('C', c); }
+
+    const std::vector<Seen>& seen() const { return history->seen; }
+    std::string kinds() const { return history->kinds(); }
+    const Seen* first(char kind) const { return history->first(kind); }
 
 private:
     void note(char k, Collider& c) {
-        seen.push_back({k, c.object().name(), engine().time().frameCount, ++gSequence, c.object().position()});
+        history->seen.push_back(
+            {k, c.object().name(), engine().time().frameCount, ++gSequence, c.object().position()});
         if (then) then(k, c);
     }
 };
@@ -104,15 +114,15 @@ TEST_F(Physics, TriggerPairEntersOnceThenStaysEachStepUntilOneSideIsDeactivated)
     steps(1);
     EXPECT_EQ(ra.kinds(), "E");
     EXPECT_EQ(rb.kinds(), "E");
-    ASSERT_FALSE(ra.seen.empty());
-    EXPECT_EQ(ra.seen[0].other, "b");
-    ASSERT_FALSE(rb.seen.empty());
-    EXPECT_EQ(rb.seen[0].other, "a");
+    ASSERT_FALSE(ra.seen().empty());
+    EXPECT_EQ(ra.seen()[0].other, "b");
+    ASSERT_FALSE(rb.seen().empty());
+    EXPECT_EQ(rb.seen()[0].other, "a");
 
     steps(3);
     EXPECT_EQ(ra.kinds(), "ESSS");
     EXPECT_EQ(rb.kinds(), "ESSS");
-    for (std::size_t i = 0; i < ra.seen.size(); ++i) EXPECT_EQ(ra.seen[i].frame, static_cast<long long>(i + 1));
+    for (std::size_t i = 0; i < ra.seen().size(); ++i) EXPECT_EQ(ra.seen()[i].frame, static_cast<long long>(i + 1));
 
     b.setActive(false);
     steps(3);
@@ -273,8 +283,8 @@ TEST_F(Physics, SettingThePositionPlacesTheBodyThereAtTheNextStep) {
     steps(1);
     EXPECT_EQ(o.position(), Vec3(5, 0, 0));  // not pulled back to where the simulation had it
     EXPECT_EQ(rz.kinds(), "E");
-    ASSERT_FALSE(rz.seen.empty());
-    EXPECT_EQ(rz.seen[0].frame, 3);
+    ASSERT_FALSE(rz.seen().empty());
+    EXPECT_EQ(rz.seen()[0].frame, 3);
 }
 
 TEST_F(Physics, ColliderReparentedUnderABodyMovesWithIt) {
@@ -468,10 +478,10 @@ TEST_F(Physics, FallingBodyLandsOnAColliderWithoutBodyWithOneCollisionEnter) {
     steps(100);
     EXPECT_EQ(rc.kinds(), "C");
     EXPECT_EQ(rg.kinds(), "C");
-    ASSERT_FALSE(rc.seen.empty());
-    EXPECT_EQ(rc.seen[0].other, "ground");
-    ASSERT_FALSE(rg.seen.empty());
-    EXPECT_EQ(rg.seen[0].other, "crate");
+    ASSERT_FALSE(rc.seen().empty());
+    EXPECT_EQ(rc.seen()[0].other, "ground");
+    ASSERT_FALSE(rg.seen().empty());
+    EXPECT_EQ(rg.seen()[0].other, "crate");
     EXPECT_NEAR(crate.position().y, 1, 0.05f);
     EXPECT_EQ(ground.position(), Vec3(0, 0, 0));
 }
@@ -487,13 +497,17 @@ TEST_F(Physics, DestroyingTheOtherSideOnEnterEndsThePair) {
     body(b, BodyType::Kinematic);
     box(b, {1, 1});
     Recorder& rb = recorder(b);
-    // Whoever hears first destroys the other.
-    ra.then = [&](char, Collider& other) { engine.destroy(other.object()); };
-    rb.then = [&](char, Collider& other) { engine.destroy(other.object()); };
+    // Whoever hears first destroys the other; the loser's recorder is freed with it.
+    int heard = 0;
+    ra.then = [&](char, Collider& other) {
+        ++heard;
+        engine.destroy(other.object());
+    };
+    rb.then = ra.then;
 
     engine.frame(3 * kStep);  // the destroyed side lingers until the end of this frame
     steps(3);
-    EXPECT_EQ(ra.seen.size() + rb.seen.size(), 1u);
+    EXPECT_EQ(heard, 1);
 }
 
 enum class Cut { MineCutsShip, HullCutsShip, HullCutsMine };
@@ -521,11 +535,13 @@ TEST_P(Interrupted, NothingIsDeliveredAfterEitherSideIsDestroyedOrDeactivatedInA
         else victim.setActive(false);
     };
 
+    const auto mineHeard = rMine.history, shipHeard = rShip.history, hullHeard = rHull.history;
+
     steps(4);
     ASSERT_NE(cutAt, 0);
-    for (const Recorder* r : {&rMine, &rShip, &rHull})
-        for (const Seen& s : r->seen) EXPECT_LE(s.seq, cutAt) << s.kind << " at frame " << s.frame;
-    EXPECT_EQ(rShip.kinds(), "");  // it would have heard last
+    for (const auto& h : {mineHeard, shipHeard, hullHeard})
+        for (const Seen& s : h->seen) EXPECT_LE(s.seq, cutAt) << s.kind << " at frame " << s.frame;
+    EXPECT_EQ(shipHeard->kinds(), "");  // it would have heard last
 }
 
 INSTANTIATE_TEST_SUITE_P(DestroyOrDeactivate, Interrupted,
@@ -573,7 +589,7 @@ TEST_F(Physics, AnInactiveChildColliderIsLeftOutWhileItsBodyGoesOn) {
 
     steps(45);  // both children pass the gate; only the active one counts
     int enters = 0;
-    for (const Seen& s : rg.seen)
+    for (const Seen& s : rg.seen())
         if (s.kind == 'E') {
             ++enters;
             EXPECT_EQ(s.other, "front");
