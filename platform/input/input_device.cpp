@@ -65,8 +65,8 @@ InputDevice::InputDevice(Engine& engine, Renderer* renderer) : engine_(engine), 
     engine_.addSubsystem(this);
     if (!renderer_ || !renderer_->sdlWindow()) return;
     polling_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::write(std::string("input: no game controllers: ") + SDL_GetError());
+    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!padsInit_) Log::write(std::string("input: no game controllers: ") + SDL_GetError());
     // Desktop SDL starts with text input on; it stays off until a field asks.
     SDL_StopTextInput();
     textOn_ = false;
@@ -78,7 +78,7 @@ InputDevice::~InputDevice() {
     pads_.clear();
     if (polling_) {
         if (textOn_) SDL_StopTextInput();
-        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 }
 

@@ -51,6 +51,7 @@ private:
     Engine& engine_;
     Renderer* renderer_;
     bool polling_ = false;
+    bool padsInit_ = false;
     bool textOn_ = false;
     std::array<std::uint8_t, static_cast<std::size_t>(Key::Count)> holders_{};
     std::vector<Pad> pads_;
