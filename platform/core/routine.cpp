@@ -14,9 +14,16 @@ namespace {
 // Size classes of 64 bytes up to 2 KiB; larger frames go to the heap.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
+struct FreeLists {
+    std::vector<void*> lists[kClasses];
+    ~FreeLists() {
+        for (auto& list : lists)
+            for (void* p : list) ::operator delete(p);
+    }
+};
 std::vector<void*>& freeList(std::size_t cls) {
-    static std::vector<void*> lists[kClasses];
-    return lists[cls];
+    static FreeLists pool;
+    return pool.lists[cls];
 }
 }  // namespace
 
