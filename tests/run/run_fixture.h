@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
+#include "tests/support/fresh_state.h"
 #include "run/process_values.h"
 
 namespace af::testing {
@@ -40,22 +41,9 @@ inline std::string rowName(float f) {
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-        std::string error;
-        store_ = Store::open(":memory:", error);
-        ASSERT_TRUE(store_) << error;
-        Store::setCurrent(store_.get());
-        resetProcessValues();
         engine.random().reseed(20240611);
     }
-    void TearDown() override {
-        resetProcessValues();
-        Store::setCurrent(nullptr);
-        Log::setEcho(true);
-    }
-
-    Store& store() { return *store_; }
+    Store& store() { return fresh.store(); }
 
     SceneObject& object(const std::string& name, const std::string& tag = "Untagged",
                         SceneObject* parent = nullptr) {
@@ -123,10 +111,10 @@ protected:
         }));
     }
 
+    FreshState fresh;
     Engine engine;
 
 private:
-    std::unique_ptr<Store> store_;
 };
 
 }  // namespace af::testing

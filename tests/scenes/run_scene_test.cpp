@@ -13,6 +13,7 @@
 #include "platform/render/animation.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
+#include "tests/support/fresh_state.h"
 #include "run/generator.h"
 #include "run/main.h"
 #include "run/player2.h"
@@ -24,18 +25,13 @@
 namespace af {
 namespace {
 
+using testing::FreshState;
+
 constexpr float kFrame = 1.0f / 60;
 
 class RunScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-        std::string error;
-        store_ = Store::open(":memory:", error);
-        ASSERT_TRUE(store_) << error;
-        Store::setCurrent(store_.get());
-        resetProcessValues();
         engine.addSubsystem(&physics);
         engine.random().reseed(1);
         engine.visualRandom().reseed(2);
@@ -44,9 +40,6 @@ protected:
     }
     void TearDown() override {
         engine.removeSubsystem(&physics);
-        resetProcessValues();
-        Store::setCurrent(nullptr);
-        Log::setEcho(true);
     }
 
     void run(float seconds) {
@@ -81,11 +74,11 @@ protected:
     Main& controller() { return *named("Player").get<Main>(); }
     SceneObject& spawn(const Template& t, Vec3 at) { return engine.instantiate(t, at); }
 
+    FreshState fresh;
     Engine engine;
     PhysicsSystem physics{engine};
     AnimationSystem animation{engine};
     UiInput ui{engine};
-    std::unique_ptr<Store> store_;
     RunTemplates templates = makeRunTemplates(runSounds());
 };
 

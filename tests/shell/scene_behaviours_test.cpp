@@ -11,6 +11,7 @@
 #include "platform/physics/body.h"
 #include "platform/render/components.h"
 #include "platform/store/store.h"
+#include "tests/support/fresh_state.h"
 #include "shell/activation.h"
 #include "shell/backgrounds.h"
 #include "shell/notification.h"
@@ -22,6 +23,8 @@
 
 namespace af {
 namespace {
+
+using testing::FreshState;
 
 constexpr float kFrame = 1.0f / 60;
 
@@ -36,19 +39,6 @@ public:
 
 class SceneBehaviours : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-        std::string error;
-        store_ = Store::open(":memory:", error);
-        ASSERT_TRUE(store_) << error;
-        Store::setCurrent(store_.get());
-    }
-    void TearDown() override {
-        Store::setCurrent(nullptr);
-        Log::setEcho(true);
-    }
-
     // Adds T inside a build scope so `configure` runs before awake.
     template <class T>
     T& make(SceneObject& on, const std::function<void(T&)>& configure = {}) {
@@ -74,8 +64,8 @@ protected:
         for (int i = 0; i < n; ++i) engine.frame(dt);
     }
 
+    FreshState fresh;
     Engine engine;
-    std::unique_ptr<Store> store_;
 };
 
 // ---------------------------------------------------------------- timed activation
