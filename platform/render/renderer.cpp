@@ -53,12 +53,42 @@ void blit(SDL_Renderer* r, SDL_Texture* t, SDL_BlendMode mode, const SDL_Rect* d
 
 // ---------------------------------------------------------------- shapes
 
+// The colour part of the post effect. Cameras draw flat colours only, so saturation and
+// tint are exact when applied to each colour before drawing, and cost nothing per pixel.
+struct ColourGrade {
+    bool on = false;
+    float saturation = 1;
+    float tr = 1, tg = 1, tb = 1;
+
+    static ColourGrade of(const PostEffect& fx) {
+        ColourGrade g;
+        g.on = true;
+        g.saturation = std::max(fx.saturation, 0.0f);
+        const float a = std::clamp(fx.tint.a, 0.0f, 1.0f);
+        g.tr = 1 + (std::max(fx.tint.r, 0.0f) - 1) * a;
+        g.tg = 1 + (std::max(fx.tint.g, 0.0f) - 1) * a;
+        g.tb = 1 + (std::max(fx.tint.b, 0.0f) - 1) * a;
+        return g;
+    }
+
+    Color apply(Color c) const {
+        if (!on) return c;
+        const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+        return {(luma + (c.r - luma) * saturation) * tr, (luma + (c.g - luma) * saturation) * tg,
+                (luma + (c.b - luma) * saturation) * tb, c.a};
+    }
+};
+
 // Turns shapes into one list of triangles in the target's pixels. Opaque and translucent
 // runs are kept apart: the software rasterizer writes opaque triangles directly but
 // needs a scratch surface for every blended one.
 class ShapeBatch {
 public:
-    void begin(Vec2 viewCentre, float pixelsPerUnit, int width, int height) {
+    // Hardware blends opaque triangles at no extra cost, so it gets one draw call.
+    void setSplitOpaque(bool split) { splitOpaque_ = split; }
+
+    void begin(Vec2 viewCentre, float pixelsPerUnit, int width, int height, const ColourGrade& grade) {
+        grade_ = grade;
         centre_ = viewCentre;
         ppu_ = pixelsPerUnit;
         halfW_ = width * 0.5f;
@@ -69,7 +99,7 @@ public:
     }
 
     void add(const Shape& s) {
-        const SDL_Color col = toSdl(s.color);
+        const SDL_Color col = toSdl(grade_.apply(s.color));
         if (col.a == 0) return;
         const SceneObject& o = s.object();
         const Vec3 p = o.position();
@@ -83,7 +113,7 @@ public:
         tx_ = halfW_ + (p.x - centre_.x) * ppu_;
         ty_ = halfH_ - (p.y - centre_.y) * ppu_;
         color_ = col;
-        startRun(col.a == 255);
+        startRun(!splitOpaque_ || col.a == 255);
         const float linePx = s.thickness * ppu_ * (std::fabs(sc.x) + std::fabs(sc.y)) * 0.5f;
         switch (s.kind) {
         case ShapeKind::Rect: rect(s.size, s.outline ? s.thickness : -1); break;
@@ -98,12 +128,14 @@ public:
         }
     }
 
-    void draw(SDL_Renderer* r) {
+    bool empty() const { return indices_.empty(); }
+
+    void draw(SDL_Renderer* r) const {
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             const Run& run = runs_[i];
             const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].firstIndex : indices_.size();
             if (end <= run.firstIndex) continue;
-            SDL_SetRenderDrawBlendMode(r, run.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(r, run.opaque && splitOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(r, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                                indices_.data() + run.firstIndex, static_cast<int>(end - run.firstIndex));
         }
@@ -154,7 +186,8 @@ private:
     void circle(float radius, float band, float maxScale) {
         const float rPx = std::fabs(radius) * maxScale * ppu_;
         if (rPx < 0.25f) return;
-        const int n = std::clamp(static_cast<int>(rPx * 1.2f) + 8, 12, 128);
+        // As few segments as keep the edge within a quarter pixel of the true circle.
+        const int n = std::clamp(static_cast<int>(std::ceil(3.14159265f / std::acos(std::max(1 - 0.25f / rPx, -1.0f)))), 12, 128);
         // Steps round the circle by a fixed rotation instead of a cosine a vertex.
         const float step = 2.0f * 3.14159265358979323846f / static_cast<float>(n);
         const float cs = std::cos(step), ss = std::sin(step);
@@ -237,6 +270,7 @@ private:
         }
     }
 
+    ColourGrade grade_;
     Vec2 centre_;
     float ppu_ = 1, halfW_ = 0, halfH_ = 0;
     float m00_ = 1, m01_ = 0, m10_ = 0, m11_ = 1, tx_ = 0, ty_ = 0;
@@ -244,6 +278,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Run> runs_;
+    bool splitOpaque_ = true;
 };
 
 // ---------------------------------------------------------------- text
@@ -371,43 +406,65 @@ private:
 
 // ---------------------------------------------------------------- post effect
 
-// Bloom and colour grading out of renderer operations only: the picture is shrunk,
-// raised to a power (bright parts survive, dim ones fall away), blurred by offset
-// additive copies and added back; saturation, tint and vignette are multiplications.
+// Bloom and vignette out of renderer operations only, paid once per pixel of the
+// destination; every step reads what the step before drew, so a threaded rasterizer
+// waits at each, and the steps are few. The camera's shapes are drawn a second time at
+// half size; multiplied by itself (bright parts survive, dim ones fall away) and blurred
+// by offset additive copies at an eighth of the size, that is the glow, whose alpha
+// holds the vignette. One full-size pass then takes (destination + glow) * vignette;
+// where the renderer cannot compose that blend (software), it takes two.
 class PostChain {
 public:
     ~PostChain() { clear(); }
 
-    void clear() {
-        for (auto& t : targets_) {
-            destroy(t.copy);
-            destroy(t.a);
-            destroy(t.b);
-        }
-        targets_.clear();
-        destroy(grade_);
-        gradeVignette_ = -1;
+    void open(SDL_Renderer* r) {
+        final_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_SRC_ALPHA,
+                                            SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                            SDL_BLENDOPERATION_ADD);
+        alphaOnly_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                                                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+        SDL_Texture* probe = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        onePass_ = probe && SDL_SetTextureBlendMode(probe, final_) == 0 && SDL_SetTextureBlendMode(probe, alphaOnly_) == 0;
+        destroy(probe);
     }
 
-    void apply(SDL_Renderer* r, SDL_Texture* picture, int w, int h, const PostEffect& fx) {
+    void clear() {
+        for (auto& t : targets_)
+            for (SDL_Texture** each : {&t.half, &t.bright, &t.glow, &t.spare}) destroy(*each);
+        targets_.clear();
+        destroy(vignette_);
+        vignetteStrength_ = -1;
+    }
+
+    // The batch has been drawn on `dest` (null: the screen, within its viewport).
+    void apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, const ShapeBatch& batch, bool clear,
+               SDL_Color background, const PostEffect& fx) {
         Targets* t = targetsFor(r, w, h);
         if (!t) return;
-        if (fx.bloomIntensity > 0) bloom(r, picture, *t, fx);
-        saturate(r, picture, *t, fx.saturation);
-        if (SDL_Texture* g = grade(r, fx.tint, fx.vignette)) {
-            SDL_SetRenderTarget(r, picture);
-            blit(r, g, SDL_BLENDMODE_MOD);
+        SDL_Texture* vignette = vignetteTexture(r, fx.vignette);
+        const float intensity = std::min(std::max(fx.bloomIntensity, 0.0f), 4.0f);
+        SDL_Texture* glow = nullptr;
+        if (intensity > 0.004f) glow = bloom(r, *t, batch, clear, background, fx.bloomThreshold, onePass_ ? vignette : nullptr);
+        SDL_SetRenderTarget(r, dest);
+        if (glow && vignette && onePass_) {
+            blit(r, glow, final_, nullptr, channel(std::min(intensity, 1.0f)));
+            addGlow(r, glow, intensity - 1);
+        } else {
+            if (vignette) blit(r, vignette, SDL_BLENDMODE_MOD);
+            if (glow) addGlow(r, glow, intensity);
         }
-        SDL_SetRenderTarget(r, picture);
+        if (glow) SDL_SetTextureColorMod(glow, 255, 255, 255);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     }
 
 private:
     struct Targets {
-        int w, h;
-        SDL_Texture* copy = nullptr;  // full size
-        SDL_Texture* a = nullptr;     // a quarter of the size, two of them to ping-pong
-        SDL_Texture* b = nullptr;
-        int sw = 1, sh = 1;
+        int w = 0, h = 0;
+        SDL_Texture* half = nullptr;    // the shapes again, at half the size
+        SDL_Texture* bright = nullptr;  // a quarter: its bright parts
+        SDL_Texture* glow = nullptr;    // an eighth, blurred; two to ping-pong
+        SDL_Texture* spare = nullptr;
+        int ew = 1, eh = 1;
     };
 
     Targets* targetsFor(SDL_Renderer* r, int w, int h) {
@@ -416,121 +473,108 @@ private:
         Targets t;
         t.w = w;
         t.h = h;
-        t.sw = std::max(1, w / 4);
-        t.sh = std::max(1, h / 4);
-        t.copy = makeTarget(r, w, h, SDL_ScaleModeNearest);
-        t.a = makeTarget(r, t.sw, t.sh, SDL_ScaleModeLinear);
-        t.b = makeTarget(r, t.sw, t.sh, SDL_ScaleModeLinear);
-        if (!t.copy || !t.a || !t.b) {
-            destroy(t.copy);
-            destroy(t.a);
-            destroy(t.b);
+        t.ew = std::max(1, w / 8);
+        t.eh = std::max(1, h / 8);
+        t.half = makeTarget(r, std::max(1, w / 2), std::max(1, h / 2), SDL_ScaleModeLinear);
+        t.bright = makeTarget(r, std::max(1, w / 4), std::max(1, h / 4), SDL_ScaleModeLinear);
+        t.glow = makeTarget(r, t.ew, t.eh, SDL_ScaleModeLinear);
+        t.spare = makeTarget(r, t.ew, t.eh, SDL_ScaleModeLinear);
+        if (!t.half || !t.bright || !t.glow || !t.spare) {
+            for (SDL_Texture** each : {&t.half, &t.bright, &t.glow, &t.spare}) destroy(*each);
             return nullptr;
         }
         targets_.push_back(t);
         return &targets_.back();
     }
 
-    void bloom(SDL_Renderer* r, SDL_Texture* picture, Targets& t, const PostEffect& fx) {
-        SDL_Texture* a = t.a;
-        SDL_Texture* b = t.b;
-        SDL_SetRenderTarget(r, a);
-        blit(r, picture, SDL_BLENDMODE_NONE);
-        // The higher the threshold, the steeper the curve: x^2, x^4 or x^8.
-        const int squarings = fx.bloomThreshold < 0.3f ? 1 : (fx.bloomThreshold < 0.75f ? 2 : 3);
-        for (int i = 0; i < squarings; ++i) {
-            SDL_SetRenderTarget(r, b);
-            blit(r, a, SDL_BLENDMODE_NONE);
-            blit(r, a, SDL_BLENDMODE_MOD);
-            std::swap(a, b);
-        }
-        // Three 3x3 tent passes at growing offsets.
-        for (int radius : {1, 2, 4}) {
-            SDL_SetRenderTarget(r, b);
+    SDL_Texture* bloom(SDL_Renderer* r, Targets& t, const ShapeBatch& batch, bool clear, SDL_Color background,
+                       float threshold, SDL_Texture* vignetteIntoAlpha) {
+        SDL_SetRenderTarget(r, t.half);
+        if (clear)
+            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+        else
             SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-            SDL_SetTextureBlendMode(a, SDL_BLENDMODE_ADD);
-            SDL_SetTextureAlphaMod(a, 255);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int taps = (dx == 0) + (dy == 0);  // 2 centre, 1 edge, 0 corner
-                    const Uint8 weight = taps == 2 ? 64 : (taps == 1 ? 32 : 16);
-                    SDL_SetTextureColorMod(a, weight, weight, weight);
-                    const SDL_Rect dst{dx * radius, dy * radius, t.sw, t.sh};
-                    SDL_RenderCopy(r, a, nullptr, &dst);
-                }
-            std::swap(a, b);
-        }
-        SDL_SetRenderTarget(r, picture);
-        float left = std::min(fx.bloomIntensity, 4.0f);
-        while (left > 0.004f) {
-            const float part = std::min(left, 1.0f);
-            blit(r, a, SDL_BLENDMODE_ADD, nullptr, channel(part));
-            left -= part;
-        }
-        SDL_SetTextureColorMod(a, 255, 255, 255);
+        SDL_RenderClear(r);
+        SDL_RenderSetScale(r, 0.5f, 0.5f);
+        batch.draw(r);
+        SDL_RenderSetScale(r, 1, 1);
+        // Halving again averages 2x2 exactly. x^2, x^4 or x^6 by the threshold; every
+        // multiply reads the same picture.
+        const int multiplies = threshold < 0.3f ? 1 : (threshold < 0.75f ? 3 : 5);
+        SDL_SetRenderTarget(r, t.bright);
+        blit(r, t.half, SDL_BLENDMODE_NONE);
+        for (int i = 0; i < multiplies; ++i) blit(r, t.half, SDL_BLENDMODE_MOD);
+        blur(r, t.bright, t.glow, t, 1, nullptr);
+        blur(r, t.glow, t.spare, t, 2, vignetteIntoAlpha);
+        std::swap(t.glow, t.spare);
+        return t.glow;
     }
 
-    // Above 1: mix in the squared picture, which spreads the channels apart; below 1:
-    // wash towards grey.
-    void saturate(SDL_Renderer* r, SDL_Texture* picture, Targets& t, float saturation) {
-        if (saturation > 1.005f) {
-            const float k = std::min((saturation - 1.0f) * 2.0f, 1.0f);
-            SDL_SetRenderTarget(r, t.copy);
-            blit(r, picture, SDL_BLENDMODE_NONE);
-            SDL_SetRenderTarget(r, picture);
-            blit(r, t.copy, SDL_BLENDMODE_MOD);
-            blit(r, t.copy, SDL_BLENDMODE_BLEND, nullptr, 255, channel(1.0f - k));
-        } else if (saturation < 0.995f) {
-            SDL_SetRenderTarget(r, picture);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, 128, 128, 128, channel((1.0f - std::max(saturation, 0.0f)) * 0.5f));
-            SDL_RenderFillRect(r, nullptr);
+    // A 3x3 tent of offset additive copies onto `to`, which starts black; or, given a
+    // vignette, black with the vignette as its alpha.
+    void blur(SDL_Renderer* r, SDL_Texture* from, SDL_Texture* to, const Targets& t, int radius,
+              SDL_Texture* vignette) {
+        SDL_SetRenderTarget(r, to);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        if (vignette) blit(r, vignette, alphaOnly_);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_ADD);
+        SDL_SetTextureAlphaMod(from, 255);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int straight = (dx == 0) + (dy == 0);  // 2 centre, 1 edge, 0 corner
+                const Uint8 weight = straight == 2 ? 64 : (straight == 1 ? 32 : 16);
+                SDL_SetTextureColorMod(from, weight, weight, weight);
+                const SDL_Rect dst{dx * radius, dy * radius, t.ew, t.eh};
+                SDL_RenderCopy(r, from, nullptr, &dst);
+            }
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+    }
+
+    static void addGlow(SDL_Renderer* r, SDL_Texture* glow, float amount) {
+        while (amount > 0.004f) {
+            const float part = std::min(amount, 1.0f);
+            blit(r, glow, SDL_BLENDMODE_ADD, nullptr, channel(part));
+            amount -= part;
         }
     }
 
-    // Tint times the vignette's darkening, made once per setting on a small texture that
-    // is stretched over the picture.
-    SDL_Texture* grade(SDL_Renderer* r, Color tint, float vignette) {
-        const float a = std::clamp(tint.a, 0.0f, 1.0f);
-        const float tr = 1 + (tint.r - 1) * a, tg = 1 + (tint.g - 1) * a, tb = 1 + (tint.b - 1) * a;
-        if (vignette <= 0.001f && tr > 0.998f && tg > 0.998f && tb > 0.998f) return nullptr;
-        const Color want{tr, tg, tb, 1};
-        if (grade_ && want == gradeTint_ && vignette == gradeVignette_) return grade_;
+    // How much of the picture the vignette keeps, in colour and alpha; made once per
+    // strength, small, and stretched smoothly.
+    SDL_Texture* vignetteTexture(SDL_Renderer* r, float vignette) {
+        const float strength = std::clamp(vignette, 0.0f, 1.0f);
+        if (strength <= 0.001f) return nullptr;
+        if (vignette_ && strength == vignetteStrength_) return vignette_;
         constexpr int w = 160, h = 90;
-        if (!grade_) {
-            grade_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-            if (!grade_) {
-                logSdl("grade texture");
+        if (!vignette_) {
+            vignette_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (!vignette_) {
+                logSdl("vignette texture");
                 return nullptr;
             }
-            SDL_SetTextureScaleMode(grade_, SDL_ScaleModeLinear);
+            SDL_SetTextureScaleMode(vignette_, SDL_ScaleModeLinear);
         }
         pixels_.resize(static_cast<std::size_t>(w) * h * 4);
-        const float strength = std::clamp(vignette, 0.0f, 1.0f);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const float nx = (x + 0.5f) / w * 2 - 1, ny = (y + 0.5f) / h * 2 - 1;
                 const float d = std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0f);
                 float e = std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f);
                 e = e * e * (3 - 2 * e);
-                const float keep = 1 - strength * e;
+                const Uint8 keep = channel(1 - strength * e);
                 unsigned char* p = &pixels_[(static_cast<std::size_t>(y) * w + x) * 4];
-                p[0] = channel(tr * keep);
-                p[1] = channel(tg * keep);
-                p[2] = channel(tb * keep);
-                p[3] = 255;
+                p[0] = p[1] = p[2] = p[3] = keep;
             }
-        SDL_UpdateTexture(grade_, nullptr, pixels_.data(), w * 4);
-        gradeTint_ = want;
-        gradeVignette_ = vignette;
-        return grade_;
+        SDL_UpdateTexture(vignette_, nullptr, pixels_.data(), w * 4);
+        vignetteStrength_ = strength;
+        return vignette_;
     }
 
+    SDL_BlendMode final_ = SDL_BLENDMODE_INVALID, alphaOnly_ = SDL_BLENDMODE_INVALID;
+    bool onePass_ = false;
     std::vector<Targets> targets_;
-    SDL_Texture* grade_ = nullptr;
-    Color gradeTint_;
-    float gradeVignette_ = -1;
+    SDL_Texture* vignette_ = nullptr;
+    float vignetteStrength_ = -1;
     std::vector<unsigned char> pixels_;
 };
 
@@ -550,7 +594,6 @@ struct Renderer::Impl {
 
     bool open(const Options& o, std::string& error);
     void layout();
-    bool ensureCanvas();
     void drawFrame();
     void drawCameras();
     void drawUi();
@@ -562,15 +605,16 @@ struct Renderer::Impl {
 
     Engine& engine;
     Options options;
+    std::string backend = "unknown";
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     SDL_Surface* surface = nullptr;  // headless screen
     bool videoInit = false, ttfInit = false, fontOk = false;
     bool vsync = true;
 
-    SDL_Texture* canvas = nullptr;
-    int canvasW = 0, canvasH = 0;
-    float scale = 1;  // canvas pixels per canvas unit
+    int canvasW = 0, canvasH = 0;  // the letterbox's pixels
+    float scale = 1;               // canvas pixels per canvas unit
+    bool software = false;
     SDL_Rect letterbox{0, 0, kCanvasW, kCanvasH};
     int outputW = 0, outputH = 0;
 
@@ -611,7 +655,6 @@ Renderer::Impl::~Impl() {
     textures.clear();
     text.clear();
     post.clear();
-    destroy(canvas);
     if (sdl) SDL_DestroyRenderer(sdl);
     if (window) SDL_DestroyWindow(window);
     if (surface) SDL_FreeSurface(surface);
@@ -670,18 +713,25 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
     fontOk = text.open(fontError);
     if (!fontOk) Log::write("render: " + fontError + "; texts are not drawn");
     IMG_Init(IMG_INIT_PNG);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl, &info) == 0 && info.name) backend = info.name;
+    if (!o.headless) Log::write("render: drawing with " + backend);
+    software = backend == "software";
+    post.open(sdl);
+    batch.setSplitOpaque(software);
     layout();
-    return ensureCanvas();
+    return true;
 }
 
-// The canvas is drawn at the letterbox's pixel size, so text stays sharp on big windows.
+// The canvas is drawn straight into the letterbox at its pixel size, so text stays sharp
+// on big windows and no full-screen copy is needed.
 void Renderer::Impl::layout() {
     int w = kCanvasW, h = kCanvasH;
     if (window && SDL_GetRendererOutputSize(sdl, &w, &h) != 0) {
         w = kCanvasW;
         h = kCanvasH;
     }
-    if (w == outputW && h == outputH && canvas) return;
+    if (w == outputW && h == outputH && canvasW > 0) return;
     outputW = std::max(w, 1);
     outputH = std::max(h, 1);
     const float s = std::min(outputW / Renderer::kCanvasWidth, outputH / Renderer::kCanvasHeight);
@@ -689,20 +739,12 @@ void Renderer::Impl::layout() {
     const int lh = std::max(9, static_cast<int>(std::lround(Renderer::kCanvasHeight * s)));
     letterbox = {(outputW - lw) / 2, (outputH - lh) / 2, lw, lh};
     if (lw != canvasW || lh != canvasH) {
-        destroy(canvas);
         post.clear();
         text.clearTextures();
     }
+    canvasW = lw;
+    canvasH = lh;
     scale = lh / Renderer::kCanvasHeight;
-}
-
-bool Renderer::Impl::ensureCanvas() {
-    if (canvas) return true;
-    canvas = makeTarget(sdl, letterbox.w, letterbox.h, SDL_ScaleModeNearest);
-    if (!canvas) return false;
-    canvasW = letterbox.w;
-    canvasH = letterbox.h;
-    return true;
 }
 
 SDL_Texture* Renderer::Impl::backendOf(Texture& t) {
@@ -751,14 +793,16 @@ void Renderer::Impl::forget(Texture& t) {
 
 // ---------------------------------------------------------------- a frame
 
+// Leaves the screen as the target, its viewport on the letterbox.
 void Renderer::Impl::drawFrame() {
     ++frameNo;
-    if (!ensureCanvas()) return;
-    SDL_SetRenderTarget(sdl, canvas);
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_RenderSetViewport(sdl, nullptr);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
+    SDL_RenderClear(sdl);  // the bars too
+    SDL_RenderSetViewport(sdl, &letterbox);
     drawCameras();
-    SDL_SetRenderTarget(sdl, canvas);
+    SDL_SetRenderTarget(sdl, nullptr);  // back to the screen's own viewport
     drawUi();
     if (frameNo % 60 == 0 && text.size() > 64) text.evict(frameNo, 120);
 }
@@ -781,7 +825,7 @@ void Renderer::Impl::drawCameras() {
                                                               : a.second < b.second;
     });
     for (const auto& [cam, seq] : cameraList) {
-        SDL_Texture* dest = canvas;
+        SDL_Texture* dest = nullptr;  // the screen
         int w = canvasW, h = canvasH;
         if (cam->target) {
             if (!cam->target->isRenderTarget()) {
@@ -794,19 +838,29 @@ void Renderer::Impl::drawCameras() {
             w = cam->target->width();
             h = cam->target->height();
         }
+        const PostEffect* fx = cam->object().get<PostEffect>();
+        if (fx && !fx->enabled) fx = nullptr;
+        const ColourGrade grade = fx ? ColourGrade::of(*fx) : ColourGrade{};
+        const SDL_Color bg = toSdl(grade.apply(cam->background));
         SDL_SetRenderTarget(sdl, dest);
         if (cam->clear) {
-            const SDL_Color bg = toSdl(cam->background);
             SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
-            SDL_RenderClear(sdl);
+            if (dest) {
+                SDL_RenderClear(sdl);
+            } else {
+                // Clearing would paint the bars; fill only the letterbox.
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(sdl, nullptr);
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            }
         }
         const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
         const Vec3 at = cam->object().position();
-        batch.begin({at.x, at.y}, h / (2 * half), w, h);
+        batch.begin({at.x, at.y}, h / (2 * half), w, h, grade);
         for (const auto& [shape, order] : drawList)
             if (shape->sortingOrder >= cam->minOrder && shape->sortingOrder <= cam->maxOrder) batch.add(*shape);
         batch.draw(sdl);
-        if (const PostEffect* fx = cam->object().get<PostEffect>(); fx && fx->enabled) post.apply(sdl, dest, w, h, *fx);
+        if (fx) post.apply(sdl, dest, w, h, batch, cam->clear, bg, *fx);
     }
 }
 
@@ -988,35 +1042,27 @@ void Renderer::render(Engine& engine) {
     }
     m.layout();
     m.drawFrame();
-    SDL_SetRenderTarget(m.sdl, nullptr);
-    SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
-    SDL_RenderClear(m.sdl);
-    if (m.canvas) {
-        SDL_SetTextureBlendMode(m.canvas, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(m.canvas, 255, 255, 255);
-        SDL_SetTextureAlphaMod(m.canvas, 255);
-        SDL_RenderCopy(m.sdl, m.canvas, nullptr, &m.letterbox);
-    }
     SDL_RenderPresent(m.sdl);
 }
 
+void Renderer::draw() {
+    impl_->layout();
+    impl_->drawFrame();
+}
+
+const std::string& Renderer::backendName() const { return impl_->backend; }
+
 bool Renderer::screenshot(const std::string& pngPath, std::string& error) {
     Impl& m = *impl_;
-    m.layout();
-    m.drawFrame();
-    if (!m.canvas) {
-        error = "nothing to take a screenshot of";
-        return false;
-    }
+    draw();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m.canvasW, m.canvasH, 24, SDL_PIXELFORMAT_RGB24);
     if (!shot) {
         error = std::string("screenshot: ") + SDL_GetError();
         return false;
     }
-    SDL_SetRenderTarget(m.sdl, m.canvas);
+    // The frame is still on the screen's back buffer; the viewport limits the read to the letterbox.
     bool ok = SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("screenshot: cannot read the picture: ") + SDL_GetError();
-    SDL_SetRenderTarget(m.sdl, nullptr);
     if (ok && IMG_SavePNG(shot, pngPath.c_str()) != 0) {
         error = "screenshot: cannot write " + pngPath + ": " + IMG_GetError();
         ok = false;

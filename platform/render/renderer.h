@@ -33,6 +33,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Draws the current frame onto the canvas now, headless too, without showing it.
+    void draw();
     // Draws the current frame and writes it as a PNG (the canvas at its pixel size).
     bool screenshot(const std::string& pngPath, std::string& error);
     void toggleFullscreen();
@@ -42,6 +44,7 @@ public:
     Vec2 windowToCanvas(int x, int y) const;
     void* sdlWindow() const;  // SDL_Window*, null headless
     bool headless() const;
+    const std::string& backendName() const;  // the SDL render driver in use
 
     // What the text cache has done; lets checks see that a steady frame renders nothing.
     struct Stats {

@@ -38,9 +38,12 @@ protected:
     Engine engine;
     std::unique_ptr<Renderer> renderer;
 
+    // ARCFLIP_TEST_WINDOW=1 runs the same checks through a window (the hardware path
+    // under X or Xvfb) instead of the headless software canvas.
     void SetUp() override {
         std::string error;
-        renderer = Renderer::create(engine, {.headless = true}, error);
+        const char* window = std::getenv("ARCFLIP_TEST_WINDOW");
+        renderer = Renderer::create(engine, {.headless = !(window && *window == '1'), .vsync = false}, error);
         ASSERT_TRUE(renderer) << error;
     }
     void TearDown() override { renderer.reset(); }
@@ -242,6 +245,7 @@ TEST_F(RendererTest, ASteadyFrameRendersNoTextAgain) {
 }
 
 TEST_F(RendererTest, HeadlessRenderDrawsNothingUntilAScreenshot) {
+    if (!renderer->headless()) GTEST_SKIP() << "a window draws every frame";
     buildScene();
     for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60);
     EXPECT_EQ(renderer->stats().framesDrawn, 0);
