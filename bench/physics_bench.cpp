@@ -16,6 +16,7 @@ constexpr int kBodies = 200;
 constexpr int kPerRow = 20;
 constexpr int kFlipEvery = 50;  // steps; keeps the rows sliding to and fro over each other
 constexpr float kHalf = 0.4f;
+constexpr int kWarmUp = 10;     // steps before timing: fixtures built, first pairs found
 
 // Rows overlap their neighbours a little and slide against them, so pairs keep starting,
 // staying and ending.
@@ -58,6 +59,7 @@ void runOurs(benchmark::State& state, bool listening) {
             bodies.push_back(&b);
         }
     });
+    for (int i = 0; i < kWarmUp; ++i) engine.frame(af::Time::kFixedStep);
     const double fixedBefore = engine.time().fixedTime;
     Heard::enters = Heard::stays = 0;
     long long steps = 0;
@@ -116,6 +118,8 @@ void BM_PhysicsBare(benchmark::State& state) {
         b->CreateFixture(&f);
         bodies.push_back(b);
     }
+    for (int i = 0; i < kWarmUp; ++i) world.Step(af::Time::kFixedStep, 8, 3);
+    listener.begun = listener.ended = 0;
     long long steps = 0;
     for (auto _ : state) {
         if (++steps % kFlipEvery == 0)

@@ -44,18 +44,28 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 struct Chain {
     std::uint64_t hash;
     bool reached;
+    int length;  // objects walked
 };
 
 Chain chainOf(const SceneObject& from, const SceneObject* stop) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (const SceneObject* o = &from; o; o = o->parent()) {
-        if (o == stop) return {h, true};
+    int n = 0;
+    for (const SceneObject* o = &from; o; o = o->parent(), ++n) {
+        if (o == stop) return {h, true, n};
         h = mix(h, (std::uint64_t{o->handleIndex()} << 32) | o->transformVersion());
     }
-    return {h, stop == nullptr};
+    return {h, stop == nullptr, n};
 }
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+
+// Names an object without reaching it: what a handle to it holds.
+struct ObjectKey {
+    std::uint32_t index = UINT32_MAX, generation = 0;
+    static ObjectKey of(const SceneObject* o) {
+        return o ? ObjectKey{o->handleIndex(), o->handleGeneration()} : ObjectKey{};
+    }
+};
 
 bool takesPart(const Collider* c) {
     return c && !c->destroyed() && !c->object().destroyed() && c->object().activeInHierarchy();
@@ -70,6 +80,9 @@ struct ColliderRec {
     BodyRec* owner = nullptr;
     b2Fixture* fixture = nullptr;
     std::uint64_t chain = 0;    // from its object up to the owner's object
+    // Who hears its contacts, fixed when it is homed.
+    ObjectKey objectKey, bodyKey;
+    Ref<SceneObject> bodyObject;  // the body's object where it is not the collider's own
     bool rehome = true;
     bool dirty = true;
     bool dead = false;
@@ -119,6 +132,7 @@ struct BodyRec {
     bool dead = false;
     bool massDirty = false;
     std::uint64_t chain = 0;    // the object's chain when it and the simulation last agreed
+    int depth = 0;              // of its object in the hierarchy
     Vec3 scale;                 // the object's world scale its colliders were built at
     b2Vec2 startPos;            // pose and spin before the step, pending moves not yet taken
     float startAngle = 0;
@@ -177,12 +191,16 @@ public:
     void EndContact(b2Contact* c) override { ended.push_back(keyOf(*c)); }
 };
 
-enum class Kind : unsigned char { TriggerEnter, TriggerStay, CollisionEnter, None };
+enum class Kind : unsigned char { TriggerEnter, TriggerStay, CollisionEnter };
+
+struct Side {
+    Ref<Collider> collider;
+    Ref<SceneObject> bodyObject;
+    ObjectKey objectKey, bodyKey;
+};
 
 struct Touch {
-    Ref<Collider> a, b;
-    Ref<SceneObject> bodyA, bodyB;  // the body's object where it is not the collider's own
-    Kind kind;
+    Side a, b;
 };
 
 template <class F>
@@ -232,9 +250,12 @@ private:
     void push(BodyRec& r);
 
     void writeBack();
+    void writeBack(BodyRec& r);
     void collectContacts();
     void deliverContacts();
-    void send(Kind k, const Ref<Collider>& self, const Ref<SceneObject>& bodyObject, const Ref<Collider>& other);
+    void deliver(Kind k, const std::vector<Touch>& touches);
+    void send(Kind k, const Side& self, const Ref<Collider>& other);
+    void deliver(Kind k, SceneObject& to, const Ref<Collider>& self, const Ref<Collider>& other);
 
     std::uint32_t takeId() {
         assert(nextId_ < kMaxId && "collider ids exhausted");
@@ -242,7 +263,7 @@ private:
     }
 
     void countBehaviour(const SceneObject& o, int delta);
-    bool hasBehaviours(const SceneObject& o) const;
+    bool hasBehaviours(ObjectKey o) const;
 
     Engine& engine_;
     OwnFixturesApart filter_;
@@ -250,7 +271,7 @@ private:
     b2World world_;
     std::vector<std::unique_ptr<BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<ColliderRec>> colliders_, spareColliders_;
-    std::vector<Touch> touching_;
+    std::vector<Touch> triggerEnters_, triggerStays_, collisionEnters_;  // found in the last step
     // Behaviours per object, by the object's handle: only objects with some are told of contacts.
     struct Listeners {
         std::uint32_t generation = 0;
@@ -258,6 +279,7 @@ private:
     };
     std::vector<Listeners> listeners_;
     std::uint32_t nextId_ = 1;
+    int maxDepth_ = 0;  // of the bodies' objects this step
     bool anyDead_ = false;
 };
 
@@ -335,13 +357,14 @@ void PhysicsSystem::World::countBehaviour(const SceneObject& o, int delta) {
     if (i >= listeners_.size()) listeners_.resize(i + 1);
     Listeners& l = listeners_[i];
     if (l.generation != o.handleGeneration()) l = {o.handleGeneration(), 0};
-    assert((delta > 0 || l.count > 0) && "a behaviour removed that was never added");
-    l.count = static_cast<std::uint32_t>(static_cast<int>(l.count) + delta);
+    // One destroyed before this system was added is removed without having been counted.
+    if (delta > 0) ++l.count;
+    else if (l.count > 0) --l.count;
 }
 
-bool PhysicsSystem::World::hasBehaviours(const SceneObject& o) const {
-    const std::uint32_t i = o.handleIndex();
-    return i < listeners_.size() && listeners_[i].generation == o.handleGeneration() && listeners_[i].count > 0;
+bool PhysicsSystem::World::hasBehaviours(ObjectKey o) const {
+    return o.index < listeners_.size() && listeners_[o.index].generation == o.generation &&
+           listeners_[o.index].count > 0;
 }
 
 void PhysicsSystem::World::removed(Component& c) {
@@ -423,6 +446,10 @@ void PhysicsSystem::World::home(ColliderRec& cr) {
         target->colliders.push_back(&cr);
     }
     cr.chain = chainOf(o, target->object).hash;
+    cr.objectKey = ObjectKey::of(&o);
+    SceneObject* bodyObject = target->object != &o ? target->object : nullptr;
+    cr.bodyObject = bodyObject;
+    cr.bodyKey = ObjectKey::of(bodyObject);
     cr.dirty = true;
     cr.rehome = false;
 }
@@ -478,6 +505,8 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     const bool standIn = type != BodyType::Dynamic && trigger && !solid;
     const bool carrier = type != BodyType::Dynamic && trigger && solid;
     const Chain ch = chainOf(o, nullptr);
+    r.depth = ch.length;
+    maxDepth_ = std::max(maxDepth_, ch.length);
     if (!r.primary || type != r.type || standIn != r.standIn || carrier != (r.carrier != nullptr)) {
         rebuild(r, type, standIn, carrier);
         r.chain = ch.hash;
@@ -744,27 +773,31 @@ void PhysicsSystem::World::push(BodyRec& r) {
 // ---------------------------------------------------------------- out of it
 
 void PhysicsSystem::World::writeBack() {
-    for (const auto& up : bodies_) {
-        BodyRec& r = *up;
-        if (r.dead || !r.enabled) continue;
-        const b2Body& p = *r.primary;
-        const b2Vec2 pos = p.GetPosition();
-        const float angle = p.GetAngle();
-        // Only what moved is written: an object that did not move keeps following its
-        // parent, and its body is placed there at the next step.
-        if (pos != r.startPos || angle != r.startAngle) {
-            SceneObject& o = *r.object;
-            if (pos != r.startPos) o.setPosition({pos.x, pos.y, o.position().z});
-            if (angle != r.startAngle) o.setRotation(angle * kRadToDeg);
-            r.chain = chainOf(o, nullptr).hash;
-        }
-        // Kinematic velocities stay as the game set them.
-        if (r.body && r.type == BodyType::Dynamic) {
-            const b2Vec2 v = p.GetLinearVelocity();
-            r.body->velocity_ = {v.x, v.y};
-            const float w = p.GetAngularVelocity();
-            if (w != r.startSpin) r.body->angularVelocityDeg_ = w * kRadToDeg;
-        }
+    // Parents first: a body on a child then ends where the simulation put it, not dragged
+    // along by its parent's move as well.
+    for (int depth = 1; depth <= maxDepth_; ++depth)
+        for (const auto& up : bodies_)
+            if (up->depth == depth && !up->dead && up->enabled) writeBack(*up);
+}
+
+void PhysicsSystem::World::writeBack(BodyRec& r) {
+    const b2Body& p = *r.primary;
+    const b2Vec2 pos = p.GetPosition();
+    const float angle = p.GetAngle();
+    // Only what moved is written: an object that did not move keeps following its
+    // parent, and its body is placed there at the next step.
+    if (pos != r.startPos || angle != r.startAngle) {
+        SceneObject& o = *r.object;
+        if (pos != r.startPos) o.setPosition({pos.x, pos.y, o.position().z});
+        if (angle != r.startAngle) o.setRotation(angle * kRadToDeg);
+        r.chain = chainOf(o, nullptr).hash;
+    }
+    // Kinematic velocities stay as the game set them.
+    if (r.body && r.type == BodyType::Dynamic) {
+        const b2Vec2 v = p.GetLinearVelocity();
+        r.body->velocity_ = {v.x, v.y};
+        const float w = p.GetAngularVelocity();
+        if (w != r.startSpin) r.body->angularVelocityDeg_ = w * kRadToDeg;
     }
 }
 
@@ -777,55 +810,56 @@ void PhysicsSystem::World::collectContacts() {
         return std::binary_search(log_.begun.begin(), log_.begun.end(), key) &&
                !std::binary_search(log_.ended.begin(), log_.ended.end(), key);
     };
-    auto bodyObject = [](const ColliderRec& cr) {
-        SceneObject* bo = cr.owner ? cr.owner->object : nullptr;
-        return bo && bo != &cr.collider->object() ? Ref<SceneObject>(bo) : Ref<SceneObject>();
-    };
-    touching_.clear();
+    auto side = [](const ColliderRec& cr) { return Side{cr.ref, cr.bodyObject, cr.objectKey, cr.bodyKey}; };
+    triggerEnters_.clear();
+    triggerStays_.clear();
+    collisionEnters_.clear();
     for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;
         const std::uint64_t key = keyOf(*c);
         const bool trigger = key & 1;
-        const Kind kind = isNew(key) ? (trigger ? Kind::TriggerEnter : Kind::CollisionEnter)
-                                     : (trigger ? Kind::TriggerStay : Kind::None);
-        if (kind == Kind::None) continue;
+        const bool fresh = isNew(key);
+        if (!trigger && !fresh) continue;
         const ColliderRec* a = &recOf(c->GetFixtureA());
         const ColliderRec* b = &recOf(c->GetFixtureB());
         if (a->id > b->id) std::swap(a, b);  // the one made first hears first
-        touching_.push_back({a->ref, b->ref, bodyObject(*a), bodyObject(*b), kind});
+        (trigger ? (fresh ? triggerEnters_ : triggerStays_) : collisionEnters_).push_back({side(*a), side(*b)});
     }
     log_.begun.clear();
     log_.ended.clear();
 }
 
 void PhysicsSystem::World::deliverContacts() {
-    for (Kind k : {Kind::TriggerEnter, Kind::TriggerStay, Kind::CollisionEnter}) {
-        for (std::size_t i = 0; i < touching_.size(); ++i) {
-            const Touch& t = touching_[i];
-            if (t.kind != k) continue;
-            send(k, t.a, t.bodyA, t.b);
-            send(k, t.b, t.bodyB, t.a);
-        }
+    deliver(Kind::TriggerEnter, triggerEnters_);
+    deliver(Kind::TriggerStay, triggerStays_);
+    deliver(Kind::CollisionEnter, collisionEnters_);
+}
+
+void PhysicsSystem::World::deliver(Kind k, const std::vector<Touch>& touches) {
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        const Touch& t = touches[i];
+        if (hasBehaviours(t.a.objectKey) || hasBehaviours(t.a.bodyKey)) send(k, t.a, t.b.collider);
+        if (hasBehaviours(t.b.objectKey) || hasBehaviours(t.b.bodyKey)) send(k, t.b, t.a.collider);
     }
 }
 
-void PhysicsSystem::World::send(Kind k, const Ref<Collider>& self, const Ref<SceneObject>& bodyObject,
-                                const Ref<Collider>& other) {
+void PhysicsSystem::World::send(Kind k, const Side& self, const Ref<Collider>& other) {
+    if (hasBehaviours(self.objectKey))
+        if (Collider* s = self.collider.get()) deliver(k, s->object(), self.collider, other);
+    if (hasBehaviours(self.bodyKey))
+        if (SceneObject* bo = self.bodyObject.get()) deliver(k, *bo, self.collider, other);
+}
+
+void PhysicsSystem::World::deliver(Kind k, SceneObject& to, const Ref<Collider>& self, const Ref<Collider>& other) {
     // Each call may destroy or deactivate either side: look again before every delivery.
-    auto deliver = [&](SceneObject& to) {
-        if (!hasBehaviours(to)) return;
-        Collider* s = self.get();
-        Collider* o = other.get();
-        if (!takesPart(s) || !takesPart(o)) return;
-        switch (k) {
-            case Kind::TriggerEnter: engine_.dispatchTriggerEnter(to, *o); break;
-            case Kind::TriggerStay: engine_.dispatchTriggerStay(to, *o); break;
-            case Kind::CollisionEnter: engine_.dispatchCollisionEnter(to, *o); break;
-            case Kind::None: break;
-        }
-    };
-    if (Collider* s = self.get()) deliver(s->object());
-    if (SceneObject* bo = bodyObject.get()) deliver(*bo);
+    Collider* s = self.get();
+    Collider* o = other.get();
+    if (!takesPart(s) || !takesPart(o)) return;
+    switch (k) {
+        case Kind::TriggerEnter: engine_.dispatchTriggerEnter(to, *o); break;
+        case Kind::TriggerStay: engine_.dispatchTriggerStay(to, *o); break;
+        case Kind::CollisionEnter: engine_.dispatchCollisionEnter(to, *o); break;
+    }
 }
 
 void PhysicsSystem::World::deactivated(SceneObject& root) {
@@ -842,6 +876,7 @@ void PhysicsSystem::World::deactivated(SceneObject& root) {
 
 void PhysicsSystem::World::step(float dt) {
     compact();
+    maxDepth_ = 0;
     sync();
     world_.Step(dt, kVelocityIterations, kPositionIterations);
     writeBack();

@@ -212,6 +212,41 @@ TEST_F(Physics, KinematicShotMeetsKinematicSensorAsItArrives) {
     EXPECT_EQ(k.find_first_not_of('S', 1), std::string::npos) << k;  // one enter, then stays only
 }
 
+// Its solid collider pushes like a kinematic body; its trigger still meets solid kinematic
+// colliders; its own two colliders never meet each other.
+TEST_F(Physics, KinematicBodyWithSolidAndTriggerColliders) {
+    SceneObject& plough = object("plough", {0, 0});
+    body(plough, BodyType::Kinematic).setVelocity({3, 0});
+    box(plough, {1, 1}, false);
+    Recorder& rPlough = recorder(plough);
+    SceneObject& field = object("field", {0, 0}, &plough);
+    box(field, {1.4f, 1.4f});
+    Recorder& rField = recorder(field);
+    SceneObject& crate = object("crate", {1.2f, 0});
+    body(crate, BodyType::Dynamic);
+    box(crate, {0.5f, 0.5f}, false);
+    SceneObject& gate = object("gate", {4, 5});
+    body(gate, BodyType::Kinematic);
+    box(gate, {0.2f, 0.2f}, false);
+    Recorder& rGate = recorder(gate);
+
+    steps(20);
+    EXPECT_NEAR(plough.position().x, 1.2f, 1e-4f);
+    EXPECT_GE(crate.position().x, plough.position().x + 0.7f);  // pushed ahead, not through
+    EXPECT_EQ(field.position(), plough.position());
+    for (const Seen& s : rPlough.seen()) EXPECT_NE(s.other, "plough");
+    for (const Seen& s : rField.seen()) EXPECT_NE(s.other, "plough");
+
+    engine.destroy(crate);
+    gate.setPosition({4, 0});  // out of the crate's way until now
+    steps(40);
+    const Seen* hit = nullptr;
+    for (const Seen& s : rGate.seen())
+        if (s.kind == 'E' && s.other == "field") hit = &s;
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NEAR(hit->otherAt.x, 3.2f, 0.35f);
+}
+
 TEST_F(Physics, TriggerOnAChildReportsToTheChildAndToTheBodysObject) {
     SceneObject& carrier = object("carrier", {0, 0});
     body(carrier, BodyType::Kinematic).setVelocity({5, 0});
@@ -270,6 +305,22 @@ protected:
 
 TEST_F(FollowsParent, WhenTheParentMovesByItsVelocity) { run(false); }
 TEST_F(FollowsParent, WhenTheParentIsMovedByItsTransform) { run(true); }
+
+// A moving body on a child keeps its own motion: it is not dragged by its parent's as well,
+// whichever of the two bodies came first.
+TEST_F(Physics, BodyOnAChildOfAnotherBodyMovesByItsOwnMotionOnly) {
+    for (bool childBodyFirst : {false, true}) {
+        SCOPED_TRACE(childBodyFirst);
+        SceneObject& parent = object("parent", {childBodyFirst ? 20.0f : 0.0f, 0});
+        SceneObject& child = object("child", {parent.position().x + 1, 0}, &parent);
+        if (childBodyFirst) body(child, BodyType::Dynamic, 1);
+        body(parent, BodyType::Dynamic, 1);
+        if (!childBodyFirst) body(child, BodyType::Dynamic, 1);
+        steps(20);
+        EXPECT_NEAR(child.position().y, parent.position().y, 1e-4f);
+        EXPECT_NEAR(child.position().x, parent.position().x + 1, 1e-4f);
+    }
+}
 
 TEST_F(Physics, SettingThePositionPlacesTheBodyThereAtTheNextStep) {
     SceneObject& o = object("o", {0, 0});
