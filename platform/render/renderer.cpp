@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -130,16 +131,26 @@ public:
 
     bool empty() const { return indices_.empty(); }
 
-    void draw(SDL_Renderer* r) const {
-        for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const Run& run = runs_[i];
-            const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].firstIndex : indices_.size();
-            if (end <= run.firstIndex) continue;
-            SDL_SetRenderDrawBlendMode(r, run.opaque && splitOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderGeometry(r, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                               indices_.data() + run.firstIndex, static_cast<int>(end - run.firstIndex));
+    void draw(SDL_Renderer* r) const { drawWith(r, &vertices_[0].color); }
+
+    // The same triangles with every colour channel mapped through `curve`. A translucent
+    // colour is mapped as what it adds over black, so that a faint veil of white does not
+    // count as bright.
+    void drawMapped(SDL_Renderer* r, const std::array<Uint8, 256>& curve) {
+        mapped_.resize(vertices_.size());
+        for (std::size_t i = 0; i < vertices_.size(); ++i) {
+            const SDL_Color c = vertices_[i].color;
+            if (c.a == 255) {
+                mapped_[i] = {curve[c.r], curve[c.g], curve[c.b], 255};
+                continue;
+            }
+            const unsigned a = std::max<unsigned>(c.a, 1);
+            auto map = [&](Uint8 v) {
+                return static_cast<Uint8>(std::min<unsigned>(255, curve[(v * a + 127) / 255] * 255u / a));
+            };
+            mapped_[i] = {map(c.r), map(c.g), map(c.b), c.a};
         }
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        drawWith(r, mapped_.data(), sizeof(SDL_Color));
     }
 
 private:
@@ -147,6 +158,20 @@ private:
         std::size_t firstIndex;
         bool opaque;
     };
+
+    void drawWith(SDL_Renderer* r, const SDL_Color* colors, int colorStride = sizeof(SDL_Vertex)) const {
+        if (vertices_.empty()) return;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& run = runs_[i];
+            const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].firstIndex : indices_.size();
+            if (end <= run.firstIndex) continue;
+            SDL_SetRenderDrawBlendMode(r, run.opaque && splitOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometryRaw(r, nullptr, &vertices_[0].position.x, sizeof(SDL_Vertex), colors, colorStride,
+                                  nullptr, 0, static_cast<int>(vertices_.size()), indices_.data() + run.firstIndex,
+                                  static_cast<int>(end - run.firstIndex), sizeof(int));
+        }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
 
     void startRun(bool opaque) {
         if (runs_.empty() || runs_.back().opaque != opaque) runs_.push_back({indices_.size(), opaque});
@@ -278,6 +303,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Run> runs_;
+    std::vector<SDL_Color> mapped_;
     bool splitOpaque_ = true;
 };
 
@@ -407,12 +433,13 @@ private:
 // ---------------------------------------------------------------- post effect
 
 // Bloom and vignette out of renderer operations only, paid once per pixel of the
-// destination; every step reads what the step before drew, so a threaded rasterizer
-// waits at each, and the steps are few. The camera's shapes are drawn a second time at
-// half size; multiplied by itself (bright parts survive, dim ones fall away) and blurred
-// by offset additive copies at an eighth of the size, that is the glow, whose alpha
-// holds the vignette. One full-size pass then takes (destination + glow) * vignette;
-// where the renderer cannot compose that blend (software), it takes two.
+// destination. Every step reads what the step before drew, so a threaded rasterizer waits
+// at each, and the steps are few. The camera's shapes are drawn a second time, at a
+// quarter of the size and with each colour raised to a power, so that bright parts
+// survive and dim ones fall away; offset additive copies of that at an eighth of the size
+// blur it into the glow, whose alpha holds the vignette. One full-size pass then takes
+// (destination + glow) * vignette; where the renderer cannot compose that blend
+// (software), it takes two.
 class PostChain {
 public:
     ~PostChain() { clear(); }
@@ -421,23 +448,21 @@ public:
         final_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_SRC_ALPHA,
                                             SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
                                             SDL_BLENDOPERATION_ADD);
-        alphaOnly_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
-                                                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
         SDL_Texture* probe = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-        onePass_ = probe && SDL_SetTextureBlendMode(probe, final_) == 0 && SDL_SetTextureBlendMode(probe, alphaOnly_) == 0;
+        onePass_ = probe && SDL_SetTextureBlendMode(probe, final_) == 0;
         destroy(probe);
     }
 
     void clear() {
         for (auto& t : targets_)
-            for (SDL_Texture** each : {&t.half, &t.bright, &t.glow, &t.spare}) destroy(*each);
+            for (SDL_Texture** each : {&t.bright, &t.glow}) destroy(*each);
         targets_.clear();
         destroy(vignette_);
         vignetteStrength_ = -1;
     }
 
     // The batch has been drawn on `dest` (null: the screen, within its viewport).
-    void apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, const ShapeBatch& batch, bool clear,
+    void apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, ShapeBatch& batch, bool clear,
                SDL_Color background, const PostEffect& fx) {
         Targets* t = targetsFor(r, w, h);
         if (!t) return;
@@ -460,10 +485,8 @@ public:
 private:
     struct Targets {
         int w = 0, h = 0;
-        SDL_Texture* half = nullptr;    // the shapes again, at half the size
-        SDL_Texture* bright = nullptr;  // a quarter: its bright parts
-        SDL_Texture* glow = nullptr;    // an eighth, blurred; two to ping-pong
-        SDL_Texture* spare = nullptr;
+        SDL_Texture* bright = nullptr;  // a quarter of the size: the shapes' bright parts
+        SDL_Texture* glow = nullptr;    // an eighth: blurred
         int ew = 1, eh = 1;
     };
 
@@ -475,60 +498,55 @@ private:
         t.h = h;
         t.ew = std::max(1, w / 8);
         t.eh = std::max(1, h / 8);
-        t.half = makeTarget(r, std::max(1, w / 2), std::max(1, h / 2), SDL_ScaleModeLinear);
         t.bright = makeTarget(r, std::max(1, w / 4), std::max(1, h / 4), SDL_ScaleModeLinear);
         t.glow = makeTarget(r, t.ew, t.eh, SDL_ScaleModeLinear);
-        t.spare = makeTarget(r, t.ew, t.eh, SDL_ScaleModeLinear);
-        if (!t.half || !t.bright || !t.glow || !t.spare) {
-            for (SDL_Texture** each : {&t.half, &t.bright, &t.glow, &t.spare}) destroy(*each);
+        if (!t.bright || !t.glow) {
+            for (SDL_Texture** each : {&t.bright, &t.glow}) destroy(*each);
             return nullptr;
         }
         targets_.push_back(t);
         return &targets_.back();
     }
 
-    SDL_Texture* bloom(SDL_Renderer* r, Targets& t, const ShapeBatch& batch, bool clear, SDL_Color background,
+    SDL_Texture* bloom(SDL_Renderer* r, Targets& t, ShapeBatch& batch, bool clear, SDL_Color background,
                        float threshold, SDL_Texture* vignetteIntoAlpha) {
-        SDL_SetRenderTarget(r, t.half);
+        // x^1 (all of it glows) to x^6 (only the brightest) by the threshold.
+        const float power = 1 + 5 * std::clamp(threshold, 0.0f, 1.0f);
+        if (power != curvePower_) {
+            for (int i = 0; i < 256; ++i) curve_[i] = channel(std::pow(i / 255.0f, power));
+            curvePower_ = power;
+        }
+        SDL_SetRenderTarget(r, t.bright);
         if (clear)
-            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+            SDL_SetRenderDrawColor(r, curve_[background.r], curve_[background.g], curve_[background.b], 255);
         else
             SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        SDL_RenderSetScale(r, 0.5f, 0.5f);
-        batch.draw(r);
+        SDL_RenderSetScale(r, 0.25f, 0.25f);
+        batch.drawMapped(r, curve_);
         SDL_RenderSetScale(r, 1, 1);
-        // Halving again averages 2x2 exactly. x^2, x^4 or x^6 by the threshold; every
-        // multiply reads the same picture.
-        const int multiplies = threshold < 0.3f ? 1 : (threshold < 0.75f ? 3 : 5);
-        SDL_SetRenderTarget(r, t.bright);
-        blit(r, t.half, SDL_BLENDMODE_NONE);
-        for (int i = 0; i < multiplies; ++i) blit(r, t.half, SDL_BLENDMODE_MOD);
-        blur(r, t.bright, t.glow, t, 1, nullptr);
-        blur(r, t.glow, t.spare, t, 2, vignetteIntoAlpha);
-        std::swap(t.glow, t.spare);
-        return t.glow;
-    }
 
-    // A 3x3 tent of offset additive copies onto `to`, which starts black; or, given a
-    // vignette, black with the vignette as its alpha.
-    void blur(SDL_Renderer* r, SDL_Texture* from, SDL_Texture* to, const Targets& t, int radius,
-              SDL_Texture* vignette) {
-        SDL_SetRenderTarget(r, to);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        if (vignette) blit(r, vignette, alphaOnly_);
-        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_ADD);
-        SDL_SetTextureAlphaMod(from, 255);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int straight = (dx == 0) + (dy == 0);  // 2 centre, 1 edge, 0 corner
+        SDL_SetRenderTarget(r, t.glow);
+        if (vignetteIntoAlpha) {
+            blit(r, vignetteIntoAlpha, SDL_BLENDMODE_NONE);  // black, the vignette in alpha
+        } else {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
+        // A 3x3 tent, taps 1.5 eighths apart; halving the quarter on the way averages its
+        // 2x2 exactly. The small target has few tiles to share out, so taps are few.
+        SDL_SetTextureBlendMode(t.bright, SDL_BLENDMODE_ADD);
+        SDL_SetTextureAlphaMod(t.bright, 255);
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const int straight = (i == 0) + (j == 0);  // 2 centre, 1 edge, 0 corner
                 const Uint8 weight = straight == 2 ? 64 : (straight == 1 ? 32 : 16);
-                SDL_SetTextureColorMod(from, weight, weight, weight);
-                const SDL_Rect dst{dx * radius, dy * radius, t.ew, t.eh};
-                SDL_RenderCopy(r, from, nullptr, &dst);
+                SDL_SetTextureColorMod(t.bright, weight, weight, weight);
+                const SDL_FRect dst{i * kTapSpacing, j * kTapSpacing, static_cast<float>(t.ew), static_cast<float>(t.eh)};
+                SDL_RenderCopyF(r, t.bright, nullptr, &dst);
             }
-        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureColorMod(t.bright, 255, 255, 255);
+        return t.glow;
     }
 
     static void addGlow(SDL_Renderer* r, SDL_Texture* glow, float amount) {
@@ -539,8 +557,8 @@ private:
         }
     }
 
-    // How much of the picture the vignette keeps, in colour and alpha; made once per
-    // strength, small, and stretched smoothly.
+    // How much of the picture the vignette keeps; made once per strength, small, and
+    // stretched smoothly.
     SDL_Texture* vignetteTexture(SDL_Renderer* r, float vignette) {
         const float strength = std::clamp(vignette, 0.0f, 1.0f);
         if (strength <= 0.001f) return nullptr;
@@ -563,14 +581,19 @@ private:
                 e = e * e * (3 - 2 * e);
                 const Uint8 keep = channel(1 - strength * e);
                 unsigned char* p = &pixels_[(static_cast<std::size_t>(y) * w + x) * 4];
-                p[0] = p[1] = p[2] = p[3] = keep;
+                // In alpha for the one-pass blend; as a grey to multiply by otherwise.
+                p[0] = p[1] = p[2] = onePass_ ? 0 : keep;
+                p[3] = keep;
             }
         SDL_UpdateTexture(vignette_, nullptr, pixels_.data(), w * 4);
         vignetteStrength_ = strength;
         return vignette_;
     }
 
-    SDL_BlendMode final_ = SDL_BLENDMODE_INVALID, alphaOnly_ = SDL_BLENDMODE_INVALID;
+    static constexpr float kTapSpacing = 1.5f;
+    SDL_BlendMode final_ = SDL_BLENDMODE_INVALID;
+    std::array<Uint8, 256> curve_{};
+    float curvePower_ = -1;
     bool onePass_ = false;
     std::vector<Targets> targets_;
     SDL_Texture* vignette_ = nullptr;
@@ -595,6 +618,7 @@ struct Renderer::Impl {
     bool open(const Options& o, std::string& error);
     void layout();
     void drawFrame();
+    void clearScreen(SDL_Color c);
     void drawCameras();
     void drawUi();
     void drawImage(const Image& img, const SDL_FRect& r);
@@ -793,14 +817,30 @@ void Renderer::Impl::forget(Texture& t) {
 
 // ---------------------------------------------------------------- a frame
 
+// A whole-target clear is nearly free on every backend, where filling a rectangle
+// is paid per pixel; the bars are painted back afterwards.
+void Renderer::Impl::clearScreen(SDL_Color c) {
+    SDL_RenderSetViewport(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl);
+    if (letterbox.w < outputW || letterbox.h < outputH) {
+        const SDL_Rect bars[4] = {{0, 0, outputW, letterbox.y},
+                                  {0, letterbox.y + letterbox.h, outputW, outputH - letterbox.y - letterbox.h},
+                                  {0, 0, letterbox.x, outputH},
+                                  {letterbox.x + letterbox.w, 0, outputW - letterbox.x - letterbox.w, outputH}};
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderFillRects(sdl, bars, 4);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderSetViewport(sdl, &letterbox);
+}
+
 // Leaves the screen as the target, its viewport on the letterbox.
 void Renderer::Impl::drawFrame() {
     ++frameNo;
     SDL_SetRenderTarget(sdl, nullptr);
-    SDL_RenderSetViewport(sdl, nullptr);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);  // the bars too
-    SDL_RenderSetViewport(sdl, &letterbox);
+    clearScreen({0, 0, 0, 255});
     drawCameras();
     SDL_SetRenderTarget(sdl, nullptr);  // back to the screen's own viewport
     drawUi();
@@ -845,14 +885,8 @@ void Renderer::Impl::drawCameras() {
         SDL_SetRenderTarget(sdl, dest);
         if (cam->clear) {
             SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
-            if (dest) {
-                SDL_RenderClear(sdl);
-            } else {
-                // Clearing would paint the bars; fill only the letterbox.
-                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-                SDL_RenderFillRect(sdl, nullptr);
-                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-            }
+            if (dest) SDL_RenderClear(sdl);
+            else clearScreen(bg);
         }
         const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
         const Vec3 at = cam->object().position();
