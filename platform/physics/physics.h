@@ -25,7 +25,10 @@ namespace af {
 // - Contacts reflect where things are at the start of a step (after pending moves). After
 //   each step: trigger enters, then trigger stays (each later step a pair still
 //   overlaps), then collision enters, to both sides and, for a collider on a child, also
-//   to its body's object. Triggers report between any two kinds of body.
+//   to its body's object. Triggers report between any two kinds of body; two solid
+//   colliders meet only when at least one of their bodies is dynamic.
+// - A moving body on a child keeps its own motion; a body on a child that does not move
+//   follows its parent.
 // - Inactive or destroyed objects take no part from the moment they go.
 class PhysicsSystem final : public Subsystem {
 public:
