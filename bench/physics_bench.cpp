@@ -42,7 +42,6 @@ void runOurs(benchmark::State& state, bool listening) {
     af::Log::setEcho(false);
     af::Engine engine;
     af::PhysicsSystem physics(engine);
-    engine.addSubsystem(&physics);
     std::vector<af::Body*> bodies;
     engine.build([&] {
         for (int i = 0; i < kBodies; ++i) {

@@ -24,12 +24,6 @@ extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
 
 const std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
-bool registered(const Engine& engine, const Subsystem* s) {
-    for (const Subsystem* x : engine.subsystems())
-        if (x == s) return true;
-    return false;
-}
-
 }  // namespace
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {}
@@ -57,11 +51,6 @@ std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& er
     rt->input_ = std::make_unique<InputDevice>(engine, rt->renderer_.get());
     rt->ui_ = std::make_unique<UiInput>(engine);
     rt->physics_ = std::make_unique<PhysicsSystem>(engine);
-    // The physics layer leaves joining the frame to its owner.
-    if (!registered(engine, rt->physics_.get())) {
-        engine.addSubsystem(rt->physics_.get());
-        rt->ownsPhysicsSlot_ = true;
-    }
     rt->animation_ = std::make_unique<AnimationSystem>(engine);
     rt->audio_ = std::make_unique<AudioSystem>(engine, !options.headless);
     Runtime* self = rt.get();
@@ -73,7 +62,6 @@ Runtime::~Runtime() {
     // Layers go before the engine; the store (flushing in its destructor) after it.
     audio_.reset();
     animation_.reset();
-    if (ownsPhysicsSlot_) engine_->removeSubsystem(physics_.get());
     physics_.reset();
     ui_.reset();
     input_.reset();

@@ -69,7 +69,6 @@ private:
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<AudioSystem> audio_;
-    bool ownsPhysicsSlot_ = false;
 };
 
 // SIGINT and SIGTERM only set a flag that the loops end on, so that the store is flushed

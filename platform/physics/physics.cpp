@@ -886,7 +886,9 @@ void PhysicsSystem::World::step(float dt) {
 
 // ---------------------------------------------------------------- the subsystem
 
-PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), world_(std::make_unique<World>(engine)) {}
+PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), world_(std::make_unique<World>(engine)) {
+    engine_.addSubsystem(this);
+}
 
 PhysicsSystem::~PhysicsSystem() { engine_.removeSubsystem(this); }
 

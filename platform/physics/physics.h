@@ -10,8 +10,7 @@ namespace af {
 // tells behaviours of their contacts after each step.
 //
 //   Engine engine;
-//   PhysicsSystem physics(engine);
-//   engine.addSubsystem(&physics);
+//   PhysicsSystem physics(engine);  // joins the engine's frame until destroyed
 //
 // The engine must outlive it. What the game sees:
 // - Components are read at each step, so their fields may be set after they are added.

@@ -70,7 +70,6 @@ protected:
 
     Physics() {
         Log::setEcho(false);
-        engine.addSubsystem(&physics);
     }
     ~Physics() override { Log::setEcho(true); }
 
@@ -734,7 +733,6 @@ TEST_F(Physics, DegenerateShapesAreLoggedAndStillTakePart) {
 std::vector<float> pileAfter(int stepsToRun) {
     Engine e;
     PhysicsSystem p(e);
-    e.addSubsystem(&p);
     std::vector<SceneObject*> crates;
     e.build([&] {
         SceneObject& ground = e.create("ground");

@@ -15,15 +15,6 @@ namespace {
 
 class RunPhysics : public testing::RunFixture {
 protected:
-    void SetUp() override {
-        RunFixture::SetUp();
-        engine.addSubsystem(&physics);
-    }
-    void TearDown() override {
-        engine.removeSubsystem(&physics);
-        RunFixture::TearDown();
-    }
-
     SceneObject& solid(const std::string& name, const std::string& tag, Vec2 at, Vec2 size,
                        BodyType type = BodyType::Kinematic) {
         SceneObject& o = object(name, tag);

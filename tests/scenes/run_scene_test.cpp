@@ -32,14 +32,10 @@ constexpr float kFrame = 1.0f / 60;
 class RunScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.addSubsystem(&physics);
         engine.random().reseed(1);
         engine.visualRandom().reseed(2);
         registerScenes(engine);
         ASSERT_TRUE(engine.loadScene(firstScene()));
-    }
-    void TearDown() override {
-        engine.removeSubsystem(&physics);
     }
 
     void run(float seconds) {
