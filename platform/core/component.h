@@ -16,6 +16,7 @@ public:
     SceneObject& object() const { return *owner_; }
     Engine& engine() const;
     bool destroyed() const { return destroyed_; }
+    bool isBehaviour() const { return behaviour_; }
     // Where an object has several kinds, the presentation layers tell them apart by this.
     virtual const char* kindName() const { return "component"; }
 
@@ -24,6 +25,7 @@ private:
     friend class Engine;
     SceneObject* owner_ = nullptr;
     bool destroyed_ = false;
+    bool behaviour_ = false;  // saves a dynamic_cast on every dispatch
 };
 
 }  // namespace af

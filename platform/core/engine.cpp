@@ -11,6 +11,8 @@ namespace af {
 namespace {
 Engine* gCurrent = nullptr;
 
+Behaviour* asBehaviour(Component* c) { return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr; }
+
 template <class F>
 void forSubtree(SceneObject& o, F&& f) {
     f(o);
@@ -103,7 +105,7 @@ void Engine::destroy(SceneObject& obj) {
 void Engine::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) stopRoutines(*b);
+    if (auto* b = asBehaviour(&c)) stopRoutines(*b);
     anyDestroyed_ = true;
 }
 
@@ -162,7 +164,7 @@ void Engine::flushCreated() {
         for (auto* o : batch) {
             if (o->destroyed_ || !o->activeInHierarchy_) continue;
             for (std::size_t i = 0; i < o->components_.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+                auto* b = asBehaviour(o->components_[i].get());
                 if (!b || b->awoken_ || b->destroyed()) continue;
                 b->awoken_ = true;
                 woken.push_back(b);
@@ -184,7 +186,7 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
             if (!o.activeInHierarchy_) return;
             o.activeInHierarchy_ = false;
             for (auto& c : o.components_)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabledNow_) disabled.push_back(b);
+                if (auto* b = asBehaviour(c.get()); b && b->enabledNow_) disabled.push_back(b);
         });
         cancelRoutinesUnder(root);
         for (auto* b : disabled) {
@@ -209,7 +211,7 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
     }
     for (auto* o : activated) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+            auto* b = asBehaviour(o->components_[i].get());
             if (!b || b->destroyed() || !o->activeInHierarchy_) continue;
             if (!b->awoken_) {
                 b->awoken_ = true;
@@ -239,7 +241,7 @@ void Engine::behaviourEnabledChanged(Behaviour& b) {
 void Engine::dispatchContact(SceneObject& self, Collider& other, unsigned kind) {
     if (self.destroyed_ || !self.activeInHierarchy_) return;
     for (std::size_t i = 0; i < self.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
+        auto* b = asBehaviour(self.components_[i].get());
         if (!b || !(b->callbacks_ & kind) || !runnable(b)) continue;
         if (kind == kTriggerEnter) b->onTriggerEnter(other);
         else if (kind == kTriggerStay) b->onTriggerStay(other);
@@ -534,7 +536,7 @@ void Engine::removeDestroyed() {
         for (auto& o : objects_)
             for (auto& c : o->components_)
                 if (c->destroyed_)
-                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) ending.push_back(b);
+                    if (auto* b = asBehaviour(c.get())) ending.push_back(b);
         for (auto* b : ending) {
             if (b->enabledNow_) {
                 b->enabledNow_ = false;

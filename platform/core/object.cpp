@@ -94,6 +94,7 @@ Vec2 SceneObject::up() const { return rotateDeg({0, 1}, rotation()); }
 
 void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, unsigned callbacks) {
     c->owner_ = this;
+    c->behaviour_ = asBehaviour != nullptr;
     Component& added = *c;
     components_.push_back(std::move(c));
     for (auto* s : engine_->subsystems()) s->componentAdded(added);
