@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -6,19 +8,33 @@
 
 namespace af {
 
-// Mono PCM samples in -1..1.
+// Mono PCM samples in -1..1. A clip can also be made from a recipe that runs when its
+// samples are first asked for: the playhead needs only the length, so a run without a
+// sound device never pays for synthesizing its music.
 class AudioClip {
 public:
-    AudioClip(std::vector<float> samples, int sampleRate) : samples_(std::move(samples)), rate_(sampleRate) {}
-    const std::vector<float>& samples() const { return samples_; }
+    AudioClip(std::vector<float> samples, int sampleRate)
+        : samples_(std::move(samples)), count_(samples_.size()), rate_(sampleRate) {}
+    AudioClip(std::size_t sampleCount, int sampleRate, std::function<std::vector<float>()> recipe)
+        : count_(sampleCount), rate_(sampleRate), recipe_(std::move(recipe)) {}
+    const std::vector<float>& samples() const {
+        if (recipe_) {
+            samples_ = std::exchange(recipe_, nullptr)();
+            samples_.resize(count_);
+        }
+        return samples_;
+    }
+    std::size_t sampleCount() const { return count_; }
     int sampleRate() const { return rate_; }
-    float length() const { return rate_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(rate_) : 0; }
+    float length() const { return rate_ > 0 ? static_cast<float>(count_) / static_cast<float>(rate_) : 0; }
     void* backend = nullptr;  // the device's buffer
     ~AudioClip();
 
 private:
-    std::vector<float> samples_;
+    mutable std::vector<float> samples_;
+    std::size_t count_;
     int rate_;
+    mutable std::function<std::vector<float>()> recipe_;
 };
 
 // A playing voice. Its playhead runs in our own code (real time times pitch), so a

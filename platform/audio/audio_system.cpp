@@ -260,7 +260,7 @@ void AudioSystem::mirror(Entry& e, AudioSource& s) {
     const int looping = s.loop ? 1 : 0;
     if (looping != e.looping) alSourcei(v, AL_LOOPING, (e.looping = looping) ? AL_TRUE : AL_FALSE);
 
-    const float last = static_cast<float>(s.clip->samples().size() - 1) / static_cast<float>(s.clip->sampleRate());
+    const float last = static_cast<float>(s.clip->sampleCount() - 1) / static_cast<float>(s.clip->sampleRate());
     const float offset = std::clamp(s.time(), 0.0f, std::max(last, 0.0f));
     if (s.isPlaying()) {
         if (restart || e.told != Told::Playing) {

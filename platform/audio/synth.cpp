@@ -141,38 +141,43 @@ ClipPtr render(const Pattern& pattern, int bars, int beatsPerBar) {
     const int totalSteps = bars * beatsPerBar * pattern.stepsPerBeat;
     const double stepSeconds = 60.0 / pattern.bpm / pattern.stepsPerBeat;
     // Steps start on whole samples, so the loop is exactly as long as its steps.
-    auto stepStart = [&](long long k) { return static_cast<long long>(std::llround(k * stepSeconds * kSampleRate)); };
+    auto stepStart = [stepSeconds](long long k) {
+        return static_cast<long long>(std::llround(k * stepSeconds * kSampleRate));
+    };
     const long long total = stepStart(totalSteps);
-    std::vector<float> out(static_cast<std::size_t>(total), 0.0f);
-
-    for (std::size_t ti = 0; ti < pattern.tracks.size(); ++ti) {
-        const Track& track = pattern.tracks[ti];
-        const auto count = static_cast<long long>(track.steps.size());
-        if (count == 0) continue;
-        Oscillator osc(track.wave, static_cast<std::uint32_t>(ti + 1));
-        const long long tail = std::llround(std::max(track.envelope.release, 0.0f) * kSampleRate);
-        for (long long k = 0; k < totalSteps; ++k) {
-            const int note = track.steps[static_cast<std::size_t>(k % count)];
-            assert(note >= kHold);
-            if (note < 0) continue;
-            long long end = k + 1;  // held steps lengthen the note, round the loop too
-            while (end - k < totalSteps && track.steps[static_cast<std::size_t>(end % count)] == kHold) ++end;
-            const long long start = stepStart(k);
-            const long long gate = stepStart(end) - start;
-            const float gateSeconds = static_cast<float>(gate) / kSampleRate;
-            const double hz = noteFrequency(note);
-            osc.phase = 0;
-            for (long long i = 0; i < gate + tail; ++i) {
-                const float env = level(track.envelope, static_cast<float>(i) / kSampleRate, gateSeconds);
-                out[static_cast<std::size_t>((start + i) % total)] += osc.next(hz) * env * track.volume;
+    // Rendered when first heard: a long track costs tens of milliseconds.
+    auto recipe = [pattern, totalSteps, total, stepStart] {
+        std::vector<float> out(static_cast<std::size_t>(total), 0.0f);
+        for (std::size_t ti = 0; ti < pattern.tracks.size(); ++ti) {
+            const Track& track = pattern.tracks[ti];
+            const auto count = static_cast<long long>(track.steps.size());
+            if (count == 0) continue;
+            Oscillator osc(track.wave, static_cast<std::uint32_t>(ti + 1));
+            const long long tail = std::llround(std::max(track.envelope.release, 0.0f) * kSampleRate);
+            for (long long k = 0; k < totalSteps; ++k) {
+                const int note = track.steps[static_cast<std::size_t>(k % count)];
+                assert(note >= kHold);
+                if (note < 0) continue;
+                long long end = k + 1;  // held steps lengthen the note, round the loop too
+                while (end - k < totalSteps && track.steps[static_cast<std::size_t>(end % count)] == kHold) ++end;
+                const long long start = stepStart(k);
+                const long long gate = stepStart(end) - start;
+                const float gateSeconds = static_cast<float>(gate) / kSampleRate;
+                const double hz = noteFrequency(note);
+                osc.phase = 0;
+                for (long long i = 0; i < gate + tail; ++i) {
+                    const float env = level(track.envelope, static_cast<float>(i) / kSampleRate, gateSeconds);
+                    out[static_cast<std::size_t>((start + i) % total)] += osc.next(hz) * env * track.volume;
+                }
             }
         }
-    }
-    float peak = 0;
-    for (float v : out) peak = std::max(peak, std::abs(v));
-    if (peak > 1)
-        for (auto& v : out) v *= 0.98f / peak;
-    return makeClip(std::move(out));
+        float peak = 0;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        if (peak > 1)
+            for (auto& v : out) v *= 0.98f / peak;
+        return out;
+    };
+    return std::make_shared<AudioClip>(static_cast<std::size_t>(total), kSampleRate, std::move(recipe));
 }
 
 bool writeWav(const AudioClip& clip, const std::string& path) {
