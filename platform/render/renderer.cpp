@@ -309,124 +309,325 @@ private:
 
 // ---------------------------------------------------------------- text
 
-// Rendered text, white on transparent, by content, pixel size, wrap width and line
-// alignment; colour is applied when drawing, so fading text is not rendered again.
-class TextCache {
+// Text from a glyph atlas: each glyph is rendered once per pixel size into a shared
+// texture, and every text of the frame becomes quads of it, drawn in one call. A steady
+// frame renders no glyph and allocates nothing; colour and alpha ride on the vertices.
+class TextPainter {
 public:
-    struct Rendered {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        long long lastUsed = 0;
-    };
+    ~TextPainter() { clear(); }
 
-    ~TextCache() { clear(); }
+    void setSoftware(bool software) { software_ = software; }
 
     bool open(std::string& error) {
-        TTF_Font* f = font(32);
-        if (!f) error = std::string("cannot open the font ") + Renderer::kFontPath + ": " + TTF_GetError();
-        return f != nullptr;
+        if (!face(32)) {
+            error = std::string("cannot open the font ") + Renderer::kFontPath + ": " + TTF_GetError();
+            return false;
+        }
+        return true;
     }
 
-    const Rendered* get(SDL_Renderer* r, std::string_view text, int px, int wrapPx, int lineAlign, long long frame) {
-        const KeyView key{text, px, wrapPx, lineAlign};
-        auto it = entries_.find(key);
-        if (it != entries_.end()) {
-            it->second.lastUsed = frame;
-            return it->second.texture ? &it->second : nullptr;
-        }
-        Rendered made;
-        made.lastUsed = frame;
-        ++rendered_;
-        if (TTF_Font* f = font(px)) {
-            TTF_SetFontWrappedAlign(f, lineAlign);
-            // The renderer's std::string_view may not be terminated.
-            scratch_.assign(text);
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, scratch_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                           static_cast<Uint32>(std::max(wrapPx, 0)));
-            if (s) {
-                made.texture = SDL_CreateTextureFromSurface(r, s);
-                made.w = s->w;
-                made.h = s->h;
-                SDL_FreeSurface(s);
-                if (made.texture) {
-                    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
-                }
-            }
-        }
-        // Failures are remembered too, so that a bad string is not retried every frame.
-        auto [pos, _] = entries_.emplace(Key{std::string(text), px, wrapPx, lineAlign}, made);
-        return pos->second.texture ? &pos->second : nullptr;
-    }
-
-    void evict(long long frame, long long unusedFor) {
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (frame - it->second.lastUsed > unusedFor) {
-                destroy(it->second.texture);
-                it = entries_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    void clearTextures() {
-        for (auto& [k, e] : entries_) destroy(e.texture);
-        entries_.clear();
+    // Forgets the atlas (the canvas changed size, or the atlas is full).
+    void clearGlyphs() {
+        for (auto& p : pages_) destroy(p.texture);
+        pages_.clear();
+        glyphs_.clear();
+        quads_.clear();
     }
 
     void clear() {
-        clearTextures();
-        for (auto& [px, f] : fonts_) TTF_CloseFont(f);
-        fonts_.clear();
+        clearGlyphs();
+        for (auto& f : faces_) TTF_CloseFont(f.font);
+        faces_.clear();
     }
 
-    std::size_t size() const { return entries_.size(); }
-    unsigned long long renderedCount() const { return rendered_; }
+    void beginFrame() {
+        if (full_) {
+            clearGlyphs();
+            full_ = false;
+        }
+    }
+
+    // Lays `t` out in `rect` (pixels), its own size `scale` times smaller, and queues it.
+    void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit) {
+        const int px = static_cast<int>(std::lround(t.fontSize * pixelsPerUnit));
+        if (px < 1 || px > kMaxPixelSize) return;
+        Face* f = face(px);
+        if (!f) return;
+        decode(t.text);
+        if (codepoints_.empty()) return;
+        const float kx = scale.x, ky = scale.y;
+        const float width = rect.w / kx, height = rect.h / ky;  // the rect at the text's own size
+        layout(r, *f, t.wrap ? width : 0);
+        const int col = static_cast<int>(t.align) % 3;  // left, centre, right
+        const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
+        const float block = static_cast<float>(f->lineSkip * (static_cast<int>(lines_.size()) - 1) + f->height);
+        float y = row == 0 ? 0 : (row == 1 ? (height - block) * 0.5f : height - block);
+        const SDL_Color c = toSdl(t.color);
+        const bool whole = kx == 1 && ky == 1;  // unscaled glyphs on whole pixels stay crisp
+        for (const Line& line : lines_) {
+            float x = col == 0 ? 0 : (col == 1 ? (width - line.width) * 0.5f : width - line.width);
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                const Glyph* g = glyphOf(r, *f, codepoints_[i]);
+                if (!g) continue;
+                if (g->page >= 0) {
+                    float qx = rect.x + (x + g->dx) * kx, qy = rect.y + (y + g->dy) * ky;
+                    if (whole) {
+                        qx = std::round(qx);
+                        qy = std::round(qy);
+                    }
+                    quads_.push_back({g->page, g->src, {qx, qy, g->src.w * kx, g->src.h * ky}, c});
+                }
+                x += static_cast<float>(g->advance);
+            }
+            y += static_cast<float>(f->lineSkip);
+        }
+    }
+
+    bool pending() const { return !quads_.empty(); }
+
+    // Draws what was queued, page by page in the order queued.
+    void flush(SDL_Renderer* r) {
+        if (quads_.empty()) return;
+        for (std::size_t p = 0; p < pages_.size(); ++p) {
+            SDL_Texture* tex = pages_[p].texture;
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            if (software_) {
+                // Software copies rectangles fast and textured triangles slowly.
+                for (const Quad& q : quads_) {
+                    if (q.page != static_cast<int>(p)) continue;
+                    SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
+                    SDL_SetTextureAlphaMod(tex, q.color.a);
+                    SDL_RenderCopyF(r, tex, &q.src, &q.dst);
+                }
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                continue;
+            }
+            vertices_.clear();
+            indices_.clear();
+            for (const Quad& q : quads_) {
+                if (q.page != static_cast<int>(p)) continue;
+                const float u0 = q.src.x / kPageSizeF, v0 = q.src.y / kPageSizeF;
+                const float u1 = (q.src.x + q.src.w) / kPageSizeF, v1 = (q.src.y + q.src.h) / kPageSizeF;
+                const int base = static_cast<int>(vertices_.size());
+                vertices_.push_back({{q.dst.x, q.dst.y}, q.color, {u0, v0}});
+                vertices_.push_back({{q.dst.x + q.dst.w, q.dst.y}, q.color, {u1, v0}});
+                vertices_.push_back({{q.dst.x + q.dst.w, q.dst.y + q.dst.h}, q.color, {u1, v1}});
+                vertices_.push_back({{q.dst.x, q.dst.y + q.dst.h}, q.color, {u0, v1}});
+                for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+            }
+            if (!indices_.empty())
+                SDL_RenderGeometry(r, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                                   static_cast<int>(indices_.size()));
+        }
+        quads_.clear();
+    }
+
+    unsigned long long glyphsRendered() const { return rendered_; }
+    std::size_t glyphsCached() const { return glyphs_.size(); }
 
 private:
-    struct Key {
-        std::string text;
-        int px, wrap, align;
+    static constexpr int kPageSize = 1024;
+    static constexpr float kPageSizeF = static_cast<float>(kPageSize);
+    static constexpr int kMaxPages = 8;
+    static constexpr int kMaxPixelSize = 400;
+
+    struct Face {
+        int px;
+        TTF_Font* font;
+        int lineSkip, height, ascent;
     };
-    struct KeyView {
-        std::string_view text;
-        int px, wrap, align;
+    struct Glyph {
+        int page = -1;  // -1: nothing to draw (a space)
+        SDL_Rect src{0, 0, 0, 0};
+        int advance = 0;
+        int dx = 0, dy = 0;  // where the rendered cell starts, from the pen and the line top
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(const KeyView& k) const {
-            std::size_t h = std::hash<std::string_view>{}(k.text);
-            h ^= static_cast<std::size_t>(k.px) * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-            h ^= static_cast<std::size_t>(k.wrap) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-            h ^= static_cast<std::size_t>(k.align) + (h << 6) + (h >> 2);
-            return h;
-        }
-        std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.px, k.wrap, k.align}); }
+    struct Page {
+        SDL_Texture* texture = nullptr;
+        int x = 1, y = 1, rowHeight = 0;  // the shelf being filled
     };
-    struct Eq {
-        using is_transparent = void;
-        static KeyView view(const Key& k) { return {k.text, k.px, k.wrap, k.align}; }
-        static KeyView view(const KeyView& k) { return k; }
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            const KeyView x = view(a), y = view(b);
-            return x.px == y.px && x.wrap == y.wrap && x.align == y.align && x.text == y.text;
-        }
+    struct Quad {
+        int page;
+        SDL_Rect src;
+        SDL_FRect dst;
+        SDL_Color color;
+    };
+    struct Line {
+        std::size_t begin, end;  // code points; trailing spaces left out
+        float width;
     };
 
-    TTF_Font* font(int px) {
-        for (auto& [size, f] : fonts_)
-            if (size == px) return f;
-        TTF_Font* f = TTF_OpenFont(Renderer::kFontPath, px);
-        if (!f) return nullptr;
-        fonts_.push_back({px, f});
-        return f;
+    Face* face(int px) {
+        for (auto& f : faces_)
+            if (f.px == px) return &f;
+        TTF_Font* font = TTF_OpenFont(Renderer::kFontPath, px);
+        if (!font) return nullptr;
+        faces_.push_back({px, font, TTF_FontLineSkip(font), TTF_FontHeight(font), TTF_FontAscent(font)});
+        return &faces_.back();
     }
 
-    std::unordered_map<Key, Rendered, Hash, Eq> entries_;
-    std::vector<std::pair<int, TTF_Font*>> fonts_;
-    std::string scratch_;
+    // UTF-8 to code points; bytes that are not UTF-8 become U+FFFD.
+    void decode(const std::string& s) {
+        codepoints_.clear();
+        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+        for (std::size_t i = 0; i < s.size();) {
+            const unsigned char b = byte(i);
+            int n;
+            char32_t cp;
+            if (b < 0x80) {
+                n = 0;
+                cp = b;
+            } else if ((b >> 5) == 6) {
+                n = 1;
+                cp = b & 0x1F;
+            } else if ((b >> 4) == 14) {
+                n = 2;
+                cp = b & 0x0F;
+            } else if ((b >> 3) == 30) {
+                n = 3;
+                cp = b & 0x07;
+            } else {
+                codepoints_.push_back(0xFFFD);
+                ++i;
+                continue;
+            }
+            bool ok = i + n < s.size();
+            for (int k = 1; ok && k <= n; ++k) {
+                ok = (byte(i + k) & 0xC0) == 0x80;
+                cp = (cp << 6) | (byte(i + k) & 0x3F);
+            }
+            if (!ok) {
+                codepoints_.push_back(0xFFFD);
+                ++i;
+                continue;
+            }
+            codepoints_.push_back(cp);
+            i += static_cast<std::size_t>(n) + 1;
+        }
+    }
+
+    // Greedy lines: '\n' breaks, and with a width words move to the next line (a word
+    // wider than the line is cut where it overflows).
+    void layout(SDL_Renderer* r, Face& f, float wrapWidth) {
+        lines_.clear();
+        std::size_t begin = 0, lastSpace = SIZE_MAX;
+        float width = 0;
+        auto finish = [&](std::size_t end) {
+            std::size_t e = end;
+            float w = 0;
+            while (e > begin && codepoints_[e - 1] == U' ') --e;
+            for (std::size_t i = begin; i < e; ++i)
+                if (const Glyph* g = glyphOf(r, f, codepoints_[i])) w += static_cast<float>(g->advance);
+            lines_.push_back({begin, e, w});
+        };
+        for (std::size_t i = 0; i < codepoints_.size(); ++i) {
+            const char32_t cp = codepoints_[i];
+            if (cp == U'\n') {
+                finish(i);
+                begin = i + 1;
+                lastSpace = SIZE_MAX;
+                width = 0;
+                continue;
+            }
+            const Glyph* g = glyphOf(r, f, cp);
+            const float advance = g ? static_cast<float>(g->advance) : 0;
+            if (wrapWidth > 0 && cp != U' ' && width + advance > wrapWidth + 0.5f && i > begin) {
+                if (lastSpace != SIZE_MAX) {
+                    finish(lastSpace);
+                    begin = lastSpace + 1;
+                } else {
+                    finish(i);
+                    begin = i;
+                }
+                lastSpace = SIZE_MAX;
+                width = 0;
+                for (std::size_t k = begin; k < i; ++k)
+                    if (const Glyph* h = glyphOf(r, f, codepoints_[k])) width += static_cast<float>(h->advance);
+            }
+            if (cp == U' ') lastSpace = i;
+            width += advance;
+        }
+        finish(codepoints_.size());
+    }
+
+    const Glyph* glyphOf(SDL_Renderer* r, Face& f, char32_t cp) {
+        if (cp < 0x20 || cp == 0x7F) cp = U' ';  // controls take a blank cell
+        const std::uint64_t key = (static_cast<std::uint64_t>(f.px) << 32) | cp;
+        if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+        if (full_) return nullptr;
+        Glyph g;
+        int minx, maxx, miny, maxy;
+        if (TTF_GlyphMetrics32(f.font, cp, &minx, &maxx, &miny, &maxy, &g.advance) != 0) {
+            g.advance = 0;
+        } else {
+            // A glyph rendered alone starts where its ink does when that is left of the
+            // pen or above the ascent; box-drawing strokes reach past their cells to join.
+            g.dx = std::min(0, minx);
+            g.dy = -std::max(0, maxy - f.ascent);
+        }
+        if (cp != U' ') {
+            ++rendered_;
+            if (SDL_Surface* s = TTF_RenderGlyph32_Blended(f.font, cp, SDL_Color{255, 255, 255, 255})) {
+                if (!place(r, *s, g)) {
+                    SDL_FreeSurface(s);
+                    full_ = true;  // cleared at the next frame; this one goes without
+                    return nullptr;
+                }
+                SDL_FreeSurface(s);
+            }
+        }
+        return &glyphs_.emplace(key, g).first->second;
+    }
+
+    // Shelf packing with a pixel between glyphs, so that filtering never bleeds.
+    bool place(SDL_Renderer* r, SDL_Surface& s, Glyph& g) {
+        if (s.w + 2 > kPageSize || s.h + 2 > kPageSize) return true;  // too big to keep: not drawn
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!pages_.empty()) {
+                Page& p = pages_.back();
+                if (p.x + s.w + 1 > kPageSize) {
+                    p.x = 1;
+                    p.y += p.rowHeight + 1;
+                    p.rowHeight = 0;
+                }
+                if (p.y + s.h + 1 <= kPageSize) {
+                    g.page = static_cast<int>(pages_.size()) - 1;
+                    g.src = {p.x, p.y, s.w, s.h};
+                    SDL_UpdateTexture(p.texture, &g.src, s.pixels, s.pitch);
+                    p.x += s.w + 1;
+                    p.rowHeight = std::max(p.rowHeight, s.h);
+                    return true;
+                }
+            }
+            if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
+            Page page;
+            page.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+            if (!page.texture) {
+                logSdl("glyph atlas");
+                return false;
+            }
+            blank_.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
+            SDL_UpdateTexture(page.texture, nullptr, blank_.data(), kPageSize * 4);
+            blank_.clear();
+            blank_.shrink_to_fit();
+            SDL_SetTextureScaleMode(page.texture, SDL_ScaleModeLinear);
+            pages_.push_back(page);
+        }
+        return false;
+    }
+
+    bool software_ = false;
+    bool full_ = false;
+    std::vector<Face> faces_;
+    std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    std::vector<Page> pages_;
+    std::vector<Quad> quads_;
+    std::vector<char32_t> codepoints_;
+    std::vector<Line> lines_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<unsigned char> blank_;
     unsigned long long rendered_ = 0;
 };
 
@@ -659,7 +860,7 @@ struct Renderer::Impl {
     std::vector<std::pair<Shape*, std::uint64_t>> drawList;
     std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
     ShapeBatch batch;
-    TextCache text;
+    TextPainter text;
     PostChain post;
     long long frameNo = 0;
     bool warnedTarget = false;
@@ -741,6 +942,7 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
     if (SDL_GetRendererInfo(sdl, &info) == 0 && info.name) backend = info.name;
     if (!o.headless) Log::write("render: drawing with " + backend);
     software = backend == "software";
+    text.setSoftware(software);
     post.open(sdl);
     batch.setSplitOpaque(software);
     layout();
@@ -764,7 +966,7 @@ void Renderer::Impl::layout() {
     letterbox = {(outputW - lw) / 2, (outputH - lh) / 2, lw, lh};
     if (lw != canvasW || lh != canvasH) {
         post.clear();
-        text.clearTextures();
+        text.clearGlyphs();
     }
     canvasW = lw;
     canvasH = lh;
@@ -839,12 +1041,12 @@ void Renderer::Impl::clearScreen(SDL_Color c) {
 // Leaves the screen as the target, its viewport on the letterbox.
 void Renderer::Impl::drawFrame() {
     ++frameNo;
+    text.beginFrame();
     SDL_SetRenderTarget(sdl, nullptr);
     clearScreen({0, 0, 0, 255});
     drawCameras();
     SDL_SetRenderTarget(sdl, nullptr);  // back to the screen's own viewport
     drawUi();
-    if (frameNo % 60 == 0 && text.size() > 64) text.evict(frameNo, 120);
 }
 
 void Renderer::Impl::drawCameras() {
@@ -905,10 +1107,14 @@ void Renderer::Impl::drawUi() {
         const SceneObject& o = node.rect->object();
         const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
                           node.area.w * scale, node.area.h * scale};
-        if (const Image* img = o.get<Image>()) drawImage(*img, r);
-        if (const RawImage* raw = o.get<RawImage>()) drawRawImage(*raw, r);
+        const Image* img = o.get<Image>();
+        const RawImage* raw = o.get<RawImage>();
+        if ((img || raw) && text.pending()) text.flush(sdl);  // texts below stay below
+        if (img) drawImage(*img, r);
+        if (raw) drawRawImage(*raw, r);
         if (const Text* t = o.get<Text>()) drawText(*t, node, r);
     }
+    text.flush(sdl);
 }
 
 void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
@@ -993,28 +1199,10 @@ void Renderer::Impl::drawRawImage(const RawImage& img, const SDL_FRect& r) {
 }
 
 void Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r) {
-    if (!fontOk || t.text.empty()) return;
-    const SDL_Color c = toSdl(t.color);
+    if (!fontOk || t.text.empty() || t.color.a <= 0) return;
     const float kx = std::fabs(node.scale.x), ky = std::fabs(node.scale.y);
-    if (c.a == 0 || kx < 1e-4f || ky < 1e-4f) return;
-    const int px = std::clamp(static_cast<int>(std::lround(t.fontSize * scale)), 1, 512);
-    if (t.fontSize * scale < 1) return;
-    const int wrapPx = t.wrap ? std::max(1, static_cast<int>(std::lround(r.w / kx))) : 0;
-    const int col = static_cast<int>(t.align) % 3;  // left, centre, right
-    const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
-    const int lineAlign = col == 0 ? TTF_WRAPPED_ALIGN_LEFT : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
-    const TextCache::Rendered* rendered = text.get(sdl, t.text, px, wrapPx, lineAlign, frameNo);
-    if (!rendered) return;
-    const float w = rendered->w * kx, h = rendered->h * ky;
-    float x = col == 0 ? r.x : (col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w);
-    float y = row == 0 ? r.y : (row == 1 ? r.y + (r.h - h) * 0.5f : r.y + r.h - h);
-    // Whole pixels keep unscaled glyphs crisp.
-    x = std::round(x);
-    y = std::round(y);
-    const SDL_FRect dst{x, y, w, h};
-    SDL_SetTextureColorMod(rendered->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(rendered->texture, c.a);
-    SDL_RenderCopyF(sdl, rendered->texture, nullptr, &dst);
+    if (kx < 1e-4f || ky < 1e-4f) return;
+    text.add(sdl, t, r, {kx, ky}, scale);
 }
 
 // ---------------------------------------------------------------- Renderer
@@ -1033,7 +1221,7 @@ std::unique_ptr<Renderer> Renderer::create(Engine& engine, const Options& option
 }
 
 Renderer::Stats Renderer::stats() const {
-    return {impl_->text.renderedCount(), impl_->text.size(), impl_->frameNo};
+    return {impl_->text.glyphsRendered(), impl_->text.glyphsCached(), impl_->frameNo};
 }
 
 bool Renderer::headless() const { return impl_->options.headless; }

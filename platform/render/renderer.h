@@ -46,10 +46,10 @@ public:
     bool headless() const;
     const std::string& backendName() const;  // the SDL render driver in use
 
-    // What the text cache has done; lets checks see that a steady frame renders nothing.
+    // What the glyph atlas has done; lets checks see that a steady frame renders nothing.
     struct Stats {
-        unsigned long long textsRendered = 0;
-        std::size_t textsCached = 0;
+        unsigned long long glyphsRendered = 0;
+        std::size_t glyphsCached = 0;
         long long framesDrawn = 0;
     };
     Stats stats() const;

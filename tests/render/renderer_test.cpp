@@ -2,6 +2,7 @@
 // the post effect changes, UI images and text, render targets and the text cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -227,21 +228,70 @@ TEST_F(RendererTest, CamerasByDepthWithOrderRangesAndRenderTargets) {
     EXPECT_TRUE(near(p.at(64, 720 - 64), 255, 255, 0)) << "the special shape, seen through the target";
 }
 
-TEST_F(RendererTest, ASteadyFrameRendersNoTextAgain) {
+TEST_F(RendererTest, ASteadyFrameRendersNoGlyphAgain) {
     buildScene();
     shoot("steady1");
     const auto first = renderer->stats();
-    EXPECT_GE(first.textsRendered, 2u);
+    EXPECT_GE(first.glyphsRendered, 20u) << "the distinct glyphs of the scene's texts";
     shoot("steady2");
-    EXPECT_EQ(renderer->stats().textsRendered, first.textsRendered);
-    // Colour is applied at draw time: a fading label is not rendered again.
+    EXPECT_EQ(renderer->stats().glyphsRendered, first.glyphsRendered);
+    // Colour rides on the vertices, and known letters are reused in any order.
     Text* label = engine.find("label")->get<Text>();
     label->color = {1, 0, 0, 0.5f};
+    label->text = "yalP";
     shoot("steady3");
-    EXPECT_EQ(renderer->stats().textsRendered, first.textsRendered);
-    label->text = "Again";
+    EXPECT_EQ(renderer->stats().glyphsRendered, first.glyphsRendered);
+    label->text = "Play Zz";  // two new letters; a space is not rendered
     shoot("steady4");
-    EXPECT_EQ(renderer->stats().textsRendered, first.textsRendered + 1);
+    EXPECT_EQ(renderer->stats().glyphsRendered, first.glyphsRendered + 2);
+}
+
+// The box around lit pixels, or an empty one.
+struct Lit {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool any() const { return x1 >= 0; }
+};
+Lit litIn(const Picture& p) {
+    Lit b;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.at(x, y).r > 128) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+TEST_F(RendererTest, TextWrapsAtWordsAndAligns) {
+    // 70 units wide at the top-left of the canvas (pixels 100..170 across, from 100 down).
+    SceneObject& o = uiAt("t", 100, 720 - 100 - 200, 70, 200);
+    Text& t = o.add<Text>();
+    t.text = "aaaa bbbb";  // about 108 wide at size 20; each word about 48
+    t.fontSize = 20;
+    t.align = TextAlign::TopRight;
+    const Lit wrapped = litIn(shoot("wrapped"));
+    ASSERT_TRUE(wrapped.any());
+    EXPECT_GT(wrapped.y1 - wrapped.y0, 30) << "two lines";
+    EXPECT_LE(wrapped.x1, 170);
+    EXPECT_GE(wrapped.x1, 164) << "right-aligned";
+    EXPECT_GE(wrapped.x0, 170 - 52) << "each line one word";
+    EXPECT_GE(wrapped.y0, 100);
+
+    t.wrap = false;
+    const Lit line = litIn(shoot("unwrapped"));
+    EXPECT_LT(line.y1 - line.y0, 25) << "one line";
+    EXPECT_LT(line.x0, 100) << "overflows to the left of the box";
+
+    t.text = "aaaa\nbb";
+    t.align = TextAlign::BottomLeft;
+    const Lit broken = litIn(shoot("broken"));
+    EXPECT_GT(broken.y1 - broken.y0, 30) << "a line break";
+    EXPECT_GE(broken.x0, 100);
+    EXPECT_LE(broken.x0, 103);
+    EXPECT_LE(broken.y1, 300);
+    EXPECT_GE(broken.y1, 290) << "bottom-aligned";
 }
 
 TEST_F(RendererTest, HeadlessRenderDrawsNothingUntilAScreenshot) {
