@@ -131,7 +131,9 @@ public:
 
     bool empty() const { return indices_.empty(); }
 
-    void draw(SDL_Renderer* r) const { drawWith(r, &vertices_[0].color); }
+    void draw(SDL_Renderer* r) const {
+        if (!vertices_.empty()) drawWith(r, &vertices_.data()->color);
+    }
 
     // The same triangles with every colour channel mapped through `curve`. A translucent
     // colour is mapped as what it adds over black, so that a faint veil of white does not
@@ -166,7 +168,7 @@ private:
             const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].firstIndex : indices_.size();
             if (end <= run.firstIndex) continue;
             SDL_SetRenderDrawBlendMode(r, run.opaque && splitOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderGeometryRaw(r, nullptr, &vertices_[0].position.x, sizeof(SDL_Vertex), colors, colorStride,
+            SDL_RenderGeometryRaw(r, nullptr, &vertices_.data()->position.x, sizeof(SDL_Vertex), colors, colorStride,
                                   nullptr, 0, static_cast<int>(vertices_.size()), indices_.data() + run.firstIndex,
                                   static_cast<int>(end - run.firstIndex), sizeof(int));
         }
@@ -649,8 +651,10 @@ public:
         final_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_SRC_ALPHA,
                                             SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
                                             SDL_BLENDOPERATION_ADD);
+        byAlpha_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                              SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
         SDL_Texture* probe = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-        onePass_ = probe && SDL_SetTextureBlendMode(probe, final_) == 0;
+        onePass_ = probe && SDL_SetTextureBlendMode(probe, final_) == 0 && SDL_SetTextureBlendMode(probe, byAlpha_) == 0;
         destroy(probe);
     }
 
@@ -676,7 +680,8 @@ public:
             blit(r, glow, final_, nullptr, channel(std::min(intensity, 1.0f)));
             addGlow(r, glow, intensity - 1);
         } else {
-            if (vignette) blit(r, vignette, SDL_BLENDMODE_MOD);
+            // The vignette holds its keep in alpha for the one-pass blend, in grey otherwise.
+            if (vignette) blit(r, vignette, onePass_ ? byAlpha_ : SDL_BLENDMODE_MOD);
             if (glow) addGlow(r, glow, intensity);
         }
         if (glow) SDL_SetTextureColorMod(glow, 255, 255, 255);
@@ -792,7 +797,7 @@ private:
     }
 
     static constexpr float kTapSpacing = 1.5f;
-    SDL_BlendMode final_ = SDL_BLENDMODE_INVALID;
+    SDL_BlendMode final_ = SDL_BLENDMODE_INVALID, byAlpha_ = SDL_BLENDMODE_INVALID;
     std::array<Uint8, 256> curve_{};
     float curvePower_ = -1;
     bool onePass_ = false;

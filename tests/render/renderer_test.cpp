@@ -186,6 +186,38 @@ TEST_F(RendererTest, SceneScreenshotWithAndWithoutThePostEffect) {
     EXPECT_TRUE(near(on.at(545, 635), 38, 115, 64, 0));
 }
 
+// Each part of the effect alone: no glow without bloom, no darkening without a vignette,
+// and colour grading on the world's colours.
+TEST_F(RendererTest, PostEffectPartsAlone) {
+    PostEffect& fx = buildScene();
+    fx.enabled = false;
+    const Picture off = shoot("parts_off");
+    fx.enabled = true;
+    fx.bloomIntensity = 0;
+    fx.saturation = 1;
+    const Picture vignetteOnly = shoot("parts_vignette");
+    EXPECT_TRUE(near(vignetteOnly.at(272, 360), off.at(272, 360).r, off.at(272, 360).g, off.at(272, 360).b, 2))
+        << "no glow beside the red square";
+    const auto corner = off.at(4, 4), dark = vignetteOnly.at(4, 4);
+    EXPECT_LT(dark.b, corner.b);
+    EXPECT_GT(dark.b, corner.b / 2) << "darker, not black";
+    EXPECT_TRUE(near(vignetteOnly.at(640, 252), off.at(640, 252).r, off.at(640, 252).g, off.at(640, 252).b, 2))
+        << "the middle is left alone";
+
+    fx.vignette = 0;
+    fx.bloomIntensity = 0.8f;
+    const Picture bloomOnly = shoot("parts_bloom");
+    EXPECT_GT(bloomOnly.at(272, 360).r, off.at(272, 360).r + 20);
+    EXPECT_TRUE(near(bloomOnly.at(4, 4), corner.r, corner.g, corner.b, 2)) << "no vignette";
+
+    fx.bloomIntensity = 0;
+    fx.saturation = 0;  // grey
+    fx.tint = {1, 0.5f, 0.5f, 1};
+    const auto grey = shoot("parts_grey").at(320, 380);
+    // Luma of (1, 0.1, 0.1) is 0.29; tinted red-ish.
+    EXPECT_TRUE(near(grey, 74, 37, 37, 3));
+}
+
 TEST_F(RendererTest, SortingOrderThenCreationOrder) {
     camera({0, 0}, 5, {0, 0, 0, 1});
     shape({0, 0}, ShapeKind::Rect, {0, 1, 0, 1}, 2);    // drawn last: highest order
