@@ -88,8 +88,13 @@ public:
     // Hardware blends opaque triangles at no extra cost, so it gets one draw call.
     void setSplitOpaque(bool split) { splitOpaque_ = split; }
 
-    void begin(Vec2 viewCentre, float pixelsPerUnit, int width, int height, const ColourGrade& grade) {
+    // `curve`, when given, maps every colour channel (the bloom's bright parts). A
+    // translucent colour is mapped as what it adds over black, so that a faint veil of
+    // white does not count as bright.
+    void begin(Vec2 viewCentre, float pixelsPerUnit, int width, int height, const ColourGrade& grade,
+               const std::array<Uint8, 256>* curve = nullptr) {
         grade_ = grade;
+        curve_ = curve;
         centre_ = viewCentre;
         ppu_ = pixelsPerUnit;
         halfW_ = width * 0.5f;
@@ -100,8 +105,9 @@ public:
     }
 
     void add(const Shape& s) {
-        const SDL_Color col = toSdl(grade_.apply(s.color));
+        SDL_Color col = toSdl(grade_.apply(s.color));
         if (col.a == 0) return;
+        if (curve_) col = mapped(col);
         const SceneObject& o = s.object();
         const Vec3 p = o.position();
         const Vec3 sc = o.lossyScale();
@@ -135,26 +141,6 @@ public:
         if (!vertices_.empty()) drawWith(r, &vertices_.data()->color);
     }
 
-    // The same triangles with every colour channel mapped through `curve`. A translucent
-    // colour is mapped as what it adds over black, so that a faint veil of white does not
-    // count as bright.
-    void drawMapped(SDL_Renderer* r, const std::array<Uint8, 256>& curve) {
-        mapped_.resize(vertices_.size());
-        for (std::size_t i = 0; i < vertices_.size(); ++i) {
-            const SDL_Color c = vertices_[i].color;
-            if (c.a == 255) {
-                mapped_[i] = {curve[c.r], curve[c.g], curve[c.b], 255};
-                continue;
-            }
-            const unsigned a = std::max<unsigned>(c.a, 1);
-            auto map = [&](Uint8 v) {
-                return static_cast<Uint8>(std::min<unsigned>(255, curve[(v * a + 127) / 255] * 255u / a));
-            };
-            mapped_[i] = {map(c.r), map(c.g), map(c.b), c.a};
-        }
-        drawWith(r, mapped_.data(), sizeof(SDL_Color));
-    }
-
 private:
     struct Run {
         std::size_t firstIndex;
@@ -173,6 +159,16 @@ private:
                                   static_cast<int>(end - run.firstIndex), sizeof(int));
         }
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
+
+    SDL_Color mapped(SDL_Color c) const {
+        const auto& curve = *curve_;
+        if (c.a == 255) return {curve[c.r], curve[c.g], curve[c.b], 255};
+        const unsigned a = c.a;
+        auto map = [&](Uint8 v) {
+            return static_cast<Uint8>(std::min<unsigned>(255, curve[(v * a + 127) / 255] * 255u / a));
+        };
+        return {map(c.r), map(c.g), map(c.b), c.a};
     }
 
     void startRun(bool opaque) {
@@ -214,7 +210,7 @@ private:
         const float rPx = std::fabs(radius) * maxScale * ppu_;
         if (rPx < 0.25f) return;
         // As few segments as keep the edge within a quarter pixel of the true circle.
-        const int n = std::clamp(static_cast<int>(std::ceil(3.14159265f / std::acos(std::max(1 - 0.25f / rPx, -1.0f)))), 12, 128);
+        const int n = std::clamp(static_cast<int>(std::ceil(3.14159265f / std::acos(std::max(1 - 0.25f / rPx, -1.0f)))), 8, 128);
         // Steps round the circle by a fixed rotation instead of a cosine a vertex.
         const float step = 2.0f * 3.14159265358979323846f / static_cast<float>(n);
         const float cs = std::cos(step), ss = std::sin(step);
@@ -305,7 +301,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Run> runs_;
-    std::vector<SDL_Color> mapped_;
+    const std::array<Uint8, 256>* curve_ = nullptr;
     bool splitOpaque_ = true;
 };
 
@@ -666,15 +662,29 @@ public:
         vignetteStrength_ = -1;
     }
 
-    // The batch has been drawn on `dest` (null: the screen, within its viewport).
-    void apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, ShapeBatch& batch, bool clear,
+    // The colour curve of the bright parts, x^1 (all of it glows) to x^6 (only the
+    // brightest) by the threshold.
+    const std::array<Uint8, 256>& curveFor(float threshold) {
+        const float power = 1 + 5 * std::clamp(threshold, 0.0f, 1.0f);
+        if (power != curvePower_) {
+            for (int i = 0; i < 256; ++i) curve_[i] = channel(std::pow(i / 255.0f, power));
+            curvePower_ = power;
+        }
+        return curve_;
+    }
+    // Where the bright parts are drawn: a quarter of the destination's size.
+    static int brightSize(int size) { return std::max(1, size / 4); }
+
+    // The camera has drawn on `dest` (null: the screen, within its viewport); `bright` is
+    // its shapes again at a quarter of the size, through curveFor().
+    void apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, const ShapeBatch& bright, bool clear,
                SDL_Color background, const PostEffect& fx) {
         Targets* t = targetsFor(r, w, h);
         if (!t) return;
         SDL_Texture* vignette = vignetteTexture(r, fx.vignette);
         const float intensity = std::min(std::max(fx.bloomIntensity, 0.0f), 4.0f);
         SDL_Texture* glow = nullptr;
-        if (intensity > 0.004f) glow = bloom(r, *t, batch, clear, background, fx.bloomThreshold, onePass_ ? vignette : nullptr);
+        if (intensity > 0.004f) glow = bloom(r, *t, bright, clear, background, fx.bloomThreshold, onePass_ ? vignette : nullptr);
         SDL_SetRenderTarget(r, dest);
         if (glow && vignette && onePass_) {
             blit(r, glow, final_, nullptr, channel(std::min(intensity, 1.0f)));
@@ -704,7 +714,7 @@ private:
         t.h = h;
         t.ew = std::max(1, w / 8);
         t.eh = std::max(1, h / 8);
-        t.bright = makeTarget(r, std::max(1, w / 4), std::max(1, h / 4), SDL_ScaleModeLinear);
+        t.bright = makeTarget(r, brightSize(w), brightSize(h), SDL_ScaleModeLinear);
         t.glow = makeTarget(r, t.ew, t.eh, SDL_ScaleModeLinear);
         if (!t.bright || !t.glow) {
             for (SDL_Texture** each : {&t.bright, &t.glow}) destroy(*each);
@@ -714,23 +724,16 @@ private:
         return &targets_.back();
     }
 
-    SDL_Texture* bloom(SDL_Renderer* r, Targets& t, ShapeBatch& batch, bool clear, SDL_Color background,
+    SDL_Texture* bloom(SDL_Renderer* r, Targets& t, const ShapeBatch& bright, bool clear, SDL_Color background,
                        float threshold, SDL_Texture* vignetteIntoAlpha) {
-        // x^1 (all of it glows) to x^6 (only the brightest) by the threshold.
-        const float power = 1 + 5 * std::clamp(threshold, 0.0f, 1.0f);
-        if (power != curvePower_) {
-            for (int i = 0; i < 256; ++i) curve_[i] = channel(std::pow(i / 255.0f, power));
-            curvePower_ = power;
-        }
+        const auto& curve = curveFor(threshold);
         SDL_SetRenderTarget(r, t.bright);
         if (clear)
-            SDL_SetRenderDrawColor(r, curve_[background.r], curve_[background.g], curve_[background.b], 255);
+            SDL_SetRenderDrawColor(r, curve[background.r], curve[background.g], curve[background.b], 255);
         else
             SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        SDL_RenderSetScale(r, 0.25f, 0.25f);
-        batch.drawMapped(r, curve_);
-        SDL_RenderSetScale(r, 1, 1);
+        bright.draw(r);
 
         SDL_SetRenderTarget(r, t.glow);
         if (vignetteIntoAlpha) {
@@ -739,19 +742,29 @@ private:
             SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
             SDL_RenderClear(r);
         }
-        // A 3x3 tent, taps 1.5 eighths apart; halving the quarter on the way averages its
-        // 2x2 exactly. The small target has few tiles to share out, so taps are few.
-        SDL_SetTextureBlendMode(t.bright, SDL_BLENDMODE_ADD);
-        SDL_SetTextureAlphaMod(t.bright, 255);
+        // A 3x3 tent, taps 1.5 eighths apart, as one draw of nine weighted quads; halving
+        // the quarter on the way averages its 2x2 exactly.
+        taps_.clear();
+        tapIndices_.clear();
+        const float w = static_cast<float>(t.ew), h = static_cast<float>(t.eh);
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
                 const int straight = (i == 0) + (j == 0);  // 2 centre, 1 edge, 0 corner
                 const Uint8 weight = straight == 2 ? 64 : (straight == 1 ? 32 : 16);
-                SDL_SetTextureColorMod(t.bright, weight, weight, weight);
-                const SDL_FRect dst{i * kTapSpacing, j * kTapSpacing, static_cast<float>(t.ew), static_cast<float>(t.eh)};
-                SDL_RenderCopyF(r, t.bright, nullptr, &dst);
+                const SDL_Color c{weight, weight, weight, 255};
+                const float x = i * kTapSpacing, y = j * kTapSpacing;
+                const int base = static_cast<int>(taps_.size());
+                taps_.push_back({{x, y}, c, {0, 0}});
+                taps_.push_back({{x + w, y}, c, {1, 0}});
+                taps_.push_back({{x + w, y + h}, c, {1, 1}});
+                taps_.push_back({{x, y + h}, c, {0, 1}});
+                for (int k : {0, 1, 2, 0, 2, 3}) tapIndices_.push_back(base + k);
             }
+        SDL_SetTextureBlendMode(t.bright, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(t.bright, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.bright, 255);
+        SDL_RenderGeometry(r, t.bright, taps_.data(), static_cast<int>(taps_.size()), tapIndices_.data(),
+                           static_cast<int>(tapIndices_.size()));
         return t.glow;
     }
 
@@ -800,6 +813,8 @@ private:
     SDL_BlendMode final_ = SDL_BLENDMODE_INVALID, byAlpha_ = SDL_BLENDMODE_INVALID;
     std::array<Uint8, 256> curve_{};
     float curvePower_ = -1;
+    std::vector<SDL_Vertex> taps_;
+    std::vector<int> tapIndices_;
     bool onePass_ = false;
     std::vector<Targets> targets_;
     SDL_Texture* vignette_ = nullptr;
@@ -864,7 +879,7 @@ struct Renderer::Impl {
 
     std::vector<std::pair<Shape*, std::uint64_t>> drawList;
     std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
-    ShapeBatch batch;
+    ShapeBatch batch, brightBatch;
     TextPainter text;
     PostChain post;
     long long frameNo = 0;
@@ -950,6 +965,7 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
     text.setSoftware(software);
     post.open(sdl);
     batch.setSplitOpaque(software);
+    brightBatch.setSplitOpaque(software);
     layout();
     return true;
 }
@@ -1097,11 +1113,18 @@ void Renderer::Impl::drawCameras() {
         }
         const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
         const Vec3 at = cam->object().position();
-        batch.begin({at.x, at.y}, h / (2 * half), w, h, grade);
-        for (const auto& [shape, order] : drawList)
-            if (shape->sortingOrder >= cam->minOrder && shape->sortingOrder <= cam->maxOrder) batch.add(*shape);
+        const float ppu = h / (2 * half);
+        batch.begin({at.x, at.y}, ppu, w, h, grade);
+        // The bloom's bright parts: coarser, at a quarter of the size, through its curve.
+        const int bw = PostChain::brightSize(w), bh = PostChain::brightSize(h);
+        if (fx) brightBatch.begin({at.x, at.y}, ppu * bh / h, bw, bh, grade, &post.curveFor(fx->bloomThreshold));
+        for (const auto& [shape, order] : drawList) {
+            if (shape->sortingOrder < cam->minOrder || shape->sortingOrder > cam->maxOrder) continue;
+            batch.add(*shape);
+            if (fx) brightBatch.add(*shape);
+        }
         batch.draw(sdl);
-        if (fx) post.apply(sdl, dest, w, h, batch, cam->clear, bg, *fx);
+        if (fx) post.apply(sdl, dest, w, h, brightBatch, cam->clear, bg, *fx);
     }
 }
 
