@@ -579,22 +579,40 @@ private:
     }
 
     // Shelf packing with a pixel between glyphs, so that filtering never bleeds.
+    // Only the inked part of the cell is kept: fewer pixels to blend when drawing.
     bool place(SDL_Renderer* r, SDL_Surface& s, Glyph& g) {
-        if (s.w + 2 > kPageSize || s.h + 2 > kPageSize) return true;  // too big to keep: not drawn
+        if (s.format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(&s)) return true;  // not expected
+        int x0 = s.w, y0 = s.h, x1 = -1, y1 = -1;
+        for (int y = 0; y < s.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+            for (int x = 0; x < s.w; ++x)
+                if (row[x] >> 24) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        }
+        if (x1 < 0) return true;  // blank
+        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        if (w + 2 > kPageSize || h + 2 > kPageSize) return true;  // too big to keep: not drawn
+        const void* ink = static_cast<const Uint8*>(s.pixels) + y0 * s.pitch + x0 * 4;
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!pages_.empty()) {
                 Page& p = pages_.back();
-                if (p.x + s.w + 1 > kPageSize) {
+                if (p.x + w + 1 > kPageSize) {
                     p.x = 1;
                     p.y += p.rowHeight + 1;
                     p.rowHeight = 0;
                 }
-                if (p.y + s.h + 1 <= kPageSize) {
+                if (p.y + h + 1 <= kPageSize) {
                     g.page = static_cast<int>(pages_.size()) - 1;
-                    g.src = {p.x, p.y, s.w, s.h};
-                    SDL_UpdateTexture(p.texture, &g.src, s.pixels, s.pitch);
-                    p.x += s.w + 1;
-                    p.rowHeight = std::max(p.rowHeight, s.h);
+                    g.src = {p.x, p.y, w, h};
+                    g.dx += x0;
+                    g.dy += y0;
+                    SDL_UpdateTexture(p.texture, &g.src, ink, s.pitch);
+                    p.x += w + 1;
+                    p.rowHeight = std::max(p.rowHeight, h);
                     return true;
                 }
             }
