@@ -699,7 +699,7 @@ public:
                SDL_Color background, const PostEffect& fx) {
         Targets* t = targetsFor(r, w, h);
         if (!t) return;
-        SDL_Texture* vignette = vignetteTexture(r, fx.vignette);
+        SDL_Texture* vignette = vignetteTexture(r, fx.vignette, w, h);
         const float intensity = std::min(std::max(fx.bloomIntensity, 0.0f), 4.0f);
         SDL_Texture* glow = nullptr;
         if (intensity > 0.004f) glow = bloom(r, *t, bright, clear, background, fx.bloomThreshold, onePass_ ? vignette : nullptr);
@@ -796,12 +796,16 @@ private:
 
     // How much of the picture the vignette keeps; made once per strength, small, and
     // stretched smoothly.
-    SDL_Texture* vignetteTexture(SDL_Renderer* r, float vignette) {
+    // Software stretches slowly, so it gets one the size of the destination.
+    SDL_Texture* vignetteTexture(SDL_Renderer* r, float vignette, int destW, int destH) {
         const float strength = std::clamp(vignette, 0.0f, 1.0f);
         if (strength <= 0.001f) return nullptr;
+        const int w = onePass_ ? 160 : destW, h = onePass_ ? 90 : destH;
+        if (vignette_ && (w != vignetteW_ || h != vignetteH_)) destroy(vignette_);
         if (vignette_ && strength == vignetteStrength_) return vignette_;
-        constexpr int w = 160, h = 90;
         if (!vignette_) {
+            vignetteW_ = w;
+            vignetteH_ = h;
             vignette_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
             if (!vignette_) {
                 logSdl("vignette texture");
@@ -836,6 +840,7 @@ private:
     bool onePass_ = false;
     std::vector<Targets> targets_;
     SDL_Texture* vignette_ = nullptr;
+    int vignetteW_ = 0, vignetteH_ = 0;
     float vignetteStrength_ = -1;
     std::vector<unsigned char> pixels_;
 };
