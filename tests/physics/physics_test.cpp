@@ -96,19 +96,30 @@ protected:
         return c;
     }
     static Recorder& recorder(SceneObject& o) { return o.add<Recorder>(); }
+
+    // Two kinematic trigger boxes that overlap from the start, each with a recorder.
+    struct Pair {
+        SceneObject& a;
+        Recorder& ra;
+        SceneObject& b;
+        Recorder& rb;
+    };
+    Pair overlappingPair() {
+        SceneObject& a = object("a", {0, 0});
+        body(a, BodyType::Kinematic);
+        box(a, {1, 1});
+        Recorder& ra = recorder(a);
+        SceneObject& b = object("b", {0.5f, 0});
+        body(b, BodyType::Kinematic);
+        box(b, {1, 1});
+        return {a, ra, b, recorder(b)};
+    }
 };
 
 // ---------------------------------------------------------------- triggers
 
 TEST_F(Physics, TriggerPairEntersOnceThenStaysEachStepUntilOneSideIsDeactivated) {
-    SceneObject& a = object("a", {0, 0});
-    body(a, BodyType::Kinematic);
-    box(a, {1, 1});
-    Recorder& ra = recorder(a);
-    SceneObject& b = object("b", {0.5f, 0});
-    body(b, BodyType::Kinematic);
-    box(b, {1, 1});
-    Recorder& rb = recorder(b);
+    auto [a, ra, b, rb] = overlappingPair();
 
     steps(1);
     EXPECT_EQ(ra.kinds(), "E");
@@ -539,14 +550,7 @@ TEST_F(Physics, FallingBodyLandsOnAColliderWithoutBodyWithOneCollisionEnter) {
 // ---------------------------------------------------------------- changes during delivery
 
 TEST_F(Physics, DestroyingTheOtherSideOnEnterEndsThePair) {
-    SceneObject& a = object("a", {0, 0});
-    body(a, BodyType::Kinematic);
-    box(a, {1, 1});
-    Recorder& ra = recorder(a);
-    SceneObject& b = object("b", {0.5f, 0});
-    body(b, BodyType::Kinematic);
-    box(b, {1, 1});
-    Recorder& rb = recorder(b);
+    auto [a, ra, b, rb] = overlappingPair();
     // Whoever hears first destroys the other; the loser's recorder is freed with it.
     int heard = 0;
     ra.then = [&](char, Collider& other) {

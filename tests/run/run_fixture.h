@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
+#include "tests/support/build.h"
 #include "tests/support/fresh_state.h"
 #include "run/process_values.h"
 
@@ -58,12 +59,7 @@ protected:
     // Adds T inside a build scope, so `configure` runs before T is awoken.
     template <class T>
     T& make(SceneObject& on, const std::function<void(T&)>& configure = {}) {
-        T* b = nullptr;
-        engine.build([&] {
-            b = &on.add<T>();
-            if (configure) configure(*b);
-        });
-        return *b;
+        return testing::addConfigured<T>(engine, on, configure);
     }
 
     // An object with a collider, to hand to contact callbacks.

@@ -11,6 +11,7 @@
 #include "platform/physics/body.h"
 #include "platform/render/components.h"
 #include "platform/store/store.h"
+#include "tests/support/build.h"
 #include "tests/support/fresh_state.h"
 #include "shell/activation.h"
 #include "shell/backgrounds.h"
@@ -42,12 +43,7 @@ protected:
     // Adds T inside a build scope so `configure` runs before awake.
     template <class T>
     T& make(SceneObject& on, const std::function<void(T&)>& configure = {}) {
-        T* b = nullptr;
-        engine.build([&] {
-            b = &on.add<T>();
-            if (configure) configure(*b);
-        });
-        return *b;
+        return testing::addConfigured<T>(engine, on, configure);
     }
     template <class T>
     T& make(const std::string& name, const std::function<void(T&)>& configure = {}) {
