@@ -1,6 +1,21 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; the summary lines come last.
+# Runs the benchmarks; the summary lines come last. The game code is single-threaded, so
+# nothing is pinned: only the software GL under Xvfb spreads over cores. The frame
+# benchmark draws through a real window: the session's display, or a private Xvfb.
 set -eu
 build=${1:-build}
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
-exec taskset -c 0 "$build/bench/arcflip_bench" --benchmark_min_time=0.2
+export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    break
+  done
+fi
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+[ -n "${DISPLAY:-}" ] || export SDL_VIDEODRIVER=dummy
+"$build/bench/arcflip_bench" --benchmark_min_time=0.2
