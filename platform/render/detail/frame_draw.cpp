@@ -1,0 +1,102 @@
+// A frame: the screen cleared, then each camera's shapes and post effect.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/render/detail/renderer_impl.h"
+
+namespace af {
+
+using detail::ColourGrade;
+using detail::PostChain;
+using detail::toSdl;
+
+// A whole-target clear is nearly free on every backend, where filling a rectangle
+// is paid per pixel; the bars are painted back afterwards.
+void Renderer::Impl::clearScreen(SDL_Color c) {
+    SDL_RenderSetViewport(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl);
+    if (letterbox.w < outputW || letterbox.h < outputH) {
+        const SDL_Rect bars[4] = {{0, 0, outputW, letterbox.y},
+                                  {0, letterbox.y + letterbox.h, outputW, outputH - letterbox.y - letterbox.h},
+                                  {0, 0, letterbox.x, outputH},
+                                  {letterbox.x + letterbox.w, 0, outputW - letterbox.x - letterbox.w, outputH}};
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderFillRects(sdl, bars, 4);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderSetViewport(sdl, &letterbox);
+}
+
+// Leaves the screen as the target, its viewport on the letterbox.
+void Renderer::Impl::drawFrame() {
+    ++frameNo;
+    text.beginFrame();
+    SDL_SetRenderTarget(sdl, nullptr);
+    clearScreen({0, 0, 0, 255});
+    drawCameras();
+    SDL_SetRenderTarget(sdl, nullptr);  // back to the screen's own viewport
+    drawUi();
+}
+
+void Renderer::Impl::drawCameras() {
+    cameraList.clear();
+    for (const auto& e : cameras)
+        if (Camera* c = e.camera.get(); c && !c->destroyed() && c->object().activeInHierarchy())
+            cameraList.push_back({c, e.seq});
+    if (cameraList.empty()) return;
+    std::sort(cameraList.begin(), cameraList.end(), [](const auto& a, const auto& b) {
+        return a.first->depth != b.first->depth ? a.first->depth < b.first->depth : a.second < b.second;
+    });
+    drawList.clear();
+    for (const auto& e : shapes)
+        if (Shape* s = e.shape.get(); s && s->visible && !s->destroyed() && s->object().activeInHierarchy())
+            drawList.push_back({s, e.seq});
+    std::sort(drawList.begin(), drawList.end(), [](const auto& a, const auto& b) {
+        return a.first->sortingOrder != b.first->sortingOrder ? a.first->sortingOrder < b.first->sortingOrder
+                                                              : a.second < b.second;
+    });
+    for (const auto& [cam, seq] : cameraList) {
+        SDL_Texture* dest = nullptr;  // the screen
+        int w = canvasW, h = canvasH;
+        if (cam->target) {
+            if (!cam->target->isRenderTarget()) {
+                if (!warnedTarget) Log::write("render: a camera's target is not a render target; skipped");
+                warnedTarget = true;
+                continue;
+            }
+            dest = backendOf(*cam->target);
+            if (!dest) continue;
+            w = cam->target->width();
+            h = cam->target->height();
+        }
+        const PostEffect* fx = cam->object().get<PostEffect>();
+        if (fx && !fx->enabled) fx = nullptr;
+        const ColourGrade grade = fx ? ColourGrade::of(*fx) : ColourGrade{};
+        const SDL_Color bg = toSdl(grade.apply(cam->background));
+        SDL_SetRenderTarget(sdl, dest);
+        if (cam->clear) {
+            SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
+            if (dest) SDL_RenderClear(sdl);
+            else clearScreen(bg);
+        }
+        const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
+        const Vec3 at = cam->object().position();
+        const float ppu = h / (2 * half);
+        batch.begin({at.x, at.y}, ppu, w, h, grade);
+        // The bloom's bright parts: coarser, at a quarter of the size, through its curve.
+        const int bw = PostChain::brightSize(w), bh = PostChain::brightSize(h);
+        if (fx) brightBatch.begin({at.x, at.y}, ppu * bh / h, bw, bh, grade, &post.curveFor(fx->bloomThreshold));
+        for (const auto& [shape, order] : drawList) {
+            if (shape->sortingOrder < cam->minOrder || shape->sortingOrder > cam->maxOrder) continue;
+            batch.add(*shape);
+            if (fx) brightBatch.add(*shape);
+        }
+        batch.draw(sdl);
+        if (fx) post.apply(sdl, dest, w, h, brightBatch, cam->clear, bg, *fx);
+    }
+}
+
+}  // namespace af

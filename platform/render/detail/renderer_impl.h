@@ -1,0 +1,87 @@
+#pragma once
+// The renderer's state, shared by the files that set up the device, draw the cameras and
+// the UI, and keep the textures.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/components.h"
+#include "platform/render/detail/post_chain.h"
+#include "platform/render/detail/sdl_util.h"
+#include "platform/render/detail/shape_batch.h"
+#include "platform/render/detail/text_painter.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui_input.h"
+
+namespace af {
+
+// What Texture::backend points to; `owner` tells which renderer made it.
+struct TextureBackend {
+    SDL_Texture* texture = nullptr;
+    Renderer::Impl* owner = nullptr;
+    unsigned version = 0;
+};
+
+struct Renderer::Impl {
+    explicit Impl(Engine& e) : engine(e) {}
+
+    // sdl_backend.cpp
+    ~Impl();
+    bool open(const Options& o, std::string& error);
+    void layout();
+    // frame_draw.cpp
+    void drawFrame();
+    void clearScreen(SDL_Color c);
+    void drawCameras();
+    // ui_draw.cpp
+    void drawUi();
+    void drawImage(const Image& img, const SDL_FRect& r);
+    void drawRawImage(const RawImage& img, const SDL_FRect& r);
+    void drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r);
+    // textures.cpp
+    SDL_Texture* backendOf(Texture& t);
+    void forget(Texture& t);
+
+    Engine& engine;
+    Options options;
+    std::string backend = "unknown";
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* surface = nullptr;  // headless screen
+    bool videoInit = false, ttfInit = false, fontOk = false;
+    bool vsync = true;
+
+    int canvasW = 0, canvasH = 0;  // the letterbox's pixels
+    float scale = 1;               // canvas pixels per canvas unit
+    bool software = false;
+    SDL_Rect letterbox{0, 0, detail::kCanvasW, detail::kCanvasH};
+    int outputW = 0, outputH = 0;
+
+    struct ShapeEntry {
+        Ref<Shape> shape;
+        std::uint64_t seq;
+    };
+    struct CameraEntry {
+        Ref<Camera> camera;
+        std::uint64_t seq;
+    };
+    std::vector<ShapeEntry> shapes;
+    std::vector<CameraEntry> cameras;
+    UiTree ui;
+    std::uint64_t nextSeq = 0;
+    std::vector<Texture*> textures;  // those with a backend made here
+
+    std::vector<std::pair<Shape*, std::uint64_t>> drawList;
+    std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
+    detail::ShapeBatch batch, brightBatch;
+    detail::TextPainter text;
+    detail::PostChain post;
+    long long frameNo = 0;
+    bool warnedTarget = false;
+};
+
+}  // namespace af

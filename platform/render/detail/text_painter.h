@@ -1,0 +1,73 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/components.h"
+#include "platform/render/detail/glyph_atlas.h"
+#include "platform/render/detail/text_layout.h"
+
+namespace af::detail {
+
+// Text from a glyph atlas: each glyph is rendered once per pixel size into a shared
+// texture, and every text of the frame becomes quads of it, drawn in one call. A steady
+// frame renders no glyph and allocates nothing; colour and alpha ride on the vertices.
+class TextPainter {
+public:
+    void setSoftware(bool software) { software_ = software; }
+
+    bool open(std::string& error) { return atlas_.open(error); }
+
+    // Forgets the atlas (the canvas changed size, or the atlas is full).
+    void clearGlyphs() {
+        atlas_.clearGlyphs();
+        quads_.clear();
+    }
+
+    void clear() {
+        quads_.clear();
+        atlas_.clear();
+    }
+
+    void beginFrame() {
+        if (atlas_.beginFrame()) quads_.clear();
+    }
+
+    // Lays `t` out in `rect` (pixels), its own size `scale` times smaller, and queues it.
+    void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit);
+
+    bool pending() const { return !quads_.empty(); }
+
+    // Draws what was queued, page by page in the order queued.
+    void flush(SDL_Renderer* r);
+
+    unsigned long long glyphsRendered() const { return atlas_.glyphsRendered(); }
+    std::size_t glyphsCached() const { return atlas_.glyphsCached(); }
+
+private:
+    static constexpr float kPageSizeF = GlyphAtlas::kPageSizeF;
+    static constexpr int kMaxPixelSize = GlyphAtlas::kMaxPixelSize;
+
+    using Face = GlyphAtlas::Face;
+    using Glyph = GlyphAtlas::Glyph;
+    using Line = TextLayout::Line;
+
+    struct Quad {
+        int page;
+        SDL_Rect src;
+        SDL_FRect dst;
+        SDL_Color color;
+    };
+
+    bool software_ = false;
+    GlyphAtlas atlas_;
+    TextLayout layout_;
+    std::vector<Quad> quads_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+}  // namespace af::detail

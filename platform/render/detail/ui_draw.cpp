@@ -1,0 +1,116 @@
+// The screen-space UI: images, raw images and texts in the UI tree's order.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/detail/renderer_impl.h"
+
+namespace af {
+
+using detail::toSdl;
+
+void Renderer::Impl::drawUi() {
+    ui.build();
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (const auto& node : ui.nodes()) {
+        const SceneObject& o = node.rect->object();
+        const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
+                          node.area.w * scale, node.area.h * scale};
+        const Image* img = o.get<Image>();
+        const RawImage* raw = o.get<RawImage>();
+        if ((img || raw) && text.pending()) text.flush(sdl);  // texts below stay below
+        if (img) drawImage(*img, r);
+        if (raw) drawRawImage(*raw, r);
+        if (const Text* t = o.get<Text>()) drawText(*t, node, r);
+    }
+    text.flush(sdl);
+}
+
+void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
+    const SDL_Color c = toSdl(img.color);
+    if (c.a == 0) return;
+    if (img.texture) {
+        SDL_Texture* tex = backendOf(*img.texture);
+        if (!tex) return;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyF(sdl, tex, nullptr, &r);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(sdl, &r);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+// The uv rectangle (origin bottom-left) is cut at whole texture repeats. Each piece is
+// copied as whole texels placed where their uv puts them and clipped to the rectangle,
+// so fractional offsets scroll smoothly on every backend.
+void Renderer::Impl::drawRawImage(const RawImage& img, const SDL_FRect& r) {
+    if (!img.texture) return;
+    const SDL_Color c = toSdl(img.color);
+    if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
+    SDL_Texture* tex = backendOf(*img.texture);
+    if (!tex) return;
+    const auto& uv = img.uvRect;
+    if (uv.w == 0 || uv.h == 0) return;
+    const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+    float uLo = std::min(u0, u1), uHi = std::max(u0, u1), vLo = std::min(v0, v1), vHi = std::max(v0, v1);
+    if (!img.texture->repeat) {
+        uLo = std::max(uLo, 0.0f);
+        vLo = std::max(vLo, 0.0f);
+        uHi = std::min(uHi, 1.0f);
+        vHi = std::min(vHi, 1.0f);
+        if (uLo >= uHi || vLo >= vHi) return;
+    }
+    const int iLo = static_cast<int>(std::floor(uLo)), iHi = static_cast<int>(std::ceil(uHi));
+    const int jLo = static_cast<int>(std::floor(vLo)), jHi = static_cast<int>(std::ceil(vHi));
+    constexpr long long kMaxPieces = 4096;
+    if (static_cast<long long>(iHi - iLo) * (jHi - jLo) > kMaxPieces) return;
+    const float tw = static_cast<float>(img.texture->width()), th = static_cast<float>(img.texture->height());
+    auto xAt = [&](float u) { return r.x + (u - u0) / (u1 - u0) * r.w; };
+    auto yAt = [&](float v) { return r.y + r.h - (v - v0) / (v1 - v0) * r.h; };
+    const SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                        static_cast<int>(std::lround(r.x + r.w)) - static_cast<int>(std::lround(r.x)),
+                        static_cast<int>(std::lround(r.y + r.h)) - static_cast<int>(std::lround(r.y))};
+    SDL_RenderSetClipRect(sdl, &clip);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    for (int j = jLo; j < jHi; ++j)
+        for (int i = iLo; i < iHi; ++i) {
+            const float a = std::max(uLo, static_cast<float>(i)) - i, b = std::min(uHi, static_cast<float>(i + 1)) - i;
+            const float p = std::max(vLo, static_cast<float>(j)) - j, q = std::min(vHi, static_cast<float>(j + 1)) - j;
+            if (a >= b || p >= q) continue;
+            // Texture rows run from the top; v runs up.
+            const int sx0 = std::max(0, static_cast<int>(std::floor(a * tw)));
+            const int sx1 = std::min(static_cast<int>(tw), static_cast<int>(std::ceil(b * tw)));
+            const int sy0 = std::max(0, static_cast<int>(std::floor((1 - q) * th)));
+            const int sy1 = std::min(static_cast<int>(th), static_cast<int>(std::ceil((1 - p) * th)));
+            if (sx1 <= sx0 || sy1 <= sy0) continue;
+            const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+            float x0 = xAt(i + sx0 / tw), x1 = xAt(i + sx1 / tw);
+            float y0 = yAt(j + 1 - sy0 / th), y1 = yAt(j + 1 - sy1 / th);
+            int flip = SDL_FLIP_NONE;
+            if (x1 < x0) {
+                std::swap(x0, x1);
+                flip |= SDL_FLIP_HORIZONTAL;
+            }
+            if (y1 < y0) {
+                std::swap(y0, y1);
+                flip |= SDL_FLIP_VERTICAL;
+            }
+            const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+    SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+void Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r) {
+    if (!fontOk || t.text.empty() || t.color.a <= 0) return;
+    const float kx = std::fabs(node.scale.x), ky = std::fabs(node.scale.y);
+    if (kx < 1e-4f || ky < 1e-4f) return;
+    text.add(sdl, t, r, {kx, ky}, scale);
+}
+
+}  // namespace af
