@@ -75,6 +75,12 @@ void applyValue(SceneObject& target, AnimProperty property, float v) {
         case AnimProperty::PosX:
         case AnimProperty::PosY:
         case AnimProperty::PosZ: {
+            // UI objects are laid out by their rectangle, not by the transform's position.
+            if (UiRect* rect = property == AnimProperty::PosZ ? nullptr : target.get<UiRect>()) {
+                setIfChanged(property == AnimProperty::PosX ? rect->anchoredPosition.x : rect->anchoredPosition.y,
+                             v, changed);
+                break;
+            }
             Vec3 p = target.localPosition();
             setIfChanged(property == AnimProperty::PosX ? p.x : property == AnimProperty::PosY ? p.y : p.z, v,
                          changed);

@@ -217,6 +217,20 @@ TEST_F(AnimatorTest, TrackOnChildPathMovesOnlyThatChild) {
     EXPECT_EQ(decoy.localPosition().y, 0);
 }
 
+TEST_F(AnimatorTest, PositionTrackOnAUiObjectMovesItsRectangle) {
+    auto& panel = engine.create("panel");
+    auto& rect = panel.add<UiRect>();
+    rect.anchoredPosition = {0, -400};
+    auto& a = animatorOn(panel);
+    a.addState("SlideIn", ramp(AnimProperty::PosY, -400, 0, 0.5f));
+    a.play("SlideIn");
+    frames(15);
+    EXPECT_NEAR(rect.anchoredPosition.y, -200, 1);
+    frames(30);
+    EXPECT_EQ(rect.anchoredPosition.y, 0);
+    EXPECT_EQ(panel.localPosition(), Vec3(0, 0, 0)) << "the layout, not the transform, moves";
+}
+
 TEST_F(AnimatorTest, MissingPathIsSkippedAndLoggedOnce) {
     Log::clear();
     auto& root = engine.create("lonely");
