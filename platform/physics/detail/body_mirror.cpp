@@ -1,0 +1,110 @@
+// Body fields mirrored into the simulation before a step and read back after it.
+#include "platform/physics/detail/world.h"
+
+#include <box2d/box2d.h>
+
+#include "platform/physics/detail/chain.h"
+
+namespace af {
+using namespace detail;
+
+namespace {
+
+constexpr float kRadToDeg = 1.0f / kDegToRad;
+
+// Scales a dynamic body to a mass of 1, keeping its centre and the shape of its inertia.
+void unitMass(b2Body& b) {
+    b.ResetMassData();
+    b2MassData m;
+    b.GetMassData(&m);
+    if (m.mass > 0) {
+        m.I /= m.mass;
+        m.mass = 1;
+    } else {
+        m.mass = 1;
+        m.center.SetZero();
+        m.I = 0;
+    }
+    b.SetMassData(&m);
+}
+
+}  // namespace
+
+void PhysicsSystem::World::push(BodyRec& r) {
+    b2Body& p = *r.primary;
+    if (Body* b = r.body) {
+        switch (r.type) {
+            case BodyType::Dynamic:
+                if (b->gravityScale != r.gravityScale) {
+                    p.SetGravityScale(b->gravityScale);
+                    r.gravityScale = b->gravityScale;
+                }
+                if (b->fixedRotation != r.fixedRotation) {
+                    p.SetFixedRotation(b->fixedRotation);
+                    r.fixedRotation = b->fixedRotation;
+                    r.massDirty = true;
+                }
+                if (b->velocityDirty_) p.SetLinearVelocity(toB2(b->velocity_));
+                if (b->angularDirty_) p.SetAngularVelocity(b->angularVelocityDeg_ * kDegToRad);
+                if (b->pendingForceUp_ != 0) p.ApplyForceToCenter(b->pendingForceUp_ * p.GetWorldVector({0, 1}), true);
+                break;
+            case BodyType::Kinematic: {
+                const b2Vec2 v = toB2(b->velocity_);
+                const float w = b->angularVelocityDeg_ * kDegToRad;
+                p.SetLinearVelocity(v);
+                p.SetAngularVelocity(w);
+                if (r.carrier) {
+                    r.carrier->SetLinearVelocity(v);
+                    r.carrier->SetAngularVelocity(w);
+                }
+                break;
+            }
+            case BodyType::Static: break;
+        }
+        b->velocityDirty_ = b->angularDirty_ = false;
+        b->pendingForceUp_ = 0;
+    }
+    if (r.massDirty) {
+        if (r.type == BodyType::Dynamic) unitMass(p);
+        r.massDirty = false;
+    }
+    r.startPos = p.GetPosition();
+    r.startAngle = p.GetAngle();
+    r.startSpin = p.GetAngularVelocity();
+    if (Body* b = r.body; b && b->hasPendingMove_) {
+        b->hasPendingMove_ = false;
+        p.SetTransform(toB2(b->pendingMove_), r.startAngle);
+        if (r.carrier) r.carrier->SetTransform(toB2(b->pendingMove_), r.startAngle);
+    }
+}
+
+void PhysicsSystem::World::writeBack() {
+    // Parents first: a body on a child then ends where the simulation put it, not dragged
+    // along by its parent's move as well.
+    for (int depth = 1; depth <= maxDepth_; ++depth)
+        for (const auto& up : bodies_)
+            if (up->depth == depth && !up->dead && up->enabled) writeBack(*up);
+}
+
+void PhysicsSystem::World::writeBack(BodyRec& r) {
+    const b2Body& p = *r.primary;
+    const b2Vec2 pos = p.GetPosition();
+    const float angle = p.GetAngle();
+    // Only what moved is written: an object that did not move keeps following its
+    // parent, and its body is placed there at the next step.
+    if (pos != r.startPos || angle != r.startAngle) {
+        SceneObject& o = *r.object;
+        if (pos != r.startPos) o.setPosition({pos.x, pos.y, o.position().z});
+        if (angle != r.startAngle) o.setRotation(angle * kRadToDeg);
+        r.chain = chainOf(o, nullptr).hash;
+    }
+    // Kinematic velocities stay as the game set them.
+    if (r.body && r.type == BodyType::Dynamic) {
+        const b2Vec2 v = p.GetLinearVelocity();
+        r.body->velocity_ = {v.x, v.y};
+        const float w = p.GetAngularVelocity();
+        if (w != r.startSpin) r.body->angularVelocityDeg_ = w * kRadToDeg;
+    }
+}
+
+}  // namespace af

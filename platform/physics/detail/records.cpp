@@ -1,0 +1,153 @@
+// Body and collider records: made, homed to their nearest body, retired and reused.
+#include "platform/physics/detail/world.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/physics/detail/chain.h"
+
+namespace af {
+using namespace detail;
+
+BodyRec& PhysicsSystem::World::newBody() {
+    if (spareBodies_.empty()) {
+        bodies_.push_back(std::make_unique<BodyRec>());
+    } else {
+        bodies_.push_back(std::move(spareBodies_.back()));
+        spareBodies_.pop_back();
+        bodies_.back()->reset();
+    }
+    return *bodies_.back();
+}
+
+ColliderRec& PhysicsSystem::World::newCollider() {
+    if (spareColliders_.empty()) {
+        colliders_.push_back(std::make_unique<ColliderRec>());
+    } else {
+        colliders_.push_back(std::move(spareColliders_.back()));
+        spareColliders_.pop_back();
+        colliders_.back()->reset();
+    }
+    return *colliders_.back();
+}
+
+void PhysicsSystem::World::added(Component& c) {
+    if (auto* b = dynamic_cast<Body*>(&c)) {
+        SceneObject& o = b->object();
+        for (const auto& other : o.components())
+            if (auto* ob = dynamic_cast<Body*>(other.get()); ob && ob != b && !ob->destroyed() && ob->backend) {
+                Log::write("object '" + o.name() + "' already has a body; the second one is left out");
+                return;
+            }
+        BodyRec& r = newBody();
+        r.body = b;
+        r.ref = b;
+        r.object = &o;
+        b->backend = &r;
+        // Colliders at or below it may now belong to it rather than to a body further up.
+        forSubtree(o, [](SceneObject& s) {
+            for (const auto& sc : s.components())
+                if (auto* col = dynamic_cast<Collider*>(sc.get()); col && col->backend)
+                    static_cast<ColliderRec*>(col->backend)->rehome = true;
+        });
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+        ColliderRec& cr = newCollider();
+        cr.collider = col;
+        cr.ref = col;
+        cr.id = takeId();
+        col->backend = &cr;
+    } else if (dynamic_cast<Behaviour*>(&c)) {
+        countBehaviour(c.object(), +1);
+    }
+}
+
+void PhysicsSystem::World::removed(Component& c) {
+    if (auto* b = dynamic_cast<Body*>(&c)) {
+        if (b->backend) retireBody(*static_cast<BodyRec*>(b->backend));
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+        if (col->backend) retireCollider(*static_cast<ColliderRec*>(col->backend));
+    } else if (dynamic_cast<Behaviour*>(&c)) {
+        countBehaviour(c.object(), -1);
+    }
+}
+
+void PhysicsSystem::World::retireBody(BodyRec& r) {
+    for (ColliderRec* cr : r.colliders) {
+        destroyFixture(*cr);
+        cr->owner = nullptr;
+        cr->rehome = true;
+    }
+    r.colliders.clear();
+    if (r.carrier) world_.DestroyBody(r.carrier);
+    if (r.primary) world_.DestroyBody(r.primary);
+    r.primary = r.carrier = nullptr;
+    if (r.body) r.body->backend = nullptr;
+    r.dead = true;
+    anyDead_ = true;
+}
+
+void PhysicsSystem::World::retireCollider(ColliderRec& cr) {
+    detach(cr);
+    cr.collider->backend = nullptr;
+    cr.dead = true;
+    anyDead_ = true;
+}
+
+void PhysicsSystem::World::detach(ColliderRec& cr) {
+    destroyFixture(cr);
+    BodyRec* owner = cr.owner;
+    if (!owner) return;
+    cr.owner = nullptr;
+    std::erase(owner->colliders, &cr);
+    if (!owner->body) retireBody(*owner);  // its own static body goes with it
+}
+
+void PhysicsSystem::World::compact() {
+    if (!anyDead_) return;
+    anyDead_ = false;
+    auto sweep = [](auto& live, auto& spare) {
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (live[i]->dead) spare.push_back(std::move(live[i]));
+            else if (keep++ != i) live[keep - 1] = std::move(live[i]);
+        }
+        live.resize(keep);
+    };
+    sweep(bodies_, spareBodies_);
+    sweep(colliders_, spareColliders_);
+}
+
+BodyRec* PhysicsSystem::World::nearestBody(const SceneObject& o) const {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        for (const auto& c : p->components())
+            if (auto* b = dynamic_cast<Body*>(c.get()); b && !b->destroyed() && b->backend)
+                return static_cast<BodyRec*>(b->backend);
+    return nullptr;
+}
+
+void PhysicsSystem::World::home(ColliderRec& cr) {
+    SceneObject& o = cr.collider->object();
+    BodyRec* target = nearestBody(o);
+    if (!target && cr.owner && !cr.owner->body) target = cr.owner;
+    if (!target || target != cr.owner) {
+        detach(cr);
+        if (!target) {
+            BodyRec& own = newBody();
+            own.object = &o;
+            target = &own;
+        }
+        cr.owner = target;
+        target->colliders.push_back(&cr);
+    }
+    cr.chain = chainOf(o, target->object).hash;
+    cr.objectKey = ObjectKey::of(&o);
+    SceneObject* bodyObject = target->object != &o ? target->object : nullptr;
+    cr.bodyObject = bodyObject;
+    cr.bodyKey = ObjectKey::of(bodyObject);
+    cr.dirty = true;
+    cr.rehome = false;
+}
+
+}  // namespace af

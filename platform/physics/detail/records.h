@@ -1,0 +1,101 @@
+#pragma once
+// The world's records of each Body and Collider, and how a fixture leads back to its record.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/body.h"
+
+namespace af::detail {
+
+// Names an object without reaching it: what a handle to it holds.
+struct ObjectKey {
+    std::uint32_t index = UINT32_MAX, generation = 0;
+    static ObjectKey of(const SceneObject* o) {
+        return o ? ObjectKey{o->handleIndex(), o->handleGeneration()} : ObjectKey{};
+    }
+};
+
+struct BodyRec;
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    std::uint32_t id = 0;       // renewed whenever it stops taking part, so a return is a new contact
+    BodyRec* owner = nullptr;
+    b2Fixture* fixture = nullptr;
+    std::uint64_t chain = 0;    // from its object up to the owner's object
+    // Who hears its contacts, fixed when it is homed.
+    ObjectKey objectKey, bodyKey;
+    Ref<SceneObject> bodyObject;  // the body's object where it is not the collider's own
+    bool rehome = true;
+    bool dirty = true;
+    bool dead = false;
+    bool warned = false;
+    // What the fixture was built from.
+    ColliderShape shape = ColliderShape::Box;
+    bool trigger = false;
+    Vec2 offset, size;
+    float radius = 0;
+    std::vector<Vec2> points;
+
+    void reset() {
+        std::vector<Vec2> keep = std::move(points);
+        keep.clear();
+        *this = ColliderRec{};
+        points = std::move(keep);
+    }
+    bool builtFrom(const Collider& c) const {
+        if (shape != c.shape || trigger != c.isTrigger || !(offset == c.offset)) return false;
+        switch (c.shape) {
+            case ColliderShape::Box: return size == c.size;
+            case ColliderShape::Circle: return radius == c.radius;
+            case ColliderShape::Polygon: return points == c.points;
+        }
+        return false;
+    }
+    void remember(const Collider& c) {
+        shape = c.shape;
+        trigger = c.isTrigger;
+        offset = c.offset;
+        size = c.size;
+        radius = c.radius;
+        if (c.shape == ColliderShape::Polygon && points != c.points) points = c.points;
+    }
+};
+
+struct BodyRec {
+    Body* body = nullptr;       // null: the static body of a collider that has none
+    Ref<Body> ref;
+    SceneObject* object = nullptr;
+    std::vector<ColliderRec*> colliders;
+    b2Body* primary = nullptr;
+    b2Body* carrier = nullptr;  // the triggers of a kinematic or static body with solid colliders too
+    BodyType type = BodyType::Static;  // as built
+    bool standIn = false;       // primary is a dynamic stand-in for a kinematic or static body
+    bool enabled = false;
+    bool dead = false;
+    bool massDirty = false;
+    std::uint64_t chain = 0;    // the object's chain when it and the simulation last agreed
+    int depth = 0;              // of its object in the hierarchy
+    Vec3 scale;                 // the object's world scale its colliders were built at
+    b2Vec2 startPos;            // pose and spin before the step, pending moves not yet taken
+    float startAngle = 0;
+    float startSpin = 0;
+    float gravityScale = 1;
+    bool fixedRotation = false;
+
+    void reset() {
+        std::vector<ColliderRec*> keep = std::move(colliders);
+        keep.clear();
+        *this = BodyRec{};
+        colliders = std::move(keep);
+    }
+};
+
+inline ColliderRec& recOf(b2Fixture* f) { return *reinterpret_cast<ColliderRec*>(f->GetUserData().pointer); }
+
+}  // namespace af::detail

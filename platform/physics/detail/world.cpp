@@ -1,0 +1,53 @@
+// The Box2D world itself: its set-up, tear-down and the order of one step.
+#include "platform/physics/detail/world.h"
+
+#include <box2d/box2d.h>
+
+namespace af {
+using namespace detail;
+
+namespace {
+
+constexpr int32 kVelocityIterations = 8;
+constexpr int32 kPositionIterations = 3;
+
+}  // namespace
+
+PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGravity.x, kGravity.y)) {
+    world_.SetContactFilter(&filter_);
+    world_.SetContactListener(&log_);
+    // A sleeping body's contacts are not updated, and moving a body by its transform does
+    // not wake it: a sleeping trigger would miss what is placed on it.
+    world_.SetAllowSleeping(false);
+}
+
+PhysicsSystem::World::~World() {
+    for (auto& r : bodies_)
+        if (Body* b = r->ref.get(); b && !r->dead) b->backend = nullptr;
+    for (auto& cr : colliders_)
+        if (Collider* c = cr->ref.get(); c && !cr->dead) c->backend = nullptr;
+}
+
+void PhysicsSystem::World::deactivated(SceneObject& root) {
+    forSubtree(root, [&](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (auto* b = dynamic_cast<Body*>(c.get()); b && b->backend) {
+                disable(*static_cast<BodyRec*>(b->backend));
+            } else if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->backend) {
+                leave(*static_cast<ColliderRec*>(col->backend));
+            }
+        }
+    });
+}
+
+void PhysicsSystem::World::step(float dt) {
+    compact();
+    maxDepth_ = 0;
+    sync();
+    world_.Step(dt, kVelocityIterations, kPositionIterations);
+    writeBack();
+    collectContacts();
+    deliverContacts();
+}
+
+}  // namespace af

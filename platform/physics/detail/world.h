@@ -1,0 +1,114 @@
+#pragma once
+// PhysicsSystem::World, shared by the files that keep its records, feed Box2D and deliver contacts.
+#include <box2d/box2d.h>
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/detail/contact_log.h"
+#include "platform/physics/detail/records.h"
+#include "platform/physics/physics.h"
+
+namespace af {
+namespace detail {
+
+inline constexpr std::uint32_t kMaxId = 1u << 31;
+
+inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+
+enum class Kind : unsigned char { TriggerEnter, TriggerStay, CollisionEnter };
+
+struct Side {
+    Ref<Collider> collider;
+    Ref<SceneObject> bodyObject;
+    ObjectKey objectKey, bodyKey;
+};
+
+struct Touch {
+    Side a, b;
+};
+
+template <class F>
+void forSubtree(SceneObject& o, F&& f) {
+    f(o);
+    for (auto* c : o.children()) forSubtree(*c, f);
+}
+
+}  // namespace detail
+
+class PhysicsSystem::World {
+public:
+    explicit World(Engine& engine);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    void added(Component& c);
+    void removed(Component& c);
+    void deactivated(SceneObject& root);
+    void step(float dt);
+
+private:
+    detail::BodyRec& newBody();
+    detail::ColliderRec& newCollider();
+    void retireBody(detail::BodyRec& r);
+    void retireCollider(detail::ColliderRec& cr);
+    void detach(detail::ColliderRec& cr);
+    void compact();
+    detail::BodyRec* nearestBody(const SceneObject& o) const;
+    void home(detail::ColliderRec& cr);
+
+    void sync();
+    void checkCollider(detail::ColliderRec& cr);
+    void prepare(detail::BodyRec& r);
+    void rebuild(detail::BodyRec& r, BodyType type, bool standIn, bool carrier);
+    void place(detail::BodyRec& r);
+    void enable(detail::BodyRec& r);
+    void disable(detail::BodyRec& r);
+    void leave(detail::ColliderRec& cr);
+    void syncFixture(detail::BodyRec& r, detail::ColliderRec& cr);
+    void buildFixture(detail::BodyRec& r, detail::ColliderRec& cr, b2Body& target);
+    static bool setBox(b2PolygonShape& poly, const b2Vec2* corners);
+    void setPolygon(b2PolygonShape& poly, const b2Vec2* pts, int n, detail::ColliderRec& cr);
+    void destroyFixture(detail::ColliderRec& cr);
+    void warn(detail::ColliderRec& cr, const char* what);
+    void push(detail::BodyRec& r);
+
+    void writeBack();
+    void writeBack(detail::BodyRec& r);
+    void collectContacts();
+    void deliverContacts();
+    void deliver(detail::Kind k, const std::vector<detail::Touch>& touches);
+    void send(detail::Kind k, const detail::Side& self, const Ref<Collider>& other);
+    void deliver(detail::Kind k, SceneObject& to, const Ref<Collider>& self, const Ref<Collider>& other);
+
+    std::uint32_t takeId() {
+        assert(nextId_ < detail::kMaxId && "collider ids exhausted");
+        return nextId_++;
+    }
+
+    void countBehaviour(const SceneObject& o, int delta);
+    bool hasBehaviours(detail::ObjectKey o) const;
+
+    Engine& engine_;
+    detail::OwnFixturesApart filter_;
+    detail::ContactLog log_;
+    b2World world_;
+    std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
+    std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
+    std::vector<detail::Touch> triggerEnters_, triggerStays_, collisionEnters_;  // found in the last step
+    // Behaviours per object, by the object's handle: only objects with some are told of contacts.
+    struct Listeners {
+        std::uint32_t generation = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Listeners> listeners_;
+    std::uint32_t nextId_ = 1;
+    int maxDepth_ = 0;  // of the bodies' objects this step
+    bool anyDead_ = false;
+};
+
+}  // namespace af
