@@ -41,7 +41,6 @@ private:
 // headless run without a device keeps the same timing; the device only mirrors it.
 class AudioSource final : public Component {
 public:
-    const char* kindName() const override { return "audio source"; }
     std::shared_ptr<AudioClip> clip;
     float volume = 1;
     float pitch = 1;

@@ -30,7 +30,6 @@ enum Callback : unsigned {
 // calls a behaviour only for the callbacks its class overrides.
 class Behaviour : public Component {
 public:
-    const char* kindName() const override { return "behaviour"; }
 
     virtual void awake() {}
     virtual void onEnable() {}

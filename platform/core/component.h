@@ -17,8 +17,6 @@ public:
     Engine& engine() const;
     bool destroyed() const { return destroyed_; }
     bool isBehaviour() const { return behaviour_; }
-    // Where an object has several kinds, the presentation layers tell them apart by this.
-    virtual const char* kindName() const { return "component"; }
 
 private:
     friend class SceneObject;

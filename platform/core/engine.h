@@ -86,7 +86,6 @@ public:
     // ---- frame
     void frame(float realDeltaSeconds);
     bool inFrame() const { return inFrame_; }
-    void setRendering(bool r) { renderThisFrame_ = r; }
     void addSubsystem(Subsystem* s);
     void removeSubsystem(Subsystem* s);
     const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
@@ -194,7 +193,6 @@ private:
     int buildDepth_ = 0;
     bool inFrame_ = false;
     bool inRoutinePass_ = false;
-    bool renderThisFrame_ = false;
     bool quitRequested_ = false;
     bool profiling_ = false;
     Stats stats_;

@@ -84,7 +84,6 @@ private:
     std::string scene_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
-    bool awoken_ = false;
     bool keepAlive_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;

@@ -12,7 +12,6 @@ enum class BodyType { Dynamic, Kinematic, Static };
 // it into the simulation before each step and reads the results back after it.
 class Body final : public Component {
 public:
-    const char* kindName() const override { return "body"; }
 
     BodyType type = BodyType::Dynamic;
     float gravityScale = 1;
@@ -46,7 +45,6 @@ enum class ColliderShape { Box, Circle, Polygon };
 // size in the object's local space, scaled by its world scale).
 class Collider final : public Component {
 public:
-    const char* kindName() const override { return "collider"; }
 
     ColliderShape shape = ColliderShape::Box;
     bool isTrigger = false;

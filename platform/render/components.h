@@ -41,7 +41,6 @@ enum class ShapeKind { Rect, Circle, Polygon, Line };
 // A flat shape drawn by cameras at the object's world position, rotation and scale.
 class Shape final : public Component {
 public:
-    const char* kindName() const override { return "shape"; }
     ShapeKind kind = ShapeKind::Rect;
     Vec2 size{1, 1};             // rect
     float radius = 0.5f;         // circle
@@ -58,7 +57,6 @@ class PostEffect;
 // Orthographic camera: `orthographicSize` is half the visible height in world units.
 class Camera final : public Component {
 public:
-    const char* kindName() const override { return "camera"; }
     float orthographicSize = 5;
     Color background{0, 0, 0, 1};
     bool clear = true;
@@ -71,7 +69,6 @@ public:
 // Bloom and colour on a camera's picture; switched by `enabled`.
 class PostEffect final : public Component {
 public:
-    const char* kindName() const override { return "post effect"; }
     bool enabled = true;
     float bloomThreshold = 0.6f;
     float bloomIntensity = 0.8f;
@@ -87,7 +84,6 @@ public:
 // with spread anchors it is added to the anchored span. Local scale scales around the pivot.
 class UiRect final : public Component {
 public:
-    const char* kindName() const override { return "ui rect"; }
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition;
@@ -105,7 +101,6 @@ enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, 
 
 class Text final : public Component {
 public:
-    const char* kindName() const override { return "text"; }
     std::string text;   // UTF-8; '\n' breaks lines
     float fontSize = 32;  // canvas units
     TextAlign align = TextAlign::Center;
@@ -115,7 +110,6 @@ public:
 
 class Image final : public Component {
 public:
-    const char* kindName() const override { return "image"; }
     Color color;
     std::shared_ptr<Texture> texture;  // none: a flat rectangle
     bool raycastTarget = true;
@@ -123,7 +117,6 @@ public:
 
 class RawImage final : public Component {
 public:
-    const char* kindName() const override { return "raw image"; }
     std::shared_ptr<Texture> texture;
     struct UvRect {
         float x = 0, y = 0, w = 1, h = 1;
@@ -140,7 +133,6 @@ inline void emit(const Signal& s) {
 // interactable ignores them all.
 class Button final : public Component {
 public:
-    const char* kindName() const override { return "button"; }
     bool interactable = true;
     Signal onPress, onRelease, onClick;
     void press();
@@ -155,7 +147,6 @@ private:
 // A one-line (or multi-line) text entry. The shown text is the Text on `textObject`.
 class InputField final : public Component {
 public:
-    const char* kindName() const override { return "input field"; }
     std::string text;
     std::size_t characterLimit = 0;  // in code points; 0 = none
     bool interactable = true;
@@ -217,7 +208,6 @@ struct AnimTransition {
 
 class Animator final : public Component {
 public:
-    const char* kindName() const override { return "animator"; }
     bool unscaledTime = false;  // plays on while the time scale is 0
 
     void addState(std::string name, AnimClip clip);
