@@ -1,9 +1,14 @@
-# make play | make test | make bench | make asan
+# make play | make test | make bench | make asan | make crash-test | make fuzz | make soak
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: setup build play test bench asan clean
+KILLS ?= 200
+COPIES ?= 100
+TIME ?= 600
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: setup build play test bench asan crash-test fuzz clean
 
 setup:
 	@tools/setup.sh
@@ -26,5 +31,13 @@ asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The save under SIGKILL at random moments (KILLS times) and power cuts copied mid-write.
+crash-test: build
+	@python3 tools/crash-test.py $(BUILD)/arcflip --kills $(KILLS) --copies $(COPIES)
+
+# Each libFuzzer target for TIME seconds: make fuzz TIME=30
+fuzz: setup
+	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) tools/fuzz.sh $(TIME)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
