@@ -1,10 +1,10 @@
-#include "scenes/kit.h"
+#include "scenes/kit_old.h"
 
 #include <cmath>
 
 #include "scenes/palette.h"
 
-namespace af::kit {
+namespace af::oldkit {
 
 SceneObject& node(Engine& e, const std::string& name, SceneObject* parent, Vec3 local) {
     SceneObject& o = e.create(name, parent);
@@ -124,4 +124,4 @@ Button& uiButton(Engine& e, const std::string& name, SceneObject* parent, Anchor
     return r.object().add<Button>();
 }
 
-}  // namespace af::kit
+}  // namespace af::oldkit

@@ -9,7 +9,7 @@
 
 // Small builders for the scenes: a named child with a shape, a body with a trigger, a UI
 // node laid out in the 1280x720 canvas. They only create and configure; no behaviour.
-namespace af::kit {
+namespace af::oldkit {
 
 SceneObject& node(Engine& e, const std::string& name, SceneObject* parent = nullptr, Vec3 local = {});
 
@@ -48,4 +48,4 @@ Text& uiText(Engine& e, const std::string& name, SceneObject* parent, Anchors a,
 Button& uiButton(Engine& e, const std::string& name, SceneObject* parent, Anchors a, Vec2 position, Vec2 size,
                  const std::string& label, float fontSize, int order = 0);
 
-}  // namespace af::kit
+}  // namespace af::oldkit
