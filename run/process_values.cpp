@@ -4,6 +4,7 @@
 #include "loadout/music_pitch.h"
 #include "run/generator.h"
 #include "run/player2.h"
+#include "shell/glitch.h"
 
 namespace af {
 
@@ -13,6 +14,7 @@ void resetProcessValues() {
     musicState::MusicPitch = 1.0f;
     ads::tryShowAd = nullptr;
     ads::showRewardAd = nullptr;
+    GlitchText::isCreated = false;
 }
 
 }  // namespace af
