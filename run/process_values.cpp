@@ -4,6 +4,7 @@
 #include "loadout/music_pitch.h"
 #include "run/generator.h"
 #include "run/player2.h"
+#include "shell/glitch.h"
 #include "terminal/settings.h"
 
 namespace af {
@@ -14,6 +15,7 @@ void resetProcessValues() {
     musicState::MusicPitch = 1.0f;
     ads::tryShowAd = nullptr;
     ads::showRewardAd = nullptr;
+    GlitchText::isCreated = false;
     resetSettingsValues();
 }
 
