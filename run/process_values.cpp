@@ -5,6 +5,8 @@
 #include "platform/core/main_thread.h"
 #include "run/generator.h"
 #include "run/player2.h"
+#include "shell/glitch.h"
+#include "terminal/settings.h"
 
 namespace af {
 
@@ -16,6 +18,8 @@ void resetProcessValues() {
     AppodealManager::isCreated = false;
     AppodealManager::appKey = AppodealManager::kExampleKey;
     mainThread().clear();
+    GlitchText::isCreated = false;
+    resetSettingsValues();
 }
 
 }  // namespace af
