@@ -1,4 +1,5 @@
-# make play | make test | make bench | make asan | make crash-test | make fuzz | make soak
+# make play | make test | make bench | make asan | make package | make screenshots
+# make crash-test | make fuzz
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -8,7 +9,7 @@ COPIES ?= 100
 TIME ?= 600
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: setup build play test bench asan crash-test fuzz clean
+.PHONY: setup build play test bench asan package screenshots crash-test fuzz clean
 
 setup:
 	@tools/setup.sh
@@ -30,6 +31,12 @@ asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DARCFLIP_SANITIZE=ON -DARCFLIP_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+screenshots: build
+	tools/make-screenshots.sh $(BUILD)/arcflip
 
 # The save under SIGKILL at random moments (KILLS times) and power cuts copied mid-write.
 crash-test: build
