@@ -11,7 +11,7 @@ build=${FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCFLIP_FUZZ=ON \
   -DARCFLIP_TESTS=OFF -DARCFLIP_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" >"$build.log" 2>&1 || { tail -n 30 "$build.log"; exit 1; }
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log"; exit 1; }
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
