@@ -1,6 +1,9 @@
 #include "scenes/scenes.h"
 
 #include "platform/core/engine.h"
+#include "scenes/explorer.h"
+#include "scenes/lounge.h"
+#include "scenes/main_menu.h"
 #include "scenes/run_scene.h"
 
 namespace af {
@@ -16,6 +19,9 @@ void registerScenes(Engine& engine) {
         s.arcId = kRunScene;
         buildRunScene(e, s);
     });
+    engine.registerScene("MainMenu", 10, buildMainMenu);
+    engine.registerScene("Explorer", 13, buildExplorer);
+    engine.registerScene("Lounge", 14, buildLounge);
 }
 
 const char* firstScene() { return kRunScene; }
