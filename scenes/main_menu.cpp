@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "loadout/abilities.h"
+#include "loadout/units.h"
 #include "scenes/anim_kit.h"
 #include "scenes/kit.h"
 #include "scenes/run_sounds.h"
@@ -285,6 +287,36 @@ void upgrades(kit::Scope& s, SceneObject& canvas) {
     s.add(ui::Text{.name = "UpgradesTitle", .at = {0, 68}, .box = {420, 30},
                    .text = tr("UPGRADES", "УЛУЧШЕНИЯ"), .fontSize = 20, .color = pal::kTextDim},
           &box);
+    struct Upgrade {
+        const char* name;  // the stored value it raises
+        TextPair label;
+        float price;
+        float x;
+    };
+    for (const Upgrade& u : {Upgrade{"delay_addon", tr("SHOT DELAY", "ВЫСТРЕЛЫ"), 100, -105},
+                             Upgrade{"AdditionalChance", tr("FILE CHANCE", "ШАНС ФАЙЛА"), 150, 105}}) {
+        Button& b = s.add(ui::Button{.name = std::string("Upgrade_") + u.name, .at = {u.x, 22}, .box = {200, 56},
+                                     .label = u.label, .fontSize = 18},
+                          &box);
+        Text& label = *b.object().getInChildren<Text>(true);
+        label.align = TextAlign::TopLeft;
+        Text& level = s.add(ui::Text{.name = "Level", .anchor = ui::Anchor::Stretch, .box = {-16, -8}, .text = same(""),
+                                     .fontSize = 18, .color = pal::kTextDim, .align = TextAlign::BottomLeft},
+                            &b.object());
+        Text& cost = s.add(ui::Text{.name = "Cost", .anchor = ui::Anchor::Stretch, .box = {-16, -8}, .text = same(""),
+                                    .fontSize = 20, .color = pal::kAward, .align = TextAlign::BottomRight},
+                           &b.object());
+        AbilityButton& a = b.object().add<AbilityButton>();
+        a.AbilityName = u.name;
+        a.AbilityCostDefault = u.price;
+        a.AbilityCost = u.price;
+        a.AbilityLevelText = &level;
+        a.AbilityCostText = &cost;
+        Ref<AbilityButton> r(&a);
+        b.onClick.push_back([r] {
+            if (AbilityButton* p = r.get()) p->LvlUp();
+        });
+    }
     struct Unlock {
         const char* name;
         TextPair label;
@@ -294,7 +326,7 @@ void upgrades(kit::Scope& s, SceneObject& canvas) {
     };
     for (const Unlock& u : {Unlock{"UnlockLaser", tr("LASER", "ЛАЗЕР"), 1, 300, -105},
                             Unlock{"UnlockShield", tr("SHIELD", "ЩИТ"), 2, 800, 105}}) {
-        Button& b = s.add(ui::Button{.name = u.name, .at = {u.x, -40}, .box = {200, 56}, .label = u.label,
+        Button& b = s.add(ui::Button{.name = u.name, .at = {u.x, -44}, .box = {200, 56}, .label = u.label,
                                      .fontSize = 22},
                           &box);
         b.object().getInChildren<Text>(true)->align = TextAlign::Left;
@@ -523,9 +555,10 @@ void buildMainMenu(Engine& e) {
     s.add(ui::Text{.name = "UnitsTitle", .anchor = ui::Anchor::TopRight, .at = {-150, -26}, .box = {200, 24},
                    .text = tr("UNITS", "ЕДИНИЦЫ"), .fontSize = 18, .color = pal::kTextDim},
           &canvas);
-    s.add(ui::Text{.name = "UnitCount", .anchor = ui::Anchor::TopRight, .at = {-150, -58}, .box = {240, 44},
-                   .text = same("0"), .fontSize = 36, .color = pal::kAward},
-          &canvas);
+    Text& units = s.add(ui::Text{.name = "UnitCount", .anchor = ui::Anchor::TopRight, .at = {-150, -58},
+                                 .box = {240, 44}, .text = same(""), .fontSize = 36, .color = pal::kAward},
+                        &canvas);
+    units.object().add<UnitCount>().CountTxt = &units;
 
     Panel p = arcPanel(s, canvas);
     mapButtons(s, canvas, *p.info);
