@@ -35,7 +35,7 @@ protected:
         engine.random().reseed(1);
         engine.visualRandom().reseed(2);
         registerScenes(engine);
-        ASSERT_TRUE(engine.loadScene(firstScene()));
+        ASSERT_TRUE(engine.loadScene("arc_TEMP0"));
     }
 
     void run(float seconds) {
