@@ -295,7 +295,7 @@ TEST_F(RunScene, TheWrapPutsTheAvatarAtTheWrapHeight) {
 TEST_F(RunScene, ANewRunStartsVulnerable) {
     click("TapArea");
     player2::godMode = true;  // a run left during a lucky escape or a raised shield
-    engine.loadScene(firstScene());
+    engine.loadScene("arc_TEMP0");
     engine.frame(kFrame);
     EXPECT_FALSE(player2::godMode);
 }
