@@ -1,7 +1,13 @@
 #include "scenes/scenes.h"
 
 #include "platform/core/engine.h"
+#include "scenes/boot_screens.h"
+#include "scenes/explorer.h"
+#include "scenes/launch.h"
+#include "scenes/lounge.h"
+#include "scenes/main_menu.h"
 #include "scenes/run_scene.h"
+#include "scenes/tutorial.h"
 
 namespace af {
 
@@ -11,13 +17,20 @@ constexpr int kRunSceneIndex = 2;
 }  // namespace
 
 void registerScenes(Engine& engine) {
+    engine.registerScene("Launch", 0, buildLaunch);
+    engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
+    engine.registerScene("Loading", 3, buildLoading);
+    engine.registerScene("Tutorial", 4, buildTutorial);
     engine.registerScene(kRunScene, kRunSceneIndex, [](Engine& e) {
         RunSceneSettings s;
         s.arcId = kRunScene;
         buildRunScene(e, s);
     });
+    engine.registerScene("MainMenu", 10, buildMainMenu);
+    engine.registerScene("Explorer", 13, buildExplorer);
+    engine.registerScene("Lounge", 14, buildLounge);
 }
 
-const char* firstScene() { return kRunScene; }
+const char* firstScene() { return "Launch"; }
 
 }  // namespace af
