@@ -25,6 +25,9 @@ constexpr int kScriptFailed = 1;
 constexpr int kBadArguments = 2;
 constexpr int kStoreRefused = 3;
 constexpr int kNoWindow = 4;
+constexpr int kSaveFailed = 5;
+// How long the exit keeps retrying a save that the disk refuses (full for a moment).
+constexpr double kExitSaveSeconds = 3.0;
 
 bool allDigits(const std::string& s) {
     if (s.empty()) return false;
@@ -184,11 +187,14 @@ int runApp(int argc, char** argv) {
         runWindow(*rt, opt.fps);
     }
 
-    const bool saved = rt->flush();
+    const bool saved = rt->store().flushPatiently(kExitSaveSeconds);
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
                    (saved ? "; the save is written" : "; the save could not be written"));
         rc = 128 + sig;
+    } else if (!saved) {
+        Log::write("arcflip: the last changes could not be saved to " + storePath);
+        if (rc == 0) rc = kSaveFailed;
     }
     providers.reset();
     rt.reset();

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +10,14 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <thread>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/core/log.h"
+#include "platform/store/fault_vfs.h"
 
 namespace af {
 namespace {
@@ -32,6 +35,20 @@ constexpr double kFlushAfter = 2.0;
 // enough not to stall a frame for long; a failed write is retried anyway.
 constexpr int kBusyTimeoutMs = 100;
 
+// What went wrong, in the player's words where SQLite's own are cryptic.
+std::string describe(sqlite3* db) {
+    if (!db) return "out of memory";
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_IOERR: return "the disk failed to read or write it (I/O error)";
+    case SQLITE_READONLY: return "the file is read-only";
+    case SQLITE_PERM: return "permission denied";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using the file";
+    default: return sqlite3_errmsg(db);
+    }
+}
+
 // A prepared statement that finalizes itself.
 class Statement {
 public:
@@ -48,7 +65,7 @@ public:
     }
     bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
     int rc() const { return rc_; }
-    std::string error() const { return sqlite3_errmsg(db_); }
+    std::string error() const { return describe(db_); }
     sqlite3_stmt* get() const { return stmt_; }
     std::string text(int column) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -61,14 +78,16 @@ private:
     int rc_;
 };
 
+// A file that cannot be read is as lost to the game as a damaged one; both move aside.
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || rc == SQLITE_IOERR_READ ||
+           rc == SQLITE_IOERR_SHORT_READ;
 }
 
 bool exec(sqlite3* db, const char* sql, std::string& error) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    error = sqlite3_errmsg(db);
+    error = describe(db);
     return false;
 }
 
@@ -143,7 +162,7 @@ std::string freeAsideName(const std::string& path) {
 Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
-    if (db_ && !flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
+    if (!flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
     closeDb();
     if (lockFd_ >= 0) ::close(lockFd_);
     if (current_ == this) current_ = nullptr;
@@ -211,7 +230,8 @@ bool Store::attach(std::string& error) {
 bool Store::load(std::string& reason, bool& unreadable) {
     unreadable = false;
     slots_.clear();
-    const int openRc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int openRc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, faultVfsName());
     auto fail = [&](std::string why, bool damaged) {
         reason = std::move(why);
         unreadable = damaged;
@@ -221,9 +241,12 @@ bool Store::load(std::string& reason, bool& unreadable) {
         slots_.clear();
         return false;
     };
-    if (openRc != SQLITE_OK) return fail(db_ ? sqlite3_errmsg(db_) : "out of memory", false);
+    // Opening reads the file's header already.
+    if (openRc != SQLITE_OK) return fail(describe(db_), db_ && isDamage(sqlite3_extended_errcode(db_)));
+    // Extended codes tell a read that failed from other I/O errors.
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only", false);
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
     {
         Statement check(db_, "PRAGMA quick_check");
@@ -280,16 +303,63 @@ bool Store::load(std::string& reason, bool& unreadable) {
         flushes_ = std::max(0, sqlite3_column_int(version.get(), 0));
     }
 
+    if (readOnly) {
+        // The game plays on what it read; the changes wait in memory until the file can
+        // be written again.
+        Log::write("store: " + path_ + " is read-only; changes stay in memory and are saved once it can be written");
+        failing_ = true;
+        closeDb();
+        return true;
+    }
     std::string error;
+    if (!prepareWrites(error)) return fail(error, false);
+    return true;
+}
+
+bool Store::prepareWrites(std::string& error) {
     {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
-        if (!mode.next()) return fail(mode.error(), isDamage(mode.rc()));
+        if (!mode.next()) {
+            error = mode.error();
+            return false;
+        }
         if (mode.text(0) != "wal") Log::write("store: " + path_ + " keeps a " + mode.text(0) + " journal; WAL is unavailable here");
     }
-    if (!exec(db_, "PRAGMA synchronous=FULL", error)) return fail(error, false);
-    if (fresh && !exec(db_, kSchema, error)) return fail(error, false);
-    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db_), false);
+    if (!exec(db_, "PRAGMA synchronous=FULL", error)) return false;
+    bool hasTable = false;
+    {
+        Statement list(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+        hasTable = list.next();
+        if (!list.ok()) {
+            error = list.error();
+            return false;
+        }
+    }
+    if (!hasTable && !exec(db_, kSchema, error)) return false;
+    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
+        error = describe(db_);
+        return false;
+    }
+    return true;
+}
+
+bool Store::reopenForWrites(std::string& error) {
+    closeDb();
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, faultVfsName()) != SQLITE_OK) {
+        error = describe(db_);
+        closeDb();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        error = "the file is read-only";
+        closeDb();
+        return false;
+    }
+    if (!prepareWrites(error)) {
+        closeDb();
+        return false;
+    }
     return true;
 }
 
@@ -389,7 +459,7 @@ bool Store::writeChanges(std::string& error) {
             break;
         }
         if (sqlite3_step(upsert_) != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
+            error = describe(db_);
             return rollback();
         }
         sqlite3_reset(upsert_);
@@ -409,9 +479,9 @@ bool Store::writeChanges(std::string& error) {
 
 bool Store::flush() {
     if (!hasUnsavedChanges()) return true;
-    if (db_) {
+    if (path_ != ":memory:") {
         std::string error;
-        if (!writeChanges(error)) {
+        if ((!upsert_ && !reopenForWrites(error)) || !writeChanges(error)) {
             if (!failing_)
                 Log::write("store: cannot save " + path_ + ": " + error + "; the changes stay in memory and are retried");
             failing_ = true;
@@ -428,6 +498,15 @@ bool Store::flush() {
     dirtyCount_ = 0;
     wipePending_ = false;
     pendingSince_ = NAN;
+    return true;
+}
+
+bool Store::flushPatiently(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!flush()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     return true;
 }
 
