@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
         line("glitch_frame_us", counter(glitch, "glitch_frame_us"), "us");
+    if (const auto* save = find(reporter, "BM_SaveCommit50Keys"))
+        line("save_commit_p99_ms", counter(save, "save_commit_p99_ms"), "ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -31,6 +31,9 @@ constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, type, value)
 // SQLite stores a NaN as NULL, which the schema refuses; it is kept as this text instead.
 constexpr std::string_view kNanText = "NaN";
 constexpr double kFlushAfter = 2.0;
+// The write-ahead log is emptied into the file once it passes this size, so that it stays
+// bounded on a nearly full disk.
+constexpr std::uintmax_t kWalLimit = 1 << 20;
 // Long enough to ride out a reader such as the sqlite3 shell checkpointing, short
 // enough not to stall a frame for long; a failed write is retried anyway.
 constexpr int kBusyTimeoutMs = 100;
@@ -163,6 +166,8 @@ Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
     if (!flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
+    // A clean exit leaves no log to replay, whoever opens the save next.
+    emptyLog();
     closeDb();
     if (lockFd_ >= 0) ::close(lockFd_);
     if (current_ == this) current_ = nullptr;
@@ -471,10 +476,16 @@ bool Store::writeChanges(std::string& error) {
     if (!exec(db_, stamp.c_str(), error)) return rollback();
     if (!exec(db_, "COMMIT", error)) return rollback();
     ++flushes_;
-    // The log goes back to empty, so that it stays small on a nearly full disk and a clean
-    // exit leaves nothing to replay. Committed data is safe in the log if this fails.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // A checkpoint costs several syncs, so the log is emptied only once it has grown.
+    std::error_code ec;
+    const auto walSize = std::filesystem::file_size(path_ + "-wal", ec);
+    if (!ec && walSize > kWalLimit) emptyLog();
     return true;
+}
+
+void Store::emptyLog() {
+    // Committed data is safe in the log if this fails; it is tried again later.
+    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 bool Store::flush() {
@@ -486,6 +497,8 @@ bool Store::flush() {
                 Log::write("store: cannot save " + path_ + ": " + error + "; the changes stay in memory and are retried");
             failing_ = true;
             pendingSince_ = lastTick_;
+            // On a full disk the log's own space is what the next try needs.
+            emptyLog();
             return false;
         }
         if (failing_) Log::write("store: saved " + path_ + " again");

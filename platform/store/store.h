@@ -121,6 +121,7 @@ private:
     Slot& slotFor(std::string_view key, bool& created);
     void markDirty(Slot& slot);
     bool writeChanges(std::string& error);
+    void emptyLog();
     bool attach(std::string& error);
     bool load(std::string& reason, bool& unreadable);
     bool prepareWrites(std::string& error);

@@ -134,7 +134,7 @@ TEST_F(DiskFaultTest, FullDiskAtASceneChangeLeavesTheGamePlayable) {
         for (int i = 0; i < 10; ++i) rt->frame(1.0f / 60);
 
         DiskFaults::set(Fault::DiskFull);
-        rt->store().setInt(keys::kTryCount, 9);
+        rt->store().setInt("diskFaultProbe", 9);  // a key the game itself leaves alone
         std::string other;
         ASSERT_TRUE(engine.sceneNameOf(2, other));
         ASSERT_TRUE(engine.loadScene(other));
@@ -148,7 +148,7 @@ TEST_F(DiskFaultTest, FullDiskAtASceneChangeLeavesTheGamePlayable) {
         EXPECT_EQ(engine.time().frameCount, before + 300);
         EXPECT_GT(DiskFaults::refused(), 0);
         EXPECT_EQ(countLines("cannot save"), 1);
-        EXPECT_EQ(rt->store().getInt(keys::kTryCount), 9);
+        EXPECT_EQ(rt->store().getInt("diskFaultProbe"), 9);
 
         DiskFaults::clear();
         ASSERT_TRUE(engine.loadScene(firstScene()));
@@ -157,8 +157,8 @@ TEST_F(DiskFaultTest, FullDiskAtASceneChangeLeavesTheGamePlayable) {
         EXPECT_FALSE(rt->store().hasUnsavedChanges()) << "the next scene change saved it";
     }
     auto store = open();
-    EXPECT_EQ(store->getInt(keys::kTryCount), 9);
-    EXPECT_EQ(store->getFloat(keys::kUnitCount), 120.0f);
+    EXPECT_EQ(store->getInt("diskFaultProbe"), 9);
+    EXPECT_EQ(store->getString(keys::kLang), keys::kEnglish);
 }
 
 TEST_F(DiskFaultTest, FullDiskAtExitIsRetriedUntilItPasses) {

@@ -371,9 +371,9 @@ TEST_F(StoreTest, EachFlushIsReportedDurableAndNumberedInTheFile) {
         EXPECT_EQ(durableLines(), (std::vector<std::string>{"store: flush 1 durable", "store: flush 2 durable"}));
         Peer peer(path_);
         EXPECT_EQ(peer.column("PRAGMA user_version"), std::vector<std::string>{"2"});
-        // Each flush leaves the write-ahead log empty: nothing is left to replay.
-        EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
     }
+    // A clean close leaves no log to replay.
+    EXPECT_TRUE(!fs::exists(path_ + "-wal") || fs::file_size(path_ + "-wal") == 0);
     // The count goes on in the same file across starts.
     Log::clear();
     auto store = openStore();
@@ -381,6 +381,19 @@ TEST_F(StoreTest, EachFlushIsReportedDurableAndNumberedInTheFile) {
     store->setInt("a", 3);
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(durableLines(), std::vector<std::string>{"store: flush 3 durable"});
+}
+
+TEST_F(StoreTest, WriteAheadLogStaysBounded) {
+    auto store = openStore();
+    const std::string big(4000, 'x');
+    std::uintmax_t largest = 0;
+    // About 40 KiB a flush: 3 MiB in all, three times the bound.
+    for (int round = 0; round < 75; ++round) {
+        for (int k = 0; k < 10; ++k) store->setString("k" + std::to_string(k), big + std::to_string(round));
+        ASSERT_TRUE(store->flush());
+        largest = std::max(largest, fs::file_size(path_ + "-wal"));
+    }
+    EXPECT_LT(largest, (1u << 20) + (128u << 10));
 }
 
 TEST_F(StoreTest, ForEachListsKeysInOrderWithTheirTypes) {
