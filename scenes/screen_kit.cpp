@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "shell/scene_flow.h"
+
 namespace af::screen {
 
 namespace ui = kit::ui;
@@ -25,6 +27,12 @@ SceneObject& labelOf(Button& b) {
         if (c->name() == "Label") return *c;
     assert(false && "a button built without a label");
     return b.object();
+}
+
+void recordLaunchScene(SceneObject& on, const char* scene) {
+    save2& recorder = on.add<save2>();
+    recorder.scene = scene;
+    on.add<call>().tgScript = &recorder;
 }
 
 }  // namespace af::screen

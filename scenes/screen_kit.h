@@ -10,5 +10,7 @@ void camera(kit::Scope& s);
 SceneObject& canvas(kit::Scope& s, Color background = palette::kBackground);
 // The "Label" child of a kit button.
 SceneObject& labelOf(Button& b);
+// Records the scene a later launch opens ("LVL"), as soon as `on` is shown.
+void recordLaunchScene(SceneObject& on, const char* scene);
 
 }  // namespace af::screen

@@ -1,0 +1,11 @@
+#pragma once
+#include "scenes/kit.h"
+
+namespace af {
+
+// A settings control that erases every stored value behind a confirmation, then opens
+// the launch screen: the game starts over as on its first launch. Builds "ResetButton"
+// and the panel "ResetConfirm" with "ResetYes" and "ResetNo" under `parent`.
+SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, Vec2 at);
+
+}  // namespace af
