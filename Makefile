@@ -1,9 +1,10 @@
-# make play | make test | make bench | make asan | make package | make screenshots
+# make play | make test | make bench | make asan | make tsan | make package | make screenshots
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 
-.PHONY: setup build play test bench asan package screenshots clean
+.PHONY: setup build play test bench asan tsan package screenshots clean
 
 setup:
 	@tools/setup.sh
@@ -32,5 +33,11 @@ package: build
 screenshots: build
 	tools/make-screenshots.sh $(BUILD)/arcflip
 
+# Only the test of the clients that answer from their own threads, under ThreadSanitizer.
+tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DARCFLIP_TSAN=ON -DARCFLIP_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target arcflip_tsan_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/arcflip_tsan_tests
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
