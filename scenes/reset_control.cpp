@@ -8,16 +8,16 @@ namespace af {
 
 namespace ui = kit::ui;
 
-SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, Vec2 at) {
+SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& canvas, Vec2 at) {
     Engine& e = s.engine();
-    Button& open = s.add(ui::Button{.name = "ResetButton", .at = at, .box = {300, 56},
-                                    .label = tr("RESET PROGRESS", "СБРОСИТЬ ПРОГРЕСС"), .fontSize = 24,
+    Button& open = s.add(ui::Button{.name = "ResetButton", .at = at, .box = {250, 44},
+                                    .label = tr("RESET PROGRESS", "СБРОСИТЬ ПРОГРЕСС"), .fontSize = 18,
                                     .color = Color{0.35f, 0.06f, 0.1f, 0.95f}},
                          &parent);
     // Over everything of the screen, taking every click until answered.
     SceneObject& confirm = s.add(ui::Image{.name = "ResetConfirm", .anchor = ui::Anchor::Stretch, .order = 200,
                                            .color = {0, 0, 0, 0.7f}, .active = false},
-                                 &parent)
+                                 &canvas)
                                .object();
     SceneObject& box = s.add(ui::Image{.name = "ResetWindow", .box = {720, 300}, .color = palette::kPanel}, &confirm)
                            .object();

@@ -5,7 +5,8 @@ namespace af {
 
 // A settings control that erases every stored value behind a confirmation, then opens
 // the launch screen: the game starts over as on its first launch. Builds "ResetButton"
-// and the panel "ResetConfirm" with "ResetYes" and "ResetNo" under `parent`.
-SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, Vec2 at);
+// under `parent` and the full-screen "ResetConfirm" with "ResetYes" and "ResetNo" under
+// `canvas`.
+SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& canvas, Vec2 at);
 
 }  // namespace af

@@ -29,6 +29,12 @@ SceneObject& labelOf(Button& b) {
     return b.object();
 }
 
+void addResumePoint(Engine& e) {
+    save& point = e.create("ResumePoint").add<save>();
+    point.CanLoad = false;  // this scene itself is the one to come back to
+    point.scene = e.activeSceneIndex();
+}
+
 void recordLaunchScene(SceneObject& on, const char* scene) {
     save2& recorder = on.add<save2>();
     recorder.scene = scene;
