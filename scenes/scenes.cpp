@@ -1,23 +1,15 @@
 #include "scenes/scenes.h"
 
 #include "platform/core/engine.h"
-#include "scenes/run_scene.h"
+#include "scenes/arcs.h"
 
 namespace af {
 
-namespace {
-constexpr const char* kRunScene = "arc_TEMP0";
-constexpr int kRunSceneIndex = 2;
-}  // namespace
-
 void registerScenes(Engine& engine) {
-    engine.registerScene(kRunScene, kRunSceneIndex, [](Engine& e) {
-        RunSceneSettings s;
-        s.arcId = kRunScene;
-        buildRunScene(e, s);
-    });
+    for (const ArcSettings& arc : arcTable())
+        engine.registerScene(arc.id, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc); });
 }
 
-const char* firstScene() { return kRunScene; }
+const char* firstScene() { return arcTable().front().id.c_str(); }
 
 }  // namespace af
