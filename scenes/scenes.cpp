@@ -2,14 +2,21 @@
 
 #include "platform/core/engine.h"
 #include "scenes/arcs.h"
+#include "scenes/boot_screens.h"
+#include "scenes/launch.h"
+#include "scenes/tutorial.h"
 
 namespace af {
 
 void registerScenes(Engine& engine) {
+    engine.registerScene("Launch", 0, buildLaunch);
+    engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
+    engine.registerScene("Loading", 3, buildLoading);
+    engine.registerScene("Tutorial", 4, buildTutorial);
     for (const ArcSettings& arc : arcTable())
         engine.registerScene(arc.id, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc); });
 }
 
-const char* firstScene() { return arcTable().front().id.c_str(); }
+const char* firstScene() { return "Launch"; }
 
 }  // namespace af

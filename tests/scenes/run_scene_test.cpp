@@ -38,7 +38,7 @@ protected:
         engine.random().reseed(1);
         engine.visualRandom().reseed(2);
         registerScenes(engine);
-        ASSERT_TRUE(engine.loadScene(firstScene()));
+        ASSERT_TRUE(engine.loadScene("arc_TEMP0"));
     }
 
     void run(float seconds) {
@@ -346,7 +346,7 @@ TEST_F(RunScene, TheWrapPutsTheAvatarAtTheWrapHeight) {
 TEST_F(RunScene, ANewRunStartsVulnerable) {
     click("TapArea");
     player2::godMode = true;  // a run left during a lucky escape or a raised shield
-    engine.loadScene(firstScene());
+    engine.loadScene("arc_TEMP0");
     engine.frame(kFrame);
     EXPECT_FALSE(player2::godMode);
 }
