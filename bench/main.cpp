@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
         line("fixed_step_us", counter(run, "fixed_step_us"), "us");
         line("live_objects", counter(run, "live_objects"), "objects");
     }
+    if (const auto* start = find(reporter, "BM_FirstStart"))
+        line("first_start_ms", counter(start, "first_start_ms"), "ms");
+    if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
+        line("glitch_frame_us", counter(glitch, "glitch_frame_us"), "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -69,6 +69,7 @@ struct ArcSettings {
     ArcTracks tracks{};
     ArcDifficulty difficulty{};
     ArcSpawns spawns{};
+    bool hidesFile = false;  // its gray cube is a file, downloaded under a download screen
     std::function<void(RunScene&)> own{};
 };
 

@@ -18,11 +18,15 @@
 #include "scenes/anim_kit.h"
 #include "scenes/backdrop.h"
 #include "scenes/palette.h"
+#include "scenes/run_menus.h"
+#include "scenes/settings_kit.h"
 #include "shell/store_writers.h"
 #include "shell/time_scale.h"
 #include "state/corridor.h"
 #include "state/keys.h"
 #include "state/tags.h"
+#include "terminal/files.h"
+#include "terminal/settings.h"
 
 namespace af {
 
@@ -81,12 +85,13 @@ const Clips& clips() {
     return c;
 }
 
-void camera(kit::Scope& s, const ArcLook& look) {
+SceneObject& camera(kit::Scope& s, const ArcLook& look) {
     SceneObject& cam = s.add(kit::Node{.name = "Main Camera", .at = {0, 0, -10}});
     Camera& c = cam.add<Camera>();
     c.orthographicSize = 5;
     c.background = look.background;
     cam.add<PostEffect>();
+    return cam;
 }
 
 void wall(kit::Scope& s, const ArcLook& look, const char* name, const char* tag, float side) {
@@ -240,16 +245,16 @@ void pauseMenu(kit::Scope& s, SceneObject& canvas) {
     s.add(ui::Image{.name = "PausePanel",
                     .anchor = Anchor::Stretch,
                     .color = pal::kPanel,
-                    .active = false,
                     .children = {ui::Text{.name = "Title", .at = {0, 90}, .box = {600, 90},
-                                          .text = tr("PAUSED", "ПАУЗА"), .fontSize = 72},
-                                 ui::Button{.name = "ResumeButton", .at = {0, -40}, .box = {320, 90},
-                                            .label = tr("RESUME", "ПРОДОЛЖИТЬ"), .fontSize = 40}}},
+                                          .text = tr("PAUSED", "ПАУЗА"), .fontSize = 72}}},
           &menu);
+    SceneObject& panel = s.at("PausePanel", &menu);
+    {
+        kit::Scope rooms(s.engine());
+        addRoomMenu(rooms, panel, p);
+    }
+    panel.setActive(false);
     Ref<pause> pr(&p);
-    s.at("PausePanel/ResumeButton", &menu).get<Button>()->onClick.push_back([pr] {
-        if (pause* q = pr.get()) q->PauseOff();
-    });
     // Plays on unscaled time: the pause has stopped the game clock when it starts.
     s.add(kit::Animator{.states = {{anims::kPauseOn, clips().pauseOn}}, .unscaledTime = true}, menu);
     s.ref(p.pausePanel, "PausePanel", &menu);
@@ -309,12 +314,25 @@ SceneObject& gameOver(kit::Scope& s, SceneObject& canvas) {
 
 void buildRunScene(Engine& e, const ArcSettings& arc) {
     auto sounds = runSounds();
-    const RunTemplates t = makeRunTemplates(sounds);
+    RunTemplates t = makeRunTemplates(sounds);
+    if (arc.hidesFile) {
+        // The arc's gray cube is its file: touched, it brings up the download screen.
+        t.grayCube = [cube = t.grayCube](Engine& en) -> SceneObject& {
+            SceneObject& o = cube(en);
+            o.add<file_script>();
+            return o;
+        };
+    }
     kit::Scope s(e);
 
-    camera(s, arc.look);
+    SceneObject& cam = camera(s, arc.look);
     SceneObject& canvas = s.add(ui::Rect{.name = "Canvas", .anchor = Anchor::Stretch}).object();
     hud(s, canvas);
+    {
+        kit::Scope ks(e);
+        kit::addSettings(ks, cam, nullptr, canvas);
+        if (arc.hidesFile) addDownloadScreen(ks, canvas);
+    }
     buildBackdrop(s, canvas, arc.look);
     wall(s, arc.look, "UpperWall", tags::kUpperWall, 1);
     wall(s, arc.look, "DownWall", tags::kDownWall, -1);
@@ -323,7 +341,9 @@ void buildRunScene(Engine& e, const ArcSettings& arc) {
     generator& gen = spawner(s, arc, t);
     s.add(kit::Node{.name = "Music",
                     .audio = kit::Audio{.clip = arc.tracks.music(*sounds), .volume = arc.tracks.musicVolume,
-                                        .loop = true, .playOnAwake = true}});
+                                        .loop = true, .playOnAwake = true}})
+        .add<MusicScript>()
+        .mix = arc.tracks.musicVolume;
 
     SceneObject& player = s.add(kit::Node{.name = "Player"});
     Main& ctl = player.add<Main>();

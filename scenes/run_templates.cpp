@@ -16,6 +16,7 @@
 #include "shell/rotator.h"
 #include "state/corridor.h"
 #include "state/tags.h"
+#include "terminal/settings.h"
 
 namespace af {
 
@@ -52,7 +53,9 @@ Template described(kit::Node root, Finish finish) {
 }
 
 void voice(kit::Scope& s, SceneObject& o, const std::shared_ptr<AudioClip>& clip, float volume) {
-    if (clip) s.add(kit::Audio{.clip = clip, .volume = volume, .playOnAwake = true}, o);
+    if (!clip) return;
+    s.add(kit::Audio{.clip = clip, .volume = volume, .playOnAwake = true}, o);
+    o.add<SoundScript>().mix = volume;  // the player's sound volume scales the mix
 }
 
 void scrolls(SceneObject& o) { o.add<move>().GlobalSpeed = true; }
@@ -304,7 +307,10 @@ Template makeEnemy(const char* name, float size, bool ownHp, float hp, Color hul
             Image& bar = s.at("BarFill", &root).add<Image>();
             bar.color = pal::kClear;
             bar.raycastTarget = false;
-            if (hit) s.add(kit::Audio{.clip = hit, .volume = 0.45f}, root);
+            if (hit) {
+                s.add(kit::Audio{.clip = hit, .volume = 0.45f}, root);
+                root.add<SoundScript>().mix = 0.45f;
+            }
             Animator& a = s.add(kit::Animator{.states = {{anims::kHurt, hurtClip}}}, root);
             destroyer& d = root.add<destroyer>();
             d.destructor = destroyers::kEnemy;

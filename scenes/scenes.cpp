@@ -3,7 +3,10 @@
 #include "platform/core/engine.h"
 #include "scenes/arcs.h"
 #include "scenes/boot_screens.h"
+#include "scenes/explorer.h"
 #include "scenes/launch.h"
+#include "scenes/lounge.h"
+#include "scenes/main_menu.h"
 #include "scenes/tutorial.h"
 
 namespace af {
@@ -15,6 +18,9 @@ void registerScenes(Engine& engine) {
     engine.registerScene("Tutorial", 4, buildTutorial);
     for (const ArcSettings& arc : arcTable())
         engine.registerScene(arc.id, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc); });
+    engine.registerScene("MainMenu", 10, buildMainMenu);
+    engine.registerScene("Explorer", 13, buildExplorer);
+    engine.registerScene("Lounge", 14, buildLounge);
 }
 
 const char* firstScene() { return "Launch"; }
