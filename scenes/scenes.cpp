@@ -7,9 +7,20 @@
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
 #include "scenes/main_menu.h"
+#include "scenes/screen_kit.h"
 #include "scenes/tutorial.h"
 
 namespace af {
+
+namespace {
+// The map and the arcs are where a later launch resumes.
+SceneBuilder resumable(SceneBuilder build) {
+    return [build](Engine& e) {
+        build(e);
+        screen::addResumePoint(e);
+    };
+}
+}  // namespace
 
 void registerScenes(Engine& engine) {
     engine.registerScene("Launch", 0, buildLaunch);
@@ -17,8 +28,8 @@ void registerScenes(Engine& engine) {
     engine.registerScene("Loading", 3, buildLoading);
     engine.registerScene("Tutorial", 4, buildTutorial);
     for (const ArcSettings& arc : arcTable())
-        engine.registerScene(arc.id, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc); });
-    engine.registerScene("MainMenu", 10, buildMainMenu);
+        engine.registerScene(arc.id, arc.buildIndex, resumable([&arc](Engine& e) { buildRunScene(e, arc); }));
+    engine.registerScene("MainMenu", 10, resumable(buildMainMenu));
     engine.registerScene("Explorer", 13, buildExplorer);
     engine.registerScene("Lounge", 14, buildLounge);
 }
