@@ -60,6 +60,7 @@ bool Engine::hasCurrent() { return gCurrent != nullptr; }
 SceneObject& Engine::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
     SceneObject& o = *objects_.back();
+    ++objectsCreated_;
     o.name_ = std::move(name);
     o.scene_ = loadingScene_.empty() ? activeScene_ : loadingScene_;
     if (parent) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,8 @@ public:
     template <class T>
     void findAllOfType(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    // Objects made since the engine was, counted as they are made.
+    std::uint64_t objectsCreated() const { return objectsCreated_; }
 
     // ---- scenes
     void registerScene(std::string name, int buildIndex, SceneBuilder builder);
@@ -196,6 +199,7 @@ private:
     bool quitRequested_ = false;
     bool profiling_ = false;
     Stats stats_;
+    std::uint64_t objectsCreated_ = 0;
     bool anyDestroyed_ = false;
     bool behavioursDirty_ = false;
     Engine* previous_ = nullptr;
