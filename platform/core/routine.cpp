@@ -1,5 +1,6 @@
 #include "platform/core/routine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -16,15 +17,17 @@ constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
 struct FreeLists {
     std::vector<void*> lists[kClasses];
+    std::size_t made[kClasses] = {};
     ~FreeLists() {
         for (auto& list : lists)
             for (void* p : list) ::operator delete(p);
     }
 };
-std::vector<void*>& freeList(std::size_t cls) {
-    static FreeLists pool;
-    return pool.lists[cls];
+FreeLists& pool() {
+    static FreeLists p;
+    return p;
 }
+std::vector<void*>& freeList(std::size_t cls) { return pool().lists[cls]; }
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -36,6 +39,8 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
+    // Room on the free list for every frame of the class, so that giving one back never allocates.
+    if (++pool().made[cls] > list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * pool().made[cls]));
     return ::operator new(cls * kClass);
 }
 

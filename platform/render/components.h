@@ -227,6 +227,7 @@ private:
     struct State {
         std::string name;
         AnimClip clip;
+        std::vector<Ref<SceneObject>> targets;  // of each track, found on first use
     };
     struct Layer {
         int state = -1;
@@ -234,7 +235,8 @@ private:
         float lastEventTime = -1;
     };
     void enter(Layer& layer, int state);
-    void apply(const State& s, float t);
+    void apply(State& s, float t);
+    SceneObject* target(State& s, std::size_t track);
     std::vector<State> states_;
     std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
