@@ -60,7 +60,7 @@ bool Engine::hasCurrent() { return gCurrent != nullptr; }
 SceneObject& Engine::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
     SceneObject& o = *objects_.back();
-    ++objectsCreated_;
+    o.serial_ = objectsCreated_++;
     o.name_ = std::move(name);
     o.scene_ = loadingScene_.empty() ? activeScene_ : loadingScene_;
     if (parent) {
@@ -97,6 +97,10 @@ void Engine::destroy(SceneObject& obj) {
         for (auto& c : o.components_) c->destroyed_ = true;
     });
     cancelRoutinesUnder(obj);
+    if (!obj.queued_) {
+        obj.queued_ = true;
+        removalQueue_.push_back(&obj);
+    }
     anyDestroyed_ = true;
 }
 
@@ -104,6 +108,10 @@ void Engine::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     if (auto* b = asBehaviour(&c)) stopRoutines(*b);
+    if (SceneObject& o = *c.owner_; !o.queued_) {
+        o.queued_ = true;
+        removalQueue_.push_back(&o);
+    }
     anyDestroyed_ = true;
 }
 
@@ -327,14 +335,33 @@ void Engine::frame(float realDeltaSeconds) {
     for (auto* s : subsystems_) s->render(*this);
 }
 
+// The queued objects and every object under a destroyed one, once each, in creation
+// order: the order a scan of all objects would meet them in.
+void Engine::collectRemoved(std::vector<SceneObject*>& out) {
+    out.clear();
+    for (SceneObject* root : removalQueue_) {
+        if (!root->destroyed_) {
+            out.push_back(root);  // only some of its components go
+            continue;
+        }
+        forSubtree(*root, [&](SceneObject& o) { out.push_back(&o); });
+    }
+    std::sort(out.begin(), out.end(), [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void Engine::removeDestroyed() {
     while (anyDestroyed_) {
         anyDestroyed_ = false;
-        // Last callbacks first, while everything is still in place.
+        // Last callbacks first, while everything is still in place; only what was
+        // destroyed before this pass hears them.
         // Reused between frames; a nested removal (a load from onDestroy) just gets a fresh one.
         std::vector<Behaviour*> ending;
         ending.swap(endingScratch_);
-        for (auto& o : objects_)
+        std::vector<SceneObject*> dead;
+        dead.swap(removalScratch_);
+        collectRemoved(dead);
+        for (SceneObject* o : dead)
             for (auto& c : o->components_)
                 if (c->destroyed_)
                     if (auto* b = asBehaviour(c.get())) ending.push_back(b);
@@ -345,29 +372,39 @@ void Engine::removeDestroyed() {
             }
             if (b->awoken_ && (b->callbacks_ & kOnDestroy)) b->onDestroy();
         }
+        // Everything destroyed by now goes, what those callbacks destroyed included.
+        collectRemoved(dead);
+        removalQueue_.clear();
         auto gone = [](Behaviour* b) { return b->destroyed(); };
         std::erase_if(unstarted_, gone);
         std::erase_if(fixedUpdates_, gone);
         std::erase_if(updates_, gone);
         std::erase_if(lateUpdates_, gone);
-        for (auto& o : objects_) {
+        for (SceneObject* o : dead) {
+            o->queued_ = false;
             for (auto& c : o->components_)
                 if (c->destroyed_)
                     for (auto* s : subsystems_) s->componentRemoved(*c);
             if (!o->destroyed_)
                 std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
         }
-        for (auto& o : objects_) {
+        for (SceneObject* o : dead) {
             if (!o->destroyed_) continue;
             if (o->parent_ && !o->parent_->destroyed_) {
                 auto& siblings = o->parent_->children_;
-                siblings.erase(std::remove(siblings.begin(), siblings.end(), o.get()), siblings.end());
+                siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
             }
         }
-        std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
-        std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+        if (!createdDuringBuild_.empty())
+            std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
+        bool anyObject = false;
+        for (SceneObject* o : dead) anyObject = anyObject || o->destroyed_;
+        if (anyObject)
+            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
         ending.clear();
         endingScratch_.swap(ending);
+        dead.clear();
+        removalScratch_.swap(dead);
     }
 }
 

@@ -166,6 +166,7 @@ private:
     void applySceneChange();
     void performLoad(const std::string& name);
     void removeDestroyed();
+    void collectRemoved(std::vector<SceneObject*>& out);
     void flushCreated();
     void awakeObject(SceneObject& o);
     void enableSubtree(SceneObject& o);
@@ -183,6 +184,9 @@ private:
     std::vector<Invocation> invocations_, newInvocations_;
     std::vector<SceneObject*> createdDuringBuild_;
     std::vector<Behaviour*> endingScratch_;
+    // Removal looks only at these: roots destroyed this frame and the owners of destroyed
+    // components, then the objects under them (in creation order).
+    std::vector<SceneObject*> removalQueue_, removalScratch_;
     std::vector<Subsystem*> subsystems_;
     std::vector<std::function<void()>> sceneChangeListeners_;
     std::vector<SceneInfo> scenes_;
