@@ -26,6 +26,12 @@ void forSubtree(SceneObject& o, F&& f) {
 inline bool Engine::runnable(const Behaviour* b) { return b->enabledNow_ && !b->destroyed(); }
 
 Engine::Engine() {
+    // What a busy scene keeps running at once; growing past it is rare.
+    routines_.reserve(512);
+    newRoutines_.reserve(128);
+    endingScratch_.reserve(256);
+    removalQueue_.reserve(256);
+    removalScratch_.reserve(256);
     previous_ = gCurrent;
     gCurrent = this;
     const auto seed = static_cast<std::uint64_t>(

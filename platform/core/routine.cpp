@@ -15,12 +15,15 @@ namespace {
 // Size classes of 64 bytes up to 2 KiB; larger frames go to the heap.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
+// Frames are carved from chunks, a few dozen at a time, so that a run whose routines
+// grow in number allocates seldom, and never to give a frame back.
+constexpr std::size_t kPerChunk = 32;
 struct FreeLists {
     std::vector<void*> lists[kClasses];
     std::size_t made[kClasses] = {};
+    std::vector<void*> chunks;
     ~FreeLists() {
-        for (auto& list : lists)
-            for (void* p : list) ::operator delete(p);
+        for (void* c : chunks) ::operator delete(c);
     }
 };
 FreeLists& pool() {
@@ -39,9 +42,14 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    // Room on the free list for every frame of the class, so that giving one back never allocates.
-    if (++pool().made[cls] > list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * pool().made[cls]));
-    return ::operator new(cls * kClass);
+    FreeLists& p = pool();
+    p.made[cls] += kPerChunk;
+    list.reserve(p.made[cls]);  // room for every frame of the class to come back
+    if (p.chunks.size() == p.chunks.capacity()) p.chunks.reserve(std::max<std::size_t>(16, 2 * p.chunks.size()));
+    auto* chunk = static_cast<char*>(::operator new(cls * kClass * kPerChunk));
+    p.chunks.push_back(chunk);
+    for (std::size_t i = kPerChunk; i-- > 1;) list.push_back(chunk + i * cls * kClass);
+    return chunk;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {

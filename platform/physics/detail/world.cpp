@@ -19,6 +19,13 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     // A sleeping body's contacts are not updated, and moving a body by its transform does
     // not wake it: a sleeping trigger would miss what is placed on it.
     world_.SetAllowSleeping(false);
+    // Contact lists keep their room from step to step; this is what a busy run needs.
+    constexpr std::size_t kContacts = 1024;
+    log_.begun.reserve(kContacts);
+    log_.ended.reserve(kContacts);
+    triggerEnters_.reserve(kContacts);
+    triggerStays_.reserve(kContacts);
+    collisionEnters_.reserve(kContacts);
 }
 
 PhysicsSystem::World::~World() {
