@@ -1,9 +1,9 @@
-# make play | make test | make bench | make asan
+# make play | make test | make bench | make asan | make package | make screenshots
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: setup build play test bench asan clean
+.PHONY: setup build play test bench asan package screenshots clean
 
 setup:
 	@tools/setup.sh
@@ -25,6 +25,12 @@ asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DARCFLIP_SANITIZE=ON -DARCFLIP_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+screenshots: build
+	tools/make-screenshots.sh $(BUILD)/arcflip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -4,6 +4,8 @@
 #include "loadout/music_pitch.h"
 #include "run/generator.h"
 #include "run/player2.h"
+#include "shell/glitch.h"
+#include "terminal/settings.h"
 
 namespace af {
 
@@ -13,6 +15,8 @@ void resetProcessValues() {
     musicState::MusicPitch = 1.0f;
     ads::tryShowAd = nullptr;
     ads::showRewardAd = nullptr;
+    GlitchText::isCreated = false;
+    resetSettingsValues();
 }
 
 }  // namespace af
