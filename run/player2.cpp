@@ -1,6 +1,6 @@
 #include "run/player2.h"
 
-#include "loadout/music_pitch.h"
+#include "loadout/music.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/store/store.h"
@@ -19,7 +19,11 @@ constexpr float kRecoveryScale = 0.6f;
 constexpr float kRecoverySeconds = 1.2f;
 }  // namespace
 
-void player2::awake() { zikuAnim = object().get<Animator>(); }
+void player2::awake() {
+    zikuAnim = object().get<Animator>();
+    // What kept the last run invulnerable (an escape, a shield) ended with its scene.
+    godMode = false;
+}
 
 Body* player2::body() const {
     for (SceneObject* o = &object(); o; o = o->parent())
@@ -84,7 +88,7 @@ Routine player2::Recovering() {
     if (AudioSource* m = MusicComp.get()) m->pitch = kRecoveryScale;
     co_await waitSeconds{kRecoverySeconds};
     engine().time().timeScale = 1;
-    if (AudioSource* m = MusicComp.get()) m->pitch = musicState::MusicPitch;
+    if (AudioSource* m = MusicComp.get()) m->pitch = music::MusicPitch;
     godMode = false;
     Log::write("Godmode is OFF");
 }

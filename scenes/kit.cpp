@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "shell/language.h"
 
 namespace af::kit {
 
@@ -90,7 +91,7 @@ void Scope::children(const std::vector<Piece>& list, SceneObject& parent) {
 }
 
 void Scope::showText(SceneObject& o, af::Text& t, const TextPair& text) {
-    t.text = text.en;
+    t.text = inForce(text);
     // A text that reads the same in both languages is left to whoever rewrites it.
     if (text.en != text.ru) o.add<Bilingual>().text = text;
 }

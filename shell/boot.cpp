@@ -4,14 +4,16 @@
 #include "platform/core/time.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
+#include "terminal/settings.h"
 
 namespace af {
 
 namespace {
 
-const std::string kFadeIn = "Fade_in";
-const std::string kTurnOn = "Turn_on";
-const std::string kTurnOff = "Turn_off";
+// Kept as strings so that playing them every frame copies nothing.
+const std::string kFadeIn = progress::kFadeIn;
+const std::string kTurnOn = progress::kTurnOn;
+const std::string kTurnOff = progress::kTurnOff;
 
 void play(const Ref<Animator>& a, const std::string& state) {
     if (Animator* an = a.get()) an->play(state);
@@ -89,7 +91,7 @@ Routine progress::Starting() {
     co_await waitSeconds{left(begin, 2.0)};
     play(BlackScreen, kTurnOn);
     co_await waitSeconds{left(begin, 2.2)};
-    prefs().setString(keys::kGraphicsPreset, "2");
+    GraphicsScript::Refresh("2");
     prefs().setInt(keys::kFpsLock, 999);
     ScreenDrop();
     play(BlackScreen, kTurnOff);
@@ -112,7 +114,11 @@ Routine progress::Starting() {
 void progress::ScreenDrop() {
     for (const auto& b : Buttoms) play(b, kTurnOn);
     activate(BackendConsole, false);
-    if (SceneObject* t = LangText.get()) t->setLocalPosition({200, -6, 0});
+    if (SceneObject* t = LangText.get()) {
+        // A UI object is placed by its rectangle, as position tracks place it.
+        if (UiRect* r = t->get<UiRect>()) r->anchoredPosition = {200, -6};
+        else t->setLocalPosition({200, -6, 0});
+    }
 }
 
 Routine progress::LoadingGame() {

@@ -26,6 +26,11 @@ public:
     Ref<Text> Console;
     Ref<Animator> WhiteScreen, BlackScreen, Loading;  // fetched at creation
 
+    // The states the boot screen's animators play.
+    static constexpr const char* kFadeIn = "Fade_in";
+    static constexpr const char* kTurnOn = "Turn_on";
+    static constexpr const char* kTurnOff = "Turn_off";
+
     void awake() override;
     void update() override;
 

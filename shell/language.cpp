@@ -1,13 +1,29 @@
 #include "shell/language.h"
 
+#include "platform/core/engine.h"
 #include "platform/store/store.h"
 #include "shell/boot.h"
+#include "state/bilingual.h"
 #include "state/keys.h"
 
 namespace af {
 
 bool englishInForce() { return prefs().getString(keys::kLang) == keys::kEnglish; }
 bool russianInForce() { return prefs().getString(keys::kLang) == keys::kRussian; }
+
+const std::string& inForce(const TextPair& text) { return text.in(russianInForce()); }
+
+void showLanguage(Engine& e) {
+    const bool russian = russianInForce();
+    for (const auto& o : e.objects()) {
+        if (o->destroyed()) continue;
+        const Bilingual* pair = o->get<Bilingual>();
+        Text* t = pair ? o->get<Text>() : nullptr;
+        if (!t || (t->text != pair->text.en && t->text != pair->text.ru)) continue;
+        const std::string& want = pair->text.in(russian);
+        if (t->text != want) t->text = want;
+    }
+}
 
 void LANG::LANG_ENG() { prefs().setString(keys::kLang, ENG); }
 void LANG::LANG_RUS() { prefs().setString(keys::kLang, RUS); }
@@ -64,7 +80,7 @@ void esster_otherLang::choose(const char* value, const char* installedMessage) {
     }
     const std::string count = std::to_string(ClickCount);
     if (Text* c = console.get()) c->text.append(message).append(count);
-    if (Animator* t = ToastAnim.get()) t->play("Toaster_fading");
+    if (Animator* t = ToastAnim.get()) t->play(kToastState);
     if (Text* t = Toaster.get()) t->text = count;
     prefs().setString(keys::kLang, value);
     if (ClickCount == 0) {

@@ -8,7 +8,9 @@
 
 namespace af {
 
+class Engine;
 class progress;
+struct TextPair;
 
 // True when the stored language is English by the test most texts use (anything but
 // "ENG" is Russian, an absent key included).
@@ -16,6 +18,13 @@ bool englishInForce();
 // True when the stored language is Russian by the test of the authored texts (only
 // "Standard" is Russian).
 bool russianInForce();
+
+// The form of a two-language text that shows: Russian only for "Standard", as for the
+// authored texts of `localizator`.
+const std::string& inForce(const TextPair& text);
+// Rewrites every two-language text of the loaded scenes, shown or not, to the language in
+// force; a text that a behaviour has rewritten since (neither form) is left alone.
+void showLanguage(Engine& e);
 
 // Two buttons' worth of language choice.
 class LANG final : public Behaviour {
@@ -77,6 +86,8 @@ public:
     static constexpr const char* kOneMore = "\n ";
     static constexpr const char* kErrorLine =
         "\n \u255C\u250C\u2563\u253C\u2591\u255B\u2560\u2593\u2588\u2580\u2558\u256A\u255B\u2563-_LANG_OTHER!";
+
+    static constexpr const char* kToastState = "Toaster_fading";
 
     void SetEnglish();
     void SetRussian();

@@ -20,7 +20,7 @@ inline TextPair tr(std::string en, std::string ru) { return {std::move(en), std:
 inline TextPair same(std::string text) { return {text, text}; }
 
 // Sits beside a Text built from a pair, so that switching the language can rewrite it.
-// The Text shows the English form until then.
+// The Text shows the form of the language in force when it is built.
 class Bilingual final : public Component {
 public:
     TextPair text;

@@ -223,10 +223,15 @@ SceneObject* Animator::target(State& s, std::size_t track) {
     return found;
 }
 
-void Animator::apply(State& s, float t) {
+void Animator::apply(State& s, float t, float before) {
     for (std::size_t i = 0; i < s.clip.tracks.size(); ++i) {
         const AnimTrack& track = s.clip.tracks[i];
         if (track.keys.empty()) continue;
+        // An active flag is written at the state's entry and where the track changes it,
+        // never held: code that hides the object in between keeps it hidden.
+        if (track.property == AnimProperty::Active && before >= 0 &&
+            (sample(track.keys, before) > 0.5f) == (sample(track.keys, t) > 0.5f))
+            continue;
         SceneObject* target = this->target(s, i);
         if (!target) {
             logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
@@ -295,7 +300,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         }
         layers_[li].time = t;
         layers_[li].lastEventTime = t;
-        apply(states_[sIndex], t);
+        apply(states_[sIndex], t, fromEvent);
 
         const auto& events = states_[sIndex].clip.events;
         if (events.empty()) continue;

@@ -235,7 +235,8 @@ private:
         float lastEventTime = -1;
     };
     void enter(Layer& layer, int state);
-    void apply(State& s, float t);
+    // `before` is the time applied last in this state, below 0 right after entering it.
+    void apply(State& s, float t, float before);
     SceneObject* target(State& s, std::size_t track);
     std::vector<State> states_;
     std::vector<AnimTransition> transitions_;

@@ -163,8 +163,12 @@ TEST_F(Flow, SaveRecordsThenResumes) {
         EXPECT_EQ(scene(), *c.opened ? c.opened : "A11_end");
         const bool logged = !Log::lines().empty() && Log::lines().front() == "SOhRANIL)))";
         EXPECT_EQ(logged, c.canSave);
-        if (c.canSave) EXPECT_FALSE(prefs().hasUnsavedChanges()) << "a resume point is written at once";
-        if (!*c.opened) EXPECT_EQ(s.scene, c.canLoad ? prefs().getInt(keys::kSavedScene) : c.scene);
+        if (c.canSave) {
+            EXPECT_FALSE(prefs().hasUnsavedChanges()) << "a resume point is written at once";
+        }
+        if (!*c.opened) {
+            EXPECT_EQ(s.scene, c.canLoad ? prefs().getInt(keys::kSavedScene) : c.scene);
+        }
     }
 }
 
