@@ -86,14 +86,14 @@ void Engine::build(const std::function<void()>& fn) {
 
 SceneObject& Engine::instantiate(const Template& t, Vec3 position, float rotationDeg, SceneObject* parent) {
     assert(t && "instantiating an empty template");
-    SceneObject* root = nullptr;
-    build([&] {
-        root = &t(*this);
-        if (parent) root->setParent(parent, false);
-        root->setPosition(position);
-        root->setRotation(rotationDeg);
-    });
-    return *root;
+    // A build scope of its own, without wrapping the steps in a std::function.
+    ++buildDepth_;
+    SceneObject& root = t(*this);
+    if (parent) root.setParent(parent, false);
+    root.setPosition(position);
+    root.setRotation(rotationDeg);
+    if (--buildDepth_ == 0) flushCreated();
+    return root;
 }
 
 void Engine::destroy(SceneObject& obj) {
@@ -169,10 +169,16 @@ void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
 }
 
 void Engine::flushCreated() {
+    // The scratch lists are lent out for the call; an awake that builds again (a nested
+    // flush) finds them empty and uses lists of its own.
+    std::vector<SceneObject*> batch;
+    std::vector<Behaviour*> woken;
+    batch.swap(batchScratch_);
+    woken.swap(wokenScratch_);
     while (!createdDuringBuild_.empty()) {
-        std::vector<SceneObject*> batch;
+        batch.clear();
         batch.swap(createdDuringBuild_);
-        std::vector<Behaviour*> woken;
+        woken.clear();
         for (auto* o : batch) {
             if (o->destroyed_ || !o->activeInHierarchy_) continue;
             for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -189,6 +195,12 @@ void Engine::flushCreated() {
             if (b->callbacks_ & kOnEnable) b->onEnable();
         }
     }
+    batch.clear();
+    woken.clear();
+    // The batch went back as createdDuringBuild_'s storage; keep whichever is larger.
+    if (batch.capacity() > createdDuringBuild_.capacity()) batch.swap(createdDuringBuild_);
+    batchScratch_.swap(batch);
+    wokenScratch_.swap(woken);
 }
 
 void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {

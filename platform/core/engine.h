@@ -182,7 +182,8 @@ private:
     std::vector<Behaviour*> fixedUpdates_, updates_, lateUpdates_;
     std::vector<RoutineEntry> routines_, newRoutines_;
     std::vector<Invocation> invocations_, newInvocations_;
-    std::vector<SceneObject*> createdDuringBuild_;
+    std::vector<SceneObject*> createdDuringBuild_, batchScratch_;
+    std::vector<Behaviour*> wokenScratch_;
     std::vector<Behaviour*> endingScratch_;
     // Removal looks only at these: roots destroyed this frame and the owners of destroyed
     // components, then the objects under them (in creation order).
