@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/providers.h"
 #include "app/script.h"
 #include "platform/core/log.h"
 #include "platform/folders.h"
@@ -157,6 +158,7 @@ int runApp(int argc, char** argv) {
         engine.visualRandom().reseed(*opt.seed ^ 0x9e3779b97f4a7c15ULL);
     }
 
+    auto providers = std::make_unique<Providers>(engine, opt, storePath);
     registerScenes(engine);
     std::string scene;
     if (!resolveScene(engine, opt.scene, scene)) {
@@ -188,6 +190,7 @@ int runApp(int argc, char** argv) {
                    (saved ? "; the save is written" : "; the save could not be written"));
         rc = 128 + sig;
     }
+    providers.reset();
     rt.reset();
     Log::closeFile();
     return rc;

@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
         line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
+    if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
+        line("glitch_frame_us", counter(glitch, "glitch_frame_us"), "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,10 @@
 
 #include "platform/core/engine.h"
 #include "scenes/boot_screens.h"
+#include "scenes/explorer.h"
 #include "scenes/launch.h"
+#include "scenes/lounge.h"
+#include "scenes/main_menu.h"
 #include "scenes/run_scene.h"
 #include "scenes/tutorial.h"
 
@@ -23,6 +26,9 @@ void registerScenes(Engine& engine) {
         s.arcId = kRunScene;
         buildRunScene(e, s);
     });
+    engine.registerScene("MainMenu", 10, buildMainMenu);
+    engine.registerScene("Explorer", 13, buildExplorer);
+    engine.registerScene("Lounge", 14, buildLounge);
 }
 
 const char* firstScene() { return "Launch"; }
