@@ -128,6 +128,13 @@ using Signal = std::vector<std::function<void()>>;
 inline void emit(const Signal& s) {
     for (std::size_t i = 0; i < s.size(); ++i) s[i]();
 }
+// The same for a signal of `owner`: stops once the owner is gone, since a handler that
+// loads a scene at once outside a frame removes the very component it was called from.
+template <class T>
+void emit(const Signal& s, T& owner) {
+    const Ref<T> alive(&owner);
+    for (std::size_t i = 0; alive && i < s.size(); ++i) s[i]();
+}
 
 // Press, release and click go to the button under the pointer. A button that is not
 // interactable ignores them all.
