@@ -175,6 +175,7 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     const json lost = store("lost.json");
     EXPECT_EQ(lost["tryCount"]["value"], 4);
     EXPECT_EQ(lost["local"]["value"], "arc_TEMP0");
+    EXPECT_EQ(lost["LVL"]["value"], "ZIKU_ARKADE") << "a later launch goes through the boot screen";
     EXPECT_TRUE(shown(scene("lost.scene"), "GameOver"));
 
     // The same save, launched again: no start button, no installer, back where the player was.
@@ -196,6 +197,31 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     scene("resumed.scene", &in);
     EXPECT_EQ(in, "arc_TEMP0");
     EXPECT_EQ(store("resumed.json")["tryCount"]["value"], 4) << "nothing was reset";
+}
+
+TEST_F(FirstStart, AFirstStartLeftDuringTheStoryResumesAtTheTutorial) {
+    const auto first = play("frames 2\nclick StartButton\nwait 5.1\n"
+                            "click RussianButton\nframes 1\n"  // English was in force: the count starts over
+                            "click RussianButton\nframes 1\nclick RussianButton\nframes 1\nclick RussianButton\n"
+                            "frames 1\nclick ErrorIgnore\nwait 8\n" +
+                            dump("store", "story.json") + "quit\n");
+    ASSERT_TRUE(first.finished) << first.err;
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const json story = store("story.json");
+    EXPECT_EQ(story["lang"]["value"], "Standard");
+    EXPECT_EQ(story["Loaded"]["value"], 1);
+    EXPECT_EQ(story["LVL"]["value"], "Tutorial");
+
+    const auto second = play("frames 2\n" + dump("scene", "relaunch.scene") + "wait 5.1\n" +
+                             dump("scene", "resumed.scene") + "quit\n");
+    ASSERT_TRUE(second.finished) << second.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    std::string in;
+    EXPECT_FALSE(shown(scene("relaunch.scene", &in), "StartButton"));
+    EXPECT_EQ(in, "Launch");
+    auto resumed = scene("resumed.scene", &in);
+    EXPECT_EQ(in, "Tutorial");
+    EXPECT_EQ(text(resumed, "TutorialTitle"), "ТЕСТОВЫЙ ПОЛЁТ") << "built in the language in force";
 }
 
 }  // namespace
