@@ -11,6 +11,7 @@
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
 #include "run/generator.h"
+#include "scenes/arcs.h"
 #include "scenes/run_scene.h"
 #include "scenes/scenes.h"
 #include "terminal/files.h"
@@ -125,12 +126,8 @@ namespace af {
 namespace {
 
 TEST_F(MapScenes, ArcThatHidesAFileCarriesTheDownloadScreen) {
-    engine.registerScene("FileArc", 40, [](Engine& e) {
-        RunSceneSettings s;
-        s.arcId = "FileArc";
-        s.hidesFile = true;
-        buildRunScene(e, s);
-    });
+    static const ArcSettings arc{.id = "FileArc", .buildIndex = 40, .hidesFile = true};
+    engine.registerScene(arc.id, arc.buildIndex, [](Engine& e) { buildRunScene(e, arc); });
     ASSERT_TRUE(engine.loadScene("FileArc"));
     frames(2);
     EXPECT_TRUE(referencesResolved());
