@@ -80,10 +80,25 @@ int main(int argc, char** argv) {
         line("fixed_step_us", counter(run, "fixed_step_us"), "us");
         line("live_objects", counter(run, "live_objects"), "objects");
     }
+    const auto* churn5 = find(reporter, "BM_Churn/5000");
+    const auto* churn10 = find(reporter, "BM_Churn/10000");
+    if (churn5) line("churn_frame_us_5k", churn5->ns / 1e3, "us");
+    if (churn10) line("churn_frame_us_10k", churn10->ns / 1e3, "us");
+    if (churn5 && churn10) line("churn_10k_vs_5k", churn10->ns / churn5->ns, "x");
+    if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
+        line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
         line("glitch_frame_us", counter(glitch, "glitch_frame_us"), "us");
+    const auto* emptyConsole = find(reporter, "BM_ConsoleFrame/0/");
+    const auto* fullConsole = find(reporter, "BM_ConsoleFrame/10000/");
+    if (emptyConsole && fullConsole && counter(emptyConsole, "frame_ms") > 0)
+        line("console_frame_vs_empty", counter(fullConsole, "frame_ms") / counter(emptyConsole, "frame_ms"), "x");
+    const auto* screenful = find(reporter, "BM_ConsoleFrame/20/");
+    if (screenful && fullConsole && counter(screenful, "frame_ms") > 0)
+        line("console_frame_vs_screenful", counter(fullConsole, "frame_ms") / counter(screenful, "frame_ms"), "x");
+    if (const auto* menu = find(reporter, "BM_MenuLoad")) line("menu_load_ms", counter(menu, "menu_load_ms"), "ms");
     if (const auto* save = find(reporter, "BM_SaveCommit50Keys"))
         line("save_commit_p99_ms", counter(save, "save_commit_p99_ms"), "ms");
     benchmark::Shutdown();

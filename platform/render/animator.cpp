@@ -52,6 +52,22 @@ SceneObject* resolve(SceneObject& root, std::string_view path) {
     return at;
 }
 
+// Whether `o` still sits at `path` below `root`: its name and its parents' match the
+// path's parts from the end, without looking at any sibling.
+bool stillAt(const SceneObject& o, const SceneObject& root, std::string_view path) {
+    const SceneObject* at = &o;
+    while (!path.empty()) {
+        const std::size_t cut = path.rfind('/');
+        const std::string_view part = cut == std::string_view::npos ? path : path.substr(cut + 1);
+        path = cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut);
+        if (part.empty()) continue;
+        if (at == &root || at->destroyed() || at->name() != part) return false;
+        at = at->parent();
+        if (!at) return false;
+    }
+    return at == &root;
+}
+
 Color* colorOf(SceneObject& o) {
     if (auto* s = o.get<Shape>()) return &s->color;
     if (auto* t = o.get<Text>()) return &t->color;
@@ -123,20 +139,31 @@ const Animator* gFiring = nullptr;
 
 }  // namespace
 
-void Animator::addState(std::string name, AnimClip clip) {
-    assert(gFiring != this && "adding a state from one of its own events");
+std::shared_ptr<const AnimClip> shareClip(AnimClip clip) {
     for (auto& track : clip.tracks)
         std::stable_sort(track.keys.begin(), track.keys.end(),
                          [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     for (auto& e : clip.events) e.time = std::clamp(e.time, 0.0f, std::max(clip.duration, 0.0f));
     std::stable_sort(clip.events.begin(), clip.events.end(),
                      [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+    return std::make_shared<const AnimClip>(std::move(clip));
+}
+
+void Animator::addState(std::string name, AnimClip clip) { addState(std::move(name), shareClip(std::move(clip))); }
+
+void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) {
+    assert(gFiring != this && "adding a state from one of its own events");
+    assert(clip && "a state without a clip");
+    // Room for the base layer now, so that the first frame it plays in allocates nothing.
+    layers_.reserve(1);
+    const std::size_t tracks = clip->tracks.size();
     for (auto& s : states_)
         if (s.name == name) {
             s.clip = std::move(clip);
+            s.targets.assign(tracks, nullptr);
             return;
         }
-    states_.push_back({std::move(name), std::move(clip)});
+    states_.push_back({std::move(name), std::move(clip), std::vector<Ref<SceneObject>>(tracks)});
 }
 
 void Animator::addTransition(AnimTransition t) { transitions_.push_back(std::move(t)); }
@@ -193,15 +220,26 @@ void Animator::enter(Layer& layer, int state) {
     layer.lastEventTime = -1;  // events at time 0 fire on the first advance
 }
 
-void Animator::apply(const State& s, float t, float before) {
-    for (const auto& track : s.clip.tracks) {
+// A track keeps the object its path led to while that object lasts and is still where
+// the path says: names are looked up again only after a change.
+SceneObject* Animator::target(State& s, std::size_t track) {
+    if (SceneObject* bound = s.targets[track].get(); bound && stillAt(*bound, object(), s.clip->tracks[track].path))
+        return bound;
+    SceneObject* found = resolve(object(), s.clip->tracks[track].path);
+    s.targets[track] = found;
+    return found;
+}
+
+void Animator::apply(State& s, float t, float before) {
+    for (std::size_t i = 0; i < s.clip->tracks.size(); ++i) {
+        const AnimTrack& track = s.clip->tracks[i];
         if (track.keys.empty()) continue;
         // An active flag is written at the state's entry and where the track changes it,
         // never held: code that hides the object in between keeps it hidden.
         if (track.property == AnimProperty::Active && before >= 0 &&
             (sample(track.keys, before) > 0.5f) == (sample(track.keys, t) > 0.5f))
             continue;
-        SceneObject* target = resolve(object(), track.path);
+        SceneObject* target = this->target(s, i);
         if (!target) {
             logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
                     track.path + "'");
@@ -250,8 +288,8 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         const int si = layers_[li].state;
         if (si < 0) continue;
         const auto sIndex = static_cast<std::size_t>(si);
-        const float duration = std::max(states_[sIndex].clip.duration, 0.0f);
-        const bool loop = states_[sIndex].clip.loop && duration > 0;
+        const float duration = std::max(states_[sIndex].clip->duration, 0.0f);
+        const bool loop = states_[sIndex].clip->loop && duration > 0;
         const float fromEvent = layers_[li].lastEventTime;
         // A finished one-shot holds its last pose without rewriting it, so game code may
         // take the objects over afterwards.
@@ -271,7 +309,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         layers_[li].lastEventTime = t;
         apply(states_[sIndex], t, fromEvent);
 
-        const auto& events = states_[sIndex].clip.events;
+        const auto& events = states_[sIndex].clip->events;
         if (events.empty()) continue;
         // A frame can cross the loop point more than once; each pass fires its events
         // once, but a runaway step is cut short rather than firing without end.
@@ -281,10 +319,11 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         gFiring = this;
         bool interrupted = false;
         auto fire = [&](float after, float upTo) {
-            for (std::size_t ei = 0; ei < states_[sIndex].clip.events.size() && !interrupted; ++ei) {
-                const AnimEvent& e = states_[sIndex].clip.events[ei];
+            for (std::size_t ei = 0; ei < states_[sIndex].clip->events.size() && !interrupted; ++ei) {
+                const AnimEvent& e = states_[sIndex].clip->events[ei];
                 if (e.time <= after || e.time > upTo) continue;
                 if (e.fn) e.fn();
+                if (e.onAnimator) e.onAnimator(*this);
                 // An event that played a state (this one again included) ends this pass.
                 interrupted = layers_[li].state != si || layers_[li].lastEventTime < 0;
             }

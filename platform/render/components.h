@@ -128,6 +128,13 @@ using Signal = std::vector<std::function<void()>>;
 inline void emit(const Signal& s) {
     for (std::size_t i = 0; i < s.size(); ++i) s[i]();
 }
+// The same for a signal of `owner`: stops once the owner is gone, since a handler that
+// loads a scene at once outside a frame removes the very component it was called from.
+template <class T>
+void emit(const Signal& s, T& owner) {
+    const Ref<T> alive(&owner);
+    for (std::size_t i = 0; alive && i < s.size(); ++i) s[i]();
+}
 
 // Press, release and click go to the button under the pointer. A button that is not
 // interactable ignores them all.
@@ -188,9 +195,14 @@ struct AnimTrack {
     std::vector<Keyframe> keys;  // linear between keys, held past the ends
 };
 
+class Animator;
+
+// `fn` suits a clip made for one animator; a clip shared by many uses `onAnimator`, which
+// is told whose playback reached the event.
 struct AnimEvent {
     float time;
     std::function<void()> fn;
+    std::function<void(Animator&)> onAnimator{};
 };
 
 struct AnimClip {
@@ -199,6 +211,10 @@ struct AnimClip {
     std::vector<AnimTrack> tracks;
     std::vector<AnimEvent> events;
 };
+
+// A clip ready to be shared by any number of animators: keys and events sorted by time,
+// events clamped into the clip.
+std::shared_ptr<const AnimClip> shareClip(AnimClip clip);
 
 // Switches from `from` (empty: any state) to `to` when the boolean `parameter` equals `value`.
 struct AnimTransition {
@@ -211,6 +227,7 @@ public:
     bool unscaledTime = false;  // plays on while the time scale is 0
 
     void addState(std::string name, AnimClip clip);
+    void addState(std::string name, std::shared_ptr<const AnimClip> clip);  // from shareClip
     void addTransition(AnimTransition t);
     void setDefaultState(std::string name);  // entered when the animator first runs
     bool hasState(const std::string& name) const;
@@ -226,7 +243,8 @@ public:
 private:
     struct State {
         std::string name;
-        AnimClip clip;
+        std::shared_ptr<const AnimClip> clip;
+        std::vector<Ref<SceneObject>> targets;  // of each track, found on first use
     };
     struct Layer {
         int state = -1;
@@ -235,7 +253,8 @@ private:
     };
     void enter(Layer& layer, int state);
     // `before` is the time applied last in this state, below 0 right after entering it.
-    void apply(const State& s, float t, float before);
+    void apply(State& s, float t, float before);
+    SceneObject* target(State& s, std::size_t track);
     std::vector<State> states_;
     std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
