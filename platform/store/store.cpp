@@ -169,6 +169,7 @@ Store::~Store() {
     // A clean exit leaves no log to replay, whoever opens the save next.
     emptyLog();
     closeDb();
+    if (saveFd_ >= 0) ::close(saveFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
     if (current_ == this) current_ = nullptr;
 }
@@ -193,8 +194,28 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) 
                                      : "cannot lock the save " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (!store->attach(error)) return nullptr;
+    if (!store->lockSave(error) || !store->attach(error)) return nullptr;
     return store;
+}
+
+// The save's own inode is locked as well: a hard or symbolic link to it, or a deleted
+// lock file, must not let a second instance in. Closing this descriptor would drop
+// SQLite's locks on the same file, so it closes only after the connection has.
+bool Store::lockSave(std::string& error) {
+    if (saveFd_ >= 0) ::close(saveFd_);
+    saveFd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (saveFd_ < 0 && (errno == EACCES || errno == EROFS)) saveFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (saveFd_ < 0) {
+        error = errno == EISDIR ? "the save " + path_ + " is a folder, not a file"
+                                : "cannot open the save " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(saveFd_, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another arcflip is already running on this save: " + path_
+                                     : "cannot lock the save " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool Store::attach(std::string& error) {
@@ -227,6 +248,7 @@ bool Store::attach(std::string& error) {
     }
     Log::write("store: " + path_ + " is not a readable save (" + reason + "); moved it to " + aside +
                " and started an empty store");
+    if (!lockSave(error)) return false;
     if (load(reason, unreadable)) return true;
     error = "cannot create the save " + path_ + ": " + reason;
     return false;

@@ -123,6 +123,7 @@ private:
     bool writeChanges(std::string& error);
     void emptyLog();
     bool attach(std::string& error);
+    bool lockSave(std::string& error);
     bool load(std::string& reason, bool& unreadable);
     bool prepareWrites(std::string& error);
     bool reopenForWrites(std::string& error);
@@ -141,6 +142,7 @@ private:
     bool failing_ = false;
     long long flushes_ = 0;
     int lockFd_ = -1;
+    int saveFd_ = -1;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
 };

@@ -338,6 +338,33 @@ TEST_F(StoreTest, SecondInstanceOnTheSameSaveIsRefused) {
     EXPECT_EQ(again->getInt("Files"), 2);
 }
 
+TEST_F(StoreTest, EveryPathToASaveInUseIsRefused) {
+    auto first = openStore();
+    first->setInt("Files", 3);
+    first->save();
+    const std::string hard = (dir_ / "hard.db").string(), soft = (dir_ / "soft.db").string();
+    fs::create_hard_link(path_, hard);
+    fs::create_symlink(path_, soft);
+    for (const std::string& other : {hard, soft}) {
+        std::string error;
+        EXPECT_FALSE(Store::open(other, error)) << other;
+        EXPECT_EQ(error, "another arcflip is already running on this save: " + other);
+    }
+    // Nor does deleting the lock file let a second one in.
+    fs::remove(path_ + ".lock");
+    std::string error;
+    EXPECT_FALSE(Store::open(path_, error));
+    EXPECT_NE(error.find("already running"), std::string::npos) << error;
+    EXPECT_EQ(first->getInt("Files"), 3);
+}
+
+TEST_F(StoreTest, FolderAsTheSaveGetsAClearMessage) {
+    std::string error;
+    fs::create_directories(dir_ / "folder.db");
+    EXPECT_FALSE(Store::open((dir_ / "folder.db").string(), error));
+    EXPECT_EQ(error, "the save " + (dir_ / "folder.db").string() + " is a folder, not a file");
+}
+
 TEST_F(StoreTest, MissingFolderGetsAClearMessage) {
     std::string error;
     const std::string path = (dir_ / "no-such-folder" / "store.db").string();
