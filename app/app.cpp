@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/providers.h"
 #include "app/script.h"
+#include "app/stdin_lines.h"
 #include "platform/core/log.h"
 #include "platform/folders.h"
 #include "platform/runtime.h"
@@ -176,7 +177,9 @@ int runApp(int argc, char** argv) {
     if (!opt.script.empty()) {
         AppHost host(*rt, opt.fps);
         PlayScript script(host, std::cout);
-        std::istream& in = opt.script == "-" ? std::cin : static_cast<std::istream&>(scriptFile);
+        StdinLines stdinLines([&rt] { rt->flush(); });
+        std::istream stdinStream(&stdinLines);
+        std::istream& in = opt.script == "-" ? stdinStream : static_cast<std::istream&>(scriptFile);
         if (script.run(in) == PlayScript::Outcome::Failed) {
             Log::write(script.failure());
             rc = kScriptFailed;
