@@ -1,9 +1,10 @@
-# make play | make test | make bench | make asan
+# make play | make test | make bench | make asan | make web | make web-test
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
 
-.PHONY: setup build play test bench asan clean
+.PHONY: setup build play test bench asan web web-test clean
 
 setup:
 	@tools/setup.sh
@@ -26,5 +27,18 @@ asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The game for the browser: the libraries are built once into a cache outside the tree
+# (tools/web-libs.sh), the game from the same sources into $(WEB_BUILD)/web/.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	@tools/setup.sh web
+	@prefix=$$(JOBS=$(JOBS) tools/web-libs.sh | tail -1) && \
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DARCFLIP_WEB_PREFIX="$$prefix" -DARCFLIP_TESTS=OFF -DARCFLIP_BENCH=OFF >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: web
+	@tools/web-test.sh $(WEB_BUILD)/web
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

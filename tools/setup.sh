@@ -5,6 +5,12 @@ pkgs=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libbox2d-dev libopenal-dev
       libsqlite3-dev libutf8proc-dev libfmt-dev libcli11-dev nlohmann-json3-dev
       fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev sqlite3 xvfb xauth)
+# `setup.sh web`: also the browser build's (the libraries' sources come from the archive's
+# source packages, SQLite's amalgamation is made with tcl) and its test's browser.
+if [ "${1:-}" = web ]; then
+  pkgs+=(emscripten ninja-build dpkg-dev tcl chromium)
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -403,6 +403,7 @@ bool Store::flush() {
         }
         if (failing_) Log::write("store: saved " + path_ + " again");
         failing_ = false;
+        if (writtenHook_) writtenHook_();
     }
     for (auto& entry : slots_) entry.second.dirty = false;
     dirtyCount_ = 0;
