@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${ARCFLIP_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arcflip-web}
 jobs=${JOBS:-$(nproc)}
-key=$( (cat "$0"; emcc --version | head -1) | sha256sum | cut -c1-12)
+key=$( (cat "$0" "$here"/web-libs/*.patch; emcc --version | head -1) | sha256sum | cut -c1-12)
 prefix=$cache/prefix-$key
 if [ -f "$prefix/.done" ]; then
   echo "$prefix"
@@ -36,12 +36,18 @@ apto=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt"
       -o "Dir::State::Lists=$work/apt/lists" -o Debug::NoLocking=1)
 packages=(libsdl2 libsdl2-ttf libsdl2-image freetype sqlite3 box2d utf8proc fmtlib)
 apt-get "${apto[@]}" -qq update >>"$log" 2>&1
-mkdir -p "$work/src"
-(cd "$work/src" && apt-get "${apto[@]}" -qq source --download-only "${packages[@]}" >>"$log" 2>&1)
-for dsc in "$work"/src/*.dsc; do
-  (cd "$work/src" && dpkg-source --no-check -x "$dsc" >>"$log" 2>&1)
+# The downloads are kept: a fresh prefix needs no second download.
+mkdir -p "$cache/sources" "$work/src"
+(cd "$cache/sources" && apt-get "${apto[@]}" -qq source --download-only "${packages[@]}" >>"$log" 2>&1)
+for p in "${packages[@]}"; do
+  dsc=$(ls -t "$cache/sources/${p}_"*.dsc | head -1)
+  dpkg-source --no-check -x "$dsc" "$work/src/$p" >>"$log" 2>&1
 done
-srcdir() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -1; }
+srcdir() { echo "$work/src/$1"; }
+# Our own changes, each with its reason at its top.
+for patch in "$here"/web-libs/sdl2-*.patch; do
+  patch -d "$(srcdir libsdl2)" -p1 --forward <"$patch" >>"$log" 2>&1 || { echo "web libraries: $patch does not apply" >&2; exit 1; }
+done
 
 cmake_lib() {  # name source-dir cmake-options...
   local name=$1 src=$2
@@ -98,4 +104,6 @@ cmake_lib SDL2_image "$(srcdir libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IM
 
 touch "$prefix/.done"
 rm -rf "$work"
+# Prefixes of earlier versions of this script are of no more use.
+find "$cache" -maxdepth 1 -name 'prefix-*' ! -name "prefix-$key" -exec rm -rf {} +
 echo "$prefix"

@@ -40,8 +40,12 @@ function(arcflip_web_page target)
     "--preload-file=${font}@${font}"
     "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
+  set(page_files)
   foreach(f index.html page.js page.css icon.svg)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "$<TARGET_FILE_DIR:${target}>/${f}")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web/${f}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${CMAKE_BINARY_DIR}/web/${f}"
+      DEPENDS "${CMAKE_SOURCE_DIR}/web/${f}")
+    list(APPEND page_files "${CMAKE_BINARY_DIR}/web/${f}")
   endforeach()
+  add_custom_target(${target}_page ALL DEPENDS ${page_files})
 endfunction()
