@@ -1,10 +1,10 @@
-# make play | make test | make bench | make asan | make web | make web-test
+# make play | make test | make bench | make asan | make package | make screenshots | make web | make web-test
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WEB_BUILD ?= build-web
 
-.PHONY: setup build play test bench asan web web-test clean
+.PHONY: setup build play test bench asan package screenshots web web-test clean
 
 setup:
 	@tools/setup.sh
@@ -26,6 +26,12 @@ asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DARCFLIP_SANITIZE=ON -DARCFLIP_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+screenshots: build
+	tools/make-screenshots.sh $(BUILD)/arcflip
 
 # The game for the browser: the libraries are built once into a cache outside the tree
 # (tools/web-libs.sh), the game from the same sources into $(WEB_BUILD)/web/.

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "platform/core/log.h"
+#include "platform/folders.h"
 #include "platform/main_loop.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
@@ -117,13 +118,11 @@ int runWindow(std::unique_ptr<Runtime> owned, int fps) {
     return mainLoopBlocks() ? run->rc : 0;
 }
 
+// Empty when the user has no folder of their own: a save in a shared place (the current
+// folder) could be another account's, so the game asks for --store instead.
 std::string defaultStorePath() {
     const std::string folder = userDataFolder();
-    if (folder.empty()) {
-        Log::write("no per-user data folder; keeping the save in the current folder");
-        return "store.db";
-    }
-    return folder + "store.db";
+    return folder.empty() ? std::string() : folder + "store.db";
 }
 
 std::string defaultLogPath(const std::string& storePath) {
@@ -164,6 +163,10 @@ int runApp(int argc, char** argv) {
     }
 
     const std::string storePath = opt.store.empty() ? defaultStorePath() : opt.store;
+    if (storePath.empty()) {
+        Log::write("arcflip: no per-user data folder for the save; name one with --store PATH");
+        return kStoreRefused;
+    }
     const std::string logPath = opt.log.empty() ? defaultLogPath(storePath) : opt.log;
     // Before the store opens, so that what it says about a damaged save is in the file.
     if (!logPath.empty()) Log::openFile(logPath);

@@ -125,12 +125,4 @@ void installStopSignals() {
 
 int stopSignal() { return gStopSignal; }
 
-std::string userDataFolder() {
-    char* path = SDL_GetPrefPath("arcflip", "arcflip");
-    if (!path) return {};
-    std::string out(path);
-    SDL_free(path);
-    return out;
-}
-
 }  // namespace af

@@ -78,8 +78,4 @@ void installStopSignals();
 // The signal that asked the process to stop, 0 until one did.
 int stopSignal();
 
-// The platform's per-user data folder for the game, ending in a separator; empty when
-// the platform has none.
-std::string userDataFolder();
-
 }  // namespace af

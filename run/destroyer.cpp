@@ -4,6 +4,7 @@
 #include "platform/store/store.h"
 #include "run/main.h"
 #include "state/keys.h"
+#include "state/tags.h"
 
 namespace af {
 
@@ -27,26 +28,26 @@ void destroyer::start() {
 
 void destroyer::onTriggerEnter(Collider& other) {
     const std::string& tag = other.object().tag();
-    const bool enemy = destructor == "destroyer";
-    const bool bomb = destructor == "boom";
-    if (tag == "shield") {
+    const bool enemy = destructor == destroyers::kEnemy;
+    const bool bomb = destructor == destroyers::kBomb;
+    if (tag == tags::kShield) {
         if (enemy) TakeDamage(HP);
         else if (bomb) engine().destroy(object());
-    } else if (tag == "blackBullet") {
+    } else if (tag == tags::kBlackBullet) {
         if (enemy) startRoutine(BlackBullet());
-    } else if (tag == "ziku_shot") {
+    } else if (tag == tags::kShot) {
         if (enemy) {
             addFloat(keys::kHatingWin, kHatingWinStep);
             TakeDamage(prefs().getFloat(keys::kShotDamage));
         }
-    } else if (tag == "destroyer 2") {
+    } else if (tag == tags::kBombRemover) {
         if (bomb) {
             addFloat(keys::kHatingLose, kHatingLoseStep);
             engine().destroy(object());
         }
-    } else if (tag == "destroyer") {
+    } else if (tag == tags::kRemover) {
         engine().destroy(object());
-    } else if (tag == "ziku_lazer") {
+    } else if (tag == tags::kLaser) {
         TakeDamage(prefs().getFloat(keys::kLaserDamage));
     }
     if (tag == destructor) engine().destroy(object());
@@ -56,14 +57,14 @@ void destroyer::TakeDamage(float damage) {
     // A zero base or starting value (a scene HP of 0, or "EnemyHP" never published) would
     // turn the bar and the marker into infinities; they are left as they are then.
     if (Image* bar = ProgressBar.get(); bar && HPbase != 0) bar->object().setLocalScale({HP / HPbase, 1, 1});
-    if (Animator* a = animator.get()) a->play("hurt");
+    if (Animator* a = animator.get()) a->play(anims::kHurt);
     if (SceneObject* marker = HPbar.get()) {
         if (HPprogress != 0) {
             const float a = (1 / HPprogress) * damage * 10;
             const Vec3 s = marker->localScale();
             marker->setLocalScale({s.x + a, s.y + a, s.z + 1});
         }
-        if (Animator* shaking = anim.get()) shaking->play("Shaking");
+        if (Animator* shaking = anim.get()) shaking->play(anims::kShaking);
     }
     HP -= damage;
     startRoutine(CheckHp());
@@ -91,7 +92,7 @@ Routine destroyer::BlackBullet() {
 }
 
 void destroyer::SelfDestroy() {
-    if (!dedEffect || destructor != "destroyer") return;
+    if (!dedEffect || destructor != destroyers::kEnemy) return;
     engine().instantiate(dedEffect, object().position(), 0);
     engine().destroy(object());
 }

@@ -6,6 +6,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
 #include "platform/render/components.h"
+#include "state/tags.h"
 
 namespace af {
 
@@ -21,7 +22,7 @@ public:
     bool SetHP = false;            // true: keep the own HP; false: take "EnemyHP"
     bool dead = false;
     Ref<fake_cubes> AfterDeath;    // found before the first frame
-    std::string destructor = "destroyer";
+    std::string destructor = destroyers::kEnemy;
     Template dedEffect;
     float HP = 0;
     float HPprogress = 0;          // ten times the starting hit points

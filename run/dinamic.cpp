@@ -1,6 +1,7 @@
 #include "run/dinamic.h"
 
 #include "platform/physics/body.h"
+#include "state/tags.h"
 
 namespace af {
 
@@ -10,10 +11,10 @@ constexpr float kDelay = 0.4f;
 constexpr float kBombX = -17;
 }  // namespace
 
-void dinamic::start() { Player = engine().findWithTag("Player"); }
+void dinamic::start() { Player = engine().findWithTag(tags::kPlayer); }
 
 void dinamic::onTriggerEnter(Collider& other) {
-    if (other.object().compareTag("Player")) startRoutine(Dynamic());
+    if (other.object().compareTag(tags::kPlayer)) startRoutine(Dynamic());
 }
 
 Routine dinamic::Dynamic() {

@@ -10,6 +10,7 @@
 #include "run/player2.h"
 #include "state/keys.h"
 #include "state/score.h"
+#include "state/tags.h"
 
 namespace af {
 
@@ -21,7 +22,7 @@ constexpr std::size_t kGunSlots = 4;
 
 void Main::start() {
     anim = object().getInChildren<Animator>();
-    textComponent = engine().findWithTag("clk");
+    textComponent = engine().findWithTag(tags::kHint);
     tryCount = prefs().getInt(keys::kTryCount);
 }
 
@@ -45,7 +46,7 @@ void Main::fixedUpdate() {
 void Main::OnClickDown() {
     if (speed != 0) {
         speed = speedToSet * kBoost;
-        if (Animator* a = anim.get()) a->setBool("Burned", true);
+        if (Animator* a = anim.get()) a->setBool(anims::kBurned, true);
         directionVertical = -directionVertical;
         return;
     }
@@ -60,7 +61,7 @@ void Main::OnClickDown() {
 }
 
 void Main::OnClickUp() {
-    if (Animator* a = anim.get()) a->setBool("Burned", false);
+    if (Animator* a = anim.get()) a->setBool(anims::kBurned, false);
     fly = false;
     speed = speedToSet;
 }

@@ -3,11 +3,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "run/main.h"
+#include "state/tags.h"
 
 namespace af {
 
 void pause::SetPause() {
-    if (Animator* a = anim.get()) a->play("PauseOn", 0);
+    if (Animator* a = anim.get()) a->play(anims::kPauseOn, 0);
     engine().time().timeScale = 0;
     if (AudioSource* m = Music.get()) m->pause();
 }

@@ -1,24 +1,29 @@
 #include "run/player2.h"
 
-#include "loadout/music_pitch.h"
+#include "loadout/music.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/store/store.h"
 #include "run/main.h"
 #include "run/shield.h"
+#include "state/corridor.h"
 #include "state/keys.h"
+#include "state/tags.h"
 
 namespace af {
 
 bool player2::godMode = false;
 
 namespace {
-constexpr float kWrapHeight = 3.6f;
 constexpr float kRecoveryScale = 0.6f;
 constexpr float kRecoverySeconds = 1.2f;
 }  // namespace
 
-void player2::awake() { zikuAnim = object().get<Animator>(); }
+void player2::awake() {
+    zikuAnim = object().get<Animator>();
+    // What kept the last run invulnerable (an escape, a shield) ended with its scene.
+    godMode = false;
+}
 
 Body* player2::body() const {
     for (SceneObject* o = &object(); o; o = o->parent())
@@ -54,14 +59,14 @@ void player2::Defense() {
 }
 
 void player2::onTriggerEnter(Collider& other) {
-    if (godMode || !other.object().compareTag("boom")) return;
+    if (godMode || !other.object().compareTag(tags::kHostile)) return;
     const int a = engine().random().range(0, multipleChance);
     if (a != 0 && prefs().getFloat(keys::kScore) >= static_cast<float>(CanLucky)) {
         if (Main* m = main.get()) m->Lucky();
         Log::write("  LUCKYSYS: Lucky! /nGodmode is ON");
         godMode = true;
-        if (Animator* z = zikuAnim.get()) z->play("zku_flashing", 0);
-        if (Animator* l = LuckyAnim.get()) l->play("Splashing", 0);
+        if (Animator* z = zikuAnim.get()) z->play(anims::kLuckyBlink, 0);
+        if (Animator* l = LuckyAnim.get()) l->play(anims::kSplash, 0);
         startRoutine(Recovering());
         return;
     }
@@ -71,11 +76,11 @@ void player2::onTriggerEnter(Collider& other) {
 }
 
 void player2::onTriggerStay(Collider& other) {
-    const bool upper = other.object().compareTag("upperWall");
-    if (!upper && !other.object().compareTag("downWall")) return;
+    const bool upper = other.object().compareTag(tags::kUpperWall);
+    if (!upper && !other.object().compareTag(tags::kDownWall)) return;
     Body* b = body();
     if (!b) return;
-    b->movePosition({b->object().position().x, upper ? -kWrapHeight : kWrapHeight});
+    b->movePosition({b->object().position().x, upper ? -corridor::kWrapHeight : corridor::kWrapHeight});
 }
 
 Routine player2::Recovering() {
@@ -83,7 +88,7 @@ Routine player2::Recovering() {
     if (AudioSource* m = MusicComp.get()) m->pitch = kRecoveryScale;
     co_await waitSeconds{kRecoverySeconds};
     engine().time().timeScale = 1;
-    if (AudioSource* m = MusicComp.get()) m->pitch = musicState::MusicPitch;
+    if (AudioSource* m = MusicComp.get()) m->pitch = music::MusicPitch;
     godMode = false;
     Log::write("Godmode is OFF");
 }

@@ -1,18 +1,25 @@
 #include "run/process_values.h"
 
-#include "loadout/ad_hooks.h"
-#include "loadout/music_pitch.h"
+#include "loadout/music.h"
+#include "loadout/units.h"
+#include "platform/core/main_thread.h"
 #include "run/generator.h"
 #include "run/player2.h"
+#include "shell/glitch.h"
+#include "terminal/settings.h"
 
 namespace af {
 
 void resetProcessValues() {
     generator::start = false;
     player2::godMode = false;
-    musicState::MusicPitch = 1.0f;
-    ads::tryShowAd = nullptr;
-    ads::showRewardAd = nullptr;
+    music::MusicPitch = 1.0f;
+    music::audioSource.reset();
+    AppodealManager::isCreated = false;
+    AppodealManager::appKey = AppodealManager::kExampleKey;
+    mainThread().clear();
+    GlitchText::isCreated = false;
+    resetSettingsValues();
 }
 
 }  // namespace af

@@ -7,6 +7,7 @@
 #include "run/main.h"
 #include "state/keys.h"
 #include "state/score.h"
+#include "state/tags.h"
 
 namespace af {
 
@@ -16,7 +17,7 @@ void scoreCheck::awake() {
 }
 
 void scoreCheck::onTriggerEnter(Collider& other) {
-    if (!other.object().compareTag("boom") || runLost(engine())) return;
+    if (!other.object().compareTag(tags::kHostile) || runLost(engine())) return;
     Store& store = prefs();
     store.setFloat(keys::kScore, store.getFloat(keys::kScore) + multiplier);
     store.setInt(keys::kPoints, store.getInt(keys::kPoints) + 1);

@@ -5,7 +5,7 @@
 
 #include "platform/core/random.h"
 #include "run/move.h"
-#include "scenes/kit.h"
+#include "scenes/kit_old.h"
 #include "scenes/palette.h"
 #include "scenes/run_templates.h"
 #include "shell/backgrounds.h"
@@ -14,7 +14,7 @@ namespace af {
 
 namespace {
 
-using namespace kit;
+using namespace oldkit;
 namespace pal = palette;
 
 // A strip's picture repeats every kPeriod units and covers [-kPeriod/2, 3*kPeriod/2), so

@@ -1,56 +1,49 @@
 #include "scenes/kit.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 
-#include "scenes/palette.h"
+#include "platform/core/log.h"
+#include "shell/language.h"
 
 namespace af::kit {
 
-SceneObject& node(Engine& e, const std::string& name, SceneObject* parent, Vec3 local) {
-    SceneObject& o = e.create(name, parent);
-    o.setLocalPosition(local);
-    return o;
-}
-
 namespace {
-Shape& shaped(Engine& e, SceneObject& parent, const std::string& name, Vec3 local, Color c, int order) {
-    Shape& s = node(e, name, &parent, local).add<Shape>();
-    s.color = c;
-    s.sortingOrder = order;
-    return s;
+
+struct Span {
+    Vec2 min, max;
+};
+
+Span spanOf(ui::Anchor a) {
+    using ui::Anchor;
+    switch (a) {
+        case Anchor::Center: return {{0.5f, 0.5f}, {0.5f, 0.5f}};
+        case Anchor::Stretch: return {{0, 0}, {1, 1}};
+        case Anchor::Top: return {{0.5f, 1}, {0.5f, 1}};
+        case Anchor::Bottom: return {{0.5f, 0}, {0.5f, 0}};
+        case Anchor::Left: return {{0, 0.5f}, {0, 0.5f}};
+        case Anchor::Right: return {{1, 0.5f}, {1, 0.5f}};
+        case Anchor::TopLeft: return {{0, 1}, {0, 1}};
+        case Anchor::TopRight: return {{1, 1}, {1, 1}};
+        case Anchor::BottomLeft: return {{0, 0}, {0, 0}};
+        case Anchor::BottomRight: return {{1, 0}, {1, 0}};
+    }
+    return {};
 }
+
+// The one child of `at` with that name; null when there is none or more than one.
+SceneObject* uniqueChild(const SceneObject& at, std::string_view name) {
+    SceneObject* found = nullptr;
+    for (SceneObject* c : at.children()) {
+        if (c->destroyed() || c->name() != name) continue;
+        if (found) return nullptr;
+        found = c;
+    }
+    return found;
+}
+
 }  // namespace
-
-Shape& rect(Engine& e, SceneObject& parent, const std::string& name, Vec2 size, Color c, int order, Vec3 local) {
-    Shape& s = shaped(e, parent, name, local, c, order);
-    s.kind = ShapeKind::Rect;
-    s.size = size;
-    return s;
-}
-
-Shape& circle(Engine& e, SceneObject& parent, const std::string& name, float radius, Color c, int order,
-              Vec3 local) {
-    Shape& s = shaped(e, parent, name, local, c, order);
-    s.kind = ShapeKind::Circle;
-    s.radius = radius;
-    return s;
-}
-
-Shape& polygon(Engine& e, SceneObject& parent, const std::string& name, std::vector<Vec2> points, Color c,
-               int order, Vec3 local) {
-    Shape& s = shaped(e, parent, name, local, c, order);
-    s.kind = ShapeKind::Polygon;
-    s.points = std::move(points);
-    return s;
-}
-
-Shape& ring(Engine& e, SceneObject& parent, const std::string& name, float radius, float thickness, Color c,
-            int order, Vec3 local) {
-    Shape& s = circle(e, parent, name, radius, c, order, local);
-    s.outline = true;
-    s.thickness = thickness;
-    return s;
-}
 
 std::vector<Vec2> ngon(int corners, float radius, float phaseDeg) {
     std::vector<Vec2> pts;
@@ -62,66 +55,244 @@ std::vector<Vec2> ngon(int corners, float radius, float phaseDeg) {
     return pts;
 }
 
-Body& kinematic(SceneObject& o) {
-    Body& b = o.add<Body>();
-    b.type = BodyType::Kinematic;
-    b.gravityScale = 0;
-    return b;
+Scope::~Scope() {
+    if (pending_.empty()) return;
+    [[maybe_unused]] const auto missing = resolve();
+    assert(missing.empty() && "a scene or template refers to an object it does not build");
 }
 
-Body& fixed(SceneObject& o) {
-    Body& b = o.add<Body>();
-    b.type = BodyType::Static;
-    b.gravityScale = 0;
-    return b;
+SceneObject& Scope::object(const std::string& name, const std::string& tag, SceneObject* parent) {
+    SceneObject& o = engine_.create(name, parent);
+    if (tag != tags::kUntagged) o.setTag(tag);
+    // Under a parent built by someone else (or none), the object is one of the roots
+    // that paths start from.
+    bool ours = false;
+    for (SceneObject* p = parent; p && !ours; p = p->parent())
+        ours = std::find(roots_.begin(), roots_.end(), p) != roots_.end();
+    if (!ours) roots_.push_back(&o);
+    return o;
 }
 
-Collider& triggerBox(SceneObject& o, Vec2 size, Vec2 offset) {
-    Collider& c = o.add<Collider>();
-    c.shape = ColliderShape::Box;
-    c.isTrigger = true;
-    c.size = size;
-    c.offset = offset;
-    return c;
-}
-
-Collider& triggerCircle(SceneObject& o, float radius) {
-    Collider& c = o.add<Collider>();
-    c.shape = ColliderShape::Circle;
-    c.isTrigger = true;
-    c.radius = radius;
-    return c;
-}
-
-UiRect& uiNode(Engine& e, const std::string& name, SceneObject* parent, Anchors a, Vec2 position, Vec2 size,
-               int order) {
-    SceneObject& o = e.create(name, parent);
+UiRect& Scope::uiObject(const std::string& name, const std::string& tag, SceneObject* parent, ui::Anchor anchor,
+                        Vec2 at, Vec2 box, int order) {
+    SceneObject& o = object(name, tag, parent);
     UiRect& r = o.add<UiRect>();
-    r.anchorMin = a.min;
-    r.anchorMax = a.max;
-    r.anchoredPosition = position;
-    r.size = size;
+    const Span s = spanOf(anchor);
+    r.anchorMin = s.min;
+    r.anchorMax = s.max;
+    r.anchoredPosition = at;
+    r.size = box;
     r.sortingOrder = order;
     return r;
 }
 
-Text& uiText(Engine& e, const std::string& name, SceneObject* parent, Anchors a, Vec2 position, Vec2 size,
-             const std::string& text, float fontSize, Color c, int order) {
-    UiRect& r = uiNode(e, name, parent, a, position, size, order);
-    Text& t = r.object().add<Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = c;
-    return t;
+void Scope::children(const std::vector<Piece>& list, SceneObject& parent) {
+    for (const Piece& p : list) add(p, &parent);
 }
 
-Button& uiButton(Engine& e, const std::string& name, SceneObject* parent, Anchors a, Vec2 position, Vec2 size,
-                 const std::string& label, float fontSize, int order) {
-    UiRect& r = uiNode(e, name, parent, a, position, size, order);
-    Image& bg = r.object().add<Image>();
-    bg.color = palette::kButton;
-    uiText(e, "Label", &r.object(), kStretch, {}, {}, label, fontSize, palette::kButtonText);
-    return r.object().add<Button>();
+void Scope::showText(SceneObject& o, af::Text& t, const TextPair& text) {
+    t.text = inForce(text);
+    // A text that reads the same in both languages is left to whoever rewrites it.
+    if (text.en != text.ru) o.add<Bilingual>().text = text;
+}
+
+SceneObject& Scope::add(const Node& n, SceneObject* parent) {
+    SceneObject& o = object(n.name, n.tag, parent);
+    o.setLocalPosition(n.at);
+    if (n.rotation != 0) o.setLocalRotation(n.rotation);
+    if (n.scale != Vec3{1, 1, 1}) o.setLocalScale(n.scale);
+    if (n.body) add(*n.body, o);
+    children(n.children, o);
+    if (n.audio) add(*n.audio, o);
+    if (n.animator) add(*n.animator, o);
+    if (!n.active) o.setActive(false);
+    return o;
+}
+
+af::Shape& Scope::add(const Shape& s, SceneObject& parent) {
+    SceneObject& o = object(s.name, tags::kUntagged, &parent);
+    o.setLocalPosition(s.at);
+    if (s.rotation != 0) o.setLocalRotation(s.rotation);
+    af::Shape& shape = o.add<af::Shape>();
+    shape.kind = s.kind;
+    shape.size = s.size;
+    shape.radius = s.radius;
+    shape.points = s.points;
+    shape.outline = s.outline;
+    shape.thickness = s.thickness;
+    shape.color = s.color;
+    shape.sortingOrder = s.order;
+    return shape;
+}
+
+UiRect& Scope::add(const ui::Rect& r, SceneObject* parent) {
+    UiRect& rect = uiObject(r.name, r.tag, parent, r.anchor, r.at, r.box, r.order);
+    SceneObject& o = rect.object();
+    children(r.children, o);
+    if (r.animator) add(*r.animator, o);
+    if (!r.active) o.setActive(false);
+    return rect;
+}
+
+af::Text& Scope::add(const ui::Text& t, SceneObject* parent) {
+    SceneObject& o = uiObject(t.name, t.tag, parent, t.anchor, t.at, t.box, t.order).object();
+    af::Text& text = o.add<af::Text>();
+    showText(o, text, t.text);
+    text.fontSize = t.fontSize;
+    text.color = t.color;
+    text.align = t.align;
+    text.wrap = t.wrap;
+    if (t.animator) add(*t.animator, o);
+    if (!t.active) o.setActive(false);
+    return text;
+}
+
+af::Image& Scope::add(const ui::Image& i, SceneObject* parent) {
+    SceneObject& o = uiObject(i.name, i.tag, parent, i.anchor, i.at, i.box, i.order).object();
+    af::Image& image = o.add<af::Image>();
+    image.color = i.color;
+    image.texture = i.texture;
+    image.raycastTarget = i.raycast;
+    children(i.children, o);
+    if (i.animator) add(*i.animator, o);
+    if (!i.active) o.setActive(false);
+    return image;
+}
+
+af::RawImage& Scope::add(const ui::RawImage& i, SceneObject* parent) {
+    SceneObject& o = uiObject(i.name, i.tag, parent, i.anchor, i.at, i.box, i.order).object();
+    af::RawImage& image = o.add<af::RawImage>();
+    image.texture = i.texture;
+    image.uvRect = i.uv;
+    image.color = i.color;
+    if (!i.active) o.setActive(false);
+    return image;
+}
+
+af::Button& Scope::add(const ui::Button& b, SceneObject* parent) {
+    SceneObject& o = uiObject(b.name, b.tag, parent, b.anchor, b.at, b.box, b.order).object();
+    if (b.color) o.add<af::Image>().color = *b.color;
+    if (!b.label.en.empty() || !b.label.ru.empty())
+        add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .text = b.label, .fontSize = b.fontSize,
+                     .color = b.labelColor},
+            &o);
+    af::Button& button = o.add<af::Button>();
+    button.interactable = b.interactable;
+    if (!b.active) o.setActive(false);
+    return button;
+}
+
+InputField& Scope::add(const ui::Input& i, SceneObject* parent) {
+    SceneObject& o = uiObject(i.name, i.tag, parent, i.anchor, i.at, i.box, i.order).object();
+    if (i.color) o.add<af::Image>().color = *i.color;
+    af::Text& shown = add(ui::Text{.name = "Text", .anchor = ui::Anchor::Stretch, .box = {-20, 0},
+                                   .text = same(i.text), .fontSize = i.fontSize, .color = i.textColor,
+                                   .align = i.align},
+                          &o);
+    InputField& field = o.add<InputField>();
+    field.characterLimit = i.characterLimit;
+    field.interactable = i.interactable;
+    field.textView = &shown;
+    field.setText(i.text);
+    if (!i.active) o.setActive(false);
+    return field;
+}
+
+SceneObject& Scope::add(const Piece& p, SceneObject* parent) {
+    return std::visit(
+        [&](const auto& piece) -> SceneObject& {
+            using P = std::decay_t<decltype(piece)>;
+            if constexpr (std::is_same_v<P, Node>) {
+                return add(piece, parent);
+            } else if constexpr (std::is_same_v<P, Shape>) {
+                assert(parent && "a shape is always a child");
+                return add(piece, *parent).object();
+            } else {
+                return add(piece, parent).object();
+            }
+        },
+        static_cast<const Piece::variant&>(p));
+}
+
+af::Body& Scope::add(const Body& b, SceneObject& on) {
+    af::Body& body = on.add<af::Body>();
+    body.type = b.type;
+    body.gravityScale = b.gravityScale;
+    body.fixedRotation = b.fixedRotation;
+    if (b.collider) {
+        const Collider& c = *b.collider;
+        af::Collider& col = on.add<af::Collider>();
+        col.shape = c.shape;
+        col.isTrigger = c.trigger;
+        col.size = c.size;
+        col.radius = c.radius;
+        col.offset = c.offset;
+        col.points = c.points;
+    }
+    return body;
+}
+
+AudioSource& Scope::add(const Audio& a, SceneObject& on) {
+    AudioSource& s = on.add<AudioSource>();
+    s.clip = a.clip;
+    s.volume = a.volume;
+    s.pitch = a.pitch;
+    s.loop = a.loop;
+    s.playOnAwake = a.playOnAwake;
+    return s;
+}
+
+af::Animator& Scope::add(const Animator& a, SceneObject& on) {
+    af::Animator& anim = on.add<af::Animator>();
+    anim.unscaledTime = a.unscaledTime;
+    for (const State& s : a.states) {
+        assert(s.clip && "an animation state without a clip");
+        anim.addState(s.name, *s.clip);
+    }
+    for (const AnimTransition& t : a.transitions) anim.addTransition(t);
+    if (!a.defaultState.empty()) anim.setDefaultState(a.defaultState);
+    return anim;
+}
+
+void Scope::defer(std::string path, SceneObject* from, std::function<bool(SceneObject&)> assign) {
+    pending_.push_back({std::move(path), from, std::move(assign)});
+}
+
+SceneObject* Scope::find(std::string_view path, SceneObject* from) const {
+    SceneObject* at = from;
+    bool first = true;
+    while (!path.empty()) {
+        const std::size_t cut = path.find('/');
+        const std::string_view part = path.substr(0, cut);
+        path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+        if (first && !from) {
+            at = nullptr;
+            for (SceneObject* r : roots_) {
+                if (r->destroyed() || r->name() != part) continue;
+                if (at) return nullptr;  // two roots of that name: say so rather than guess
+                at = r;
+            }
+        } else {
+            at = at ? uniqueChild(*at, part) : nullptr;
+        }
+        first = false;
+        if (!at) return nullptr;
+    }
+    return at;
+}
+
+std::vector<std::string> Scope::resolve() {
+    std::vector<std::string> missing;
+    for (Pending& p : pending_) {
+        SceneObject* o = find(p.path, p.from);
+        const bool ok = o && p.assign(*o);
+        if (ok) continue;
+        std::string where = p.from ? p.from->name() + ": " : std::string();
+        missing.push_back(where + p.path + (o ? " (has not the component asked for)" : " (no such object)"));
+        Log::write("scene build: a reference to " + missing.back());
+    }
+    pending_.clear();
+    return missing;
 }
 
 }  // namespace af::kit

@@ -62,3 +62,9 @@ inline constexpr Color kClear{0, 0, 0, 0};
 inline constexpr Color kCod{0.8f, 0.05f, 0.1f, 0.12f};
 
 }  // namespace af::palette
+
+// Sorting orders of the world, back to front.
+namespace af::layer {
+inline constexpr int kFar = -300, kMid = -200, kNear = -100, kWall = -50, kHazard = -20, kHostile = 10,
+                     kBar = 15, kEffect = 30, kShot = 40, kAvatar = 50, kShield = 60;
+}  // namespace af::layer

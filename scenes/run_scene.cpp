@@ -16,7 +16,7 @@
 #include "run/shield.h"
 #include "scenes/anim_kit.h"
 #include "scenes/backdrop.h"
-#include "scenes/kit.h"
+#include "scenes/kit_old.h"
 #include "scenes/palette.h"
 #include "scenes/run_sounds.h"
 #include "scenes/run_templates.h"
@@ -28,7 +28,7 @@ namespace af {
 
 namespace {
 
-using namespace kit;
+using namespace oldkit;
 namespace pal = palette;
 
 constexpr float kAvatarX = -5;

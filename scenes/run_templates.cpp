@@ -10,7 +10,7 @@
 #include "run/effect.h"
 #include "run/move.h"
 #include "scenes/anim_kit.h"
-#include "scenes/kit.h"
+#include "scenes/kit_old.h"
 #include "scenes/palette.h"
 #include "shell/rotator.h"
 
@@ -18,7 +18,7 @@ namespace af {
 
 namespace {
 
-using namespace kit;
+using namespace oldkit;
 namespace pal = palette;
 
 constexpr float kShotSpeed = 14;

@@ -17,10 +17,4 @@ struct RunTemplates {
 
 RunTemplates makeRunTemplates(std::shared_ptr<const RunSounds> sounds);
 
-// Sorting orders of the world, back to front.
-namespace layer {
-inline constexpr int kFar = -300, kMid = -200, kNear = -100, kWall = -50, kHazard = -20, kHostile = 10,
-                     kBar = 15, kEffect = 30, kShot = 40, kAvatar = 50, kShield = 60;
-}
-
 }  // namespace af

@@ -5,6 +5,6 @@ class Engine;
 
 // Registers every scene of the game by name and build index.
 void registerScenes(Engine& engine);
-// The scene a plain start opens.
+// The scene a plain start opens: build index 0.
 const char* firstScene();
 }  // namespace af

@@ -41,11 +41,16 @@ function(arcflip_web_page target)
     "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
   set(page_files)
-  foreach(f index.html page.js page.css icon.svg)
-    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web/${f}"
-      COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${CMAKE_BINARY_DIR}/web/${f}"
-      DEPENDS "${CMAKE_SOURCE_DIR}/web/${f}")
-    list(APPEND page_files "${CMAKE_BINARY_DIR}/web/${f}")
+  # The page's icon is the game's own.
+  foreach(pair index.html=web/index.html page.js=web/page.js page.css=web/page.css
+               icon.svg=dist/org.arcflip.arcflip.svg)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 out)
+    list(GET pair 1 src)
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web/${out}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/${src}" "${CMAKE_BINARY_DIR}/web/${out}"
+      DEPENDS "${CMAKE_SOURCE_DIR}/${src}")
+    list(APPEND page_files "${CMAKE_BINARY_DIR}/web/${out}")
   endforeach()
   add_custom_target(${target}_page ALL DEPENDS ${page_files})
 endfunction()

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/object.h"
+
 namespace af {
 
 bool keyFromName(std::string_view name, Key& out) {
@@ -19,7 +21,13 @@ bool keyFromName(std::string_view name, Key& out) {
     return false;
 }
 
+SceneObject* Input::modal() const {
+    SceneObject* m = modal_.get();
+    return m && !m->destroyed() && m->activeInHierarchy() ? m : nullptr;
+}
+
 void Input::beginFrame() {
+    blocked_ = modal() != nullptr;
     down_.fill(false);
     up_.fill(false);
     pointerFrame_.clear();

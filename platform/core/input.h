@@ -23,9 +23,16 @@ bool keyFromName(std::string_view name, Key& out);
 // the engine applies them at the start of a frame, so "down this frame" means exactly one frame.
 class Input {
 public:
-    bool key(Key k) const { return held_[index(k)]; }
-    bool keyDown(Key k) const { return down_[index(k)]; }
-    bool keyUp(Key k) const { return up_[index(k)]; }
+    // While a modal screen is up the game below hears no key at all.
+    bool key(Key k) const { return !blocked_ && held_[index(k)]; }
+    bool keyDown(Key k) const { return !blocked_ && down_[index(k)]; }
+    bool keyUp(Key k) const { return !blocked_ && up_[index(k)]; }
+
+    // A full-screen platform screen (an advertisement, the leaderboard) that takes all
+    // input while it exists and is active: keys go nowhere, pointer events only to it.
+    void setModal(Ref<SceneObject> root) { modal_ = std::move(root); }
+    // The modal screen in force, or null.
+    SceneObject* modal() const;
 
     // Pointer (mouse and touch as one): positions in the 1280x720 canvas, y up. A target
     // aims the event at a named UI object instead of a position (play scripts).
@@ -67,6 +74,8 @@ private:
     std::string textQueue_, textFrame_;
     Vec2 pointerPosition_;
     bool wantsText_ = false;
+    Ref<SceneObject> modal_;
+    bool blocked_ = false;
 };
 
 }  // namespace af

@@ -115,4 +115,60 @@ std::string fromCodepoints(std::u32string_view codepoints) {
     return out;
 }
 
+namespace {
+// One code point at p: its value (-1 for an invalid byte) and its length in bytes.
+utf8proc_ssize_t nextCodepoint(const char* p, std::size_t left, utf8proc_int32_t& cp) {
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(p), static_cast<utf8proc_ssize_t>(left), &cp);
+    if (n <= 0) {
+        cp = -1;
+        return 1;
+    }
+    return n;
+}
+}  // namespace
+
+std::size_t codepointCount(std::string_view utf8) {
+    std::size_t count = 0;
+    utf8proc_int32_t cp = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++count) i += static_cast<std::size_t>(nextCodepoint(utf8.data() + i, utf8.size() - i, cp));
+    return count;
+}
+
+bool equalsLowered(std::string_view utf8, std::string_view word) {
+    std::size_t i = 0, j = 0;
+    utf8proc_int32_t a = 0, b = 0;
+    while (i < utf8.size() && j < word.size()) {
+        const auto na = nextCodepoint(utf8.data() + i, utf8.size() - i, a);
+        const auto nb = nextCodepoint(word.data() + j, word.size() - j, b);
+        if (a < 0 || b < 0) {
+            // Invalid bytes are kept as they are by toLower: compare them byte for byte.
+            if (a >= 0 || b >= 0 || utf8[i] != word[j]) return false;
+        } else if (utf8proc_tolower(a) != b) {
+            return false;
+        }
+        i += static_cast<std::size_t>(na);
+        j += static_cast<std::size_t>(nb);
+    }
+    return i == utf8.size() && j == word.size();
+}
+
+void flipCaseAt(std::string& utf8, std::size_t index) {
+    std::size_t i = 0;
+    utf8proc_int32_t cp = 0;
+    for (std::size_t k = 0; i < utf8.size(); ++k) {
+        const auto n = nextCodepoint(utf8.data() + i, utf8.size() - i, cp);
+        if (k == index) {
+            if (cp < 0) return;
+            auto lower = utf8proc_tolower(cp);
+            const auto flipped = lower != cp ? lower : utf8proc_toupper(cp);
+            if (flipped == cp) return;
+            utf8proc_uint8_t buf[4];
+            const auto len = utf8proc_encode_char(flipped, buf);
+            utf8.replace(i, static_cast<std::size_t>(n), reinterpret_cast<const char*>(buf), static_cast<std::size_t>(len));
+            return;
+        }
+        i += static_cast<std::size_t>(n);
+    }
+}
+
 }  // namespace af

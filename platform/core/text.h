@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace af {
@@ -18,6 +19,15 @@ std::string toLower(std::string_view utf8);
 std::string toUpper(std::string_view utf8);
 // Upper case becomes lower and lower becomes upper; everything else stays.
 std::string flipCase(std::string_view utf8);
+
+// Without building strings, for displays that run every frame. Bytes that are not valid
+// UTF-8 count as one character each and have no case.
+std::size_t codepointCount(std::string_view utf8);
+// Whether the text, lower-cased, reads exactly `word`.
+bool equalsLowered(std::string_view utf8, std::string_view word);
+// Flips the case of the character at `index` (in code points) in place, as flipCase does;
+// an index past the end changes nothing.
+void flipCaseAt(std::string& utf8, std::size_t index);
 
 // Each byte that is not part of a valid sequence becomes U+FFFD.
 std::u32string toCodepoints(std::string_view utf8);

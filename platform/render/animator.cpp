@@ -193,9 +193,14 @@ void Animator::enter(Layer& layer, int state) {
     layer.lastEventTime = -1;  // events at time 0 fire on the first advance
 }
 
-void Animator::apply(const State& s, float t) {
+void Animator::apply(const State& s, float t, float before) {
     for (const auto& track : s.clip.tracks) {
         if (track.keys.empty()) continue;
+        // An active flag is written at the state's entry and where the track changes it,
+        // never held: code that hides the object in between keeps it hidden.
+        if (track.property == AnimProperty::Active && before >= 0 &&
+            (sample(track.keys, before) > 0.5f) == (sample(track.keys, t) > 0.5f))
+            continue;
         SceneObject* target = resolve(object(), track.path);
         if (!target) {
             logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
@@ -264,7 +269,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         }
         layers_[li].time = t;
         layers_[li].lastEventTime = t;
-        apply(states_[sIndex], t);
+        apply(states_[sIndex], t, fromEvent);
 
         const auto& events = states_[sIndex].clip.events;
         if (events.empty()) continue;

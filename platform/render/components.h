@@ -234,7 +234,8 @@ private:
         float lastEventTime = -1;
     };
     void enter(Layer& layer, int state);
-    void apply(const State& s, float t);
+    // `before` is the time applied last in this state, below 0 right after entering it.
+    void apply(const State& s, float t, float before);
     std::vector<State> states_;
     std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;

@@ -19,6 +19,8 @@ class Renderer final : public Subsystem {
 public:
     static constexpr float kCanvasWidth = 1280;
     static constexpr float kCanvasHeight = 720;
+    // The font inside the game's data folder, and the system's copy when that has none.
+    static constexpr const char* kFontFile = "fonts/DejaVuSansMono.ttf";
     static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
     struct Options {

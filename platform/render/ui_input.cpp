@@ -212,6 +212,10 @@ void UiInput::gatherInput(Engine& engine) {
             hit = hitTest(e.position);
             treeBuilt_ = false;  // handlers may have changed the UI
         }
+        // A modal screen takes every pointer event; the game below gets none.
+        if (const SceneObject* modal = engine.input().modal(); modal && hit && hit != modal &&
+                                                               !hit->isDescendantOf(*modal))
+            hit = nullptr;
         if (e.down)
             pointerDown(hit);
         else

@@ -23,6 +23,7 @@ constexpr const char* kSchema =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
     "type TEXT NOT NULL CHECK (type IN ('int','float','string')), "
     "value NOT NULL)";
+constexpr const char* kServicesPrefix = "services_";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
 // SQLite stores a NaN as NULL, which the schema refuses; it is kept as this text instead.
 constexpr std::string_view kNanText = "NaN";
@@ -237,6 +238,8 @@ bool Store::load(std::string& reason, bool& unreadable) {
         while (list.next()) tables.insert(list.text(0));
         if (!list.ok()) return fail(list.error(), isDamage(list.rc()));
     }
+    // The game services keep their own tables in the same file; they are theirs to read.
+    std::erase_if(tables, [](const std::string& t) { return t.rfind(kServicesPrefix, 0) == 0; });
     const bool fresh = tables.empty();
     if (!fresh) {
         if (tables != std::set<std::string>{"prefs"}) return fail("it holds other tables than prefs", true);

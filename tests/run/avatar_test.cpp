@@ -1,7 +1,7 @@
 // The avatar's shooting, its luck roll, the wrap through the walls, the guns and the shield.
 #include <gtest/gtest.h>
 
-#include "loadout/music_pitch.h"
+#include "loadout/music.h"
 #include "platform/audio/audio.h"
 #include "run/gun.h"
 #include "run/main.h"
@@ -115,7 +115,7 @@ TEST_F(AvatarTest, NoExplosionTemplateStillLoses) {
 }
 
 TEST_F(AvatarTest, LuckyEscapeSlowsDownThenRecovers) {
-    musicState::MusicPitch = 1.25f;
+    music::MusicPitch = 1.25f;
     player2& p = avatar([](player2& a) { a.multipleChance = 1000000; });
     zikuAnim->addState("zku_flashing", AnimClip{});
     luckyAnim->addState("Splashing", AnimClip{});

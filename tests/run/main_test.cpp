@@ -12,6 +12,7 @@
 #include "run/score_check.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
+#include "tests/support/fake_ads.h"
 
 namespace af {
 namespace {
@@ -188,12 +189,12 @@ class LoseAdOffer : public MainTest, public ::testing::WithParamInterface<AdRow>
 
 TEST_P(LoseAdOffer, OffersAnInterstitialOnEveryFifthTry) {
     store().setInt(keys::kTryCount, GetParam().storedTries);
-    int offers = 0;
-    ads::tryShowAd = [&] { ++offers; };
+    testing::FakeAds ads;
+    ads.interstitialReady = true;
     buildRun();
     frames(1);
     main->Lose();
-    EXPECT_EQ(offers, GetParam().offered ? 1 : 0);
+    EXPECT_EQ(ads.shows.size(), GetParam().offered ? 1u : 0u);
     EXPECT_EQ(store().getInt(keys::kTryCount), GetParam().storedTries + 1);
 }
 INSTANTIATE_TEST_SUITE_P(Tries, LoseAdOffer,
@@ -251,8 +252,8 @@ TEST_F(MainTest, EndPanelIsTheAlternativeWhenNeeded) {
 }
 
 TEST_F(MainTest, SecondLoseInTheSameRunPaysNothingMore) {
-    int offers = 0;
-    ads::tryShowAd = [&] { ++offers; };
+    testing::FakeAds ads;
+    ads.interstitialReady = true;
     store().setFloat(keys::kUnitCount, 10);
     buildRun();
     frames(1);
@@ -261,7 +262,7 @@ TEST_F(MainTest, SecondLoseInTheSameRunPaysNothingMore) {
     main->Lose();
     EXPECT_EQ(store().getFloat(keys::kUnitCount), 18.0f);
     EXPECT_EQ(store().getInt(keys::kTryCount), 1);
-    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(ads.shows.size(), 1u);
 }
 
 TEST_F(MainTest, WhatIsStillFlyingAfterTheLossAddsNothingToThePaidScore) {
@@ -319,14 +320,15 @@ TEST_F(MainTest, LuckyLeavesTheTimeScaleAtTheNinthStep) {
 }
 
 TEST_F(MainTest, RewardAsksForARewardedVideo) {
-    int asked = 0;
-    ads::showRewardAd = [&] { ++asked; };
-    buildRun();
-    main->reward();
-    EXPECT_EQ(asked, 1);
-    ads::showRewardAd = nullptr;
-    main->reward();  // no advertising manager: nothing happens
-    EXPECT_EQ(asked, 1);
+    {
+        testing::FakeAds ads;
+        buildRun();
+        main->reward();
+        ASSERT_EQ(ads.shows.size(), 1u);
+        EXPECT_EQ(ads.shows[0].style, AdNetwork::kStyleRewardedVideo);
+        EXPECT_EQ(ads.shows[0].placement, "UnitsReward");
+    }
+    main->reward();  // no advertising network: nothing happens
 }
 
 TEST_F(MainTest, AdaptiveModuleLoopStartsAtTheFirstPress) {

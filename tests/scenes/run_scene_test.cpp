@@ -35,7 +35,7 @@ protected:
         engine.random().reseed(1);
         engine.visualRandom().reseed(2);
         registerScenes(engine);
-        ASSERT_TRUE(engine.loadScene(firstScene()));
+        ASSERT_TRUE(engine.loadScene("arc_TEMP0"));
     }
 
     void run(float seconds) {
@@ -257,6 +257,47 @@ TEST_F(RunScene, PauseStopsTheClockUntilResume) {
     EXPECT_EQ(engine.find("PausePanel"), nullptr);
     run(0.2f);
     EXPECT_GT(engine.time().time, frozen);
+}
+
+TEST_F(RunScene, AQuickResumeLeavesNoPausePanelBehind) {
+    run(0.2f);
+    click("PauseButton");
+    engine.frame(kFrame);
+    click("ResumeButton");  // well within the panel's 0.2 s opening
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
+    run(0.5f);
+    EXPECT_EQ(engine.find("PausePanel"), nullptr) << "the opening must not switch the hidden panel back on";
+    click("PauseButton");
+    engine.frame(kFrame);
+    EXPECT_NE(engine.find("PausePanel"), nullptr) << "a later pause still shows it";
+}
+
+TEST_F(RunScene, TheWrapPutsTheAvatarAtTheWrapHeight) {
+    // One fixed step a frame, so that each frame ends with the step that took the move.
+    constexpr float kStep = 0.02f;
+    click("TapArea");
+    float previous = avatar().position().y;
+    int wraps = 0;
+    for (int i = 0; i < 200 && wraps == 0; ++i) {
+        engine.frame(kStep);
+        const float y = avatar().position().y;
+        if (previous > 3 && y < -3) {
+            ++wraps;
+            EXPECT_NEAR(y, -3.6f, 1e-4f) << "where the wrap put it, before any travel";
+        }
+        previous = y;
+    }
+    EXPECT_EQ(wraps, 1);
+    engine.frame(kStep);
+    EXPECT_GT(avatar().position().y, -3.6f) << "and on its way from the next step";
+}
+
+TEST_F(RunScene, ANewRunStartsVulnerable) {
+    click("TapArea");
+    player2::godMode = true;  // a run left during a lucky escape or a raised shield
+    engine.loadScene("arc_TEMP0");
+    engine.frame(kFrame);
+    EXPECT_FALSE(player2::godMode);
 }
 
 }  // namespace

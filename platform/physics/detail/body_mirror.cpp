@@ -73,6 +73,8 @@ void PhysicsSystem::World::push(BodyRec& r) {
     r.startSpin = p.GetAngularVelocity();
     if (Body* b = r.body; b && b->hasPendingMove_) {
         b->hasPendingMove_ = false;
+        r.moved = true;
+        r.movedTo = toB2(b->pendingMove_);
         p.SetTransform(toB2(b->pendingMove_), r.startAngle);
         if (r.carrier) r.carrier->SetTransform(toB2(b->pendingMove_), r.startAngle);
     }
@@ -87,7 +89,14 @@ void PhysicsSystem::World::writeBack() {
 }
 
 void PhysicsSystem::World::writeBack(BodyRec& r) {
-    const b2Body& p = *r.primary;
+    b2Body& p = *r.primary;
+    // A step that takes a move ends where the move put the body; its speed carries it on
+    // from the next step.
+    if (r.moved) {
+        r.moved = false;
+        p.SetTransform(r.movedTo, p.GetAngle());
+        if (r.carrier) r.carrier->SetTransform(r.movedTo, p.GetAngle());
+    }
     const b2Vec2 pos = p.GetPosition();
     const float angle = p.GetAngle();
     // Only what moved is written: an object that did not move keeps following its

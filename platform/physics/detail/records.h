@@ -85,6 +85,8 @@ struct BodyRec {
     b2Vec2 startPos;            // pose and spin before the step, pending moves not yet taken
     float startAngle = 0;
     float startSpin = 0;
+    bool moved = false;         // took a pending move in this step
+    b2Vec2 movedTo;
     float gravityScale = 1;
     bool fixedRotation = false;
 

@@ -2,16 +2,24 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
+#include "platform/folders.h"
 #include "platform/render/detail/sdl_util.h"
 #include "platform/render/renderer.h"
 
 namespace af::detail {
 
 bool GlyphAtlas::open(std::string& error) {
+    // The game's data folder names the font it ships with (a link to the system's copy in
+    // a package); a tree without one falls back on the system's copy itself.
+    path_ = dataFile(Renderer::kFontFile);
+    if (path_.empty()) path_ = Renderer::kFontPath;
     if (!face(32)) {
-        error = std::string("cannot open the font ") + Renderer::kFontPath + ": " + TTF_GetError();
+        error = "cannot open the font " + path_ + ": " + TTF_GetError();
         return false;
     }
+    static std::string told;  // once a process, not once a canvas
+    if (told != path_) Log::write("render: font " + (told = path_));
     return true;
 }
 
@@ -37,7 +45,7 @@ bool GlyphAtlas::beginFrame() {
 GlyphAtlas::Face* GlyphAtlas::face(int px) {
     for (auto& f : faces_)
         if (f.px == px) return &f;
-    TTF_Font* font = TTF_OpenFont(Renderer::kFontPath, px);
+    TTF_Font* font = TTF_OpenFont(path_.c_str(), px);
     if (!font) return nullptr;
     faces_.push_back({px, font, TTF_FontLineSkip(font), TTF_FontHeight(font), TTF_FontAscent(font)});
     return &faces_.back();

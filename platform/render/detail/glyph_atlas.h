@@ -61,6 +61,7 @@ private:
     bool place(SDL_Renderer* r, SDL_Surface& s, Glyph& g);
 
     bool full_ = false;
+    std::string path_;
     std::vector<Face> faces_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::vector<Page> pages_;

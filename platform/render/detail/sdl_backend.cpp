@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/folders.h"
 #include "platform/render/detail/renderer_impl.h"
 
 namespace af {
@@ -13,6 +14,23 @@ namespace af {
 using detail::destroy;
 using detail::kCanvasH;
 using detail::kCanvasW;
+
+namespace {
+
+// A desktop's menu takes the icon from the installed theme; the window carries it too,
+// for window lists that do not match the window to its desktop entry.
+void setWindowIcon(SDL_Window* window) {
+    const std::string path = dataFile("icon.png");
+    if (path.empty()) return;
+    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    } else {
+        Log::write("render: cannot read the window icon " + path + ": " + IMG_GetError());
+    }
+}
+
+}  // namespace
 
 Renderer::Impl::~Impl() {
     for (Texture* t : textures) {
@@ -58,6 +76,7 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
             return false;
         }
         SDL_SetWindowMinimumSize(window, 320, 180);
+        setWindowIcon(window);
         const Uint32 sync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | sync);
         if (!sdl) {

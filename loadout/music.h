@@ -1,0 +1,66 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+#include "platform/render/components.h"
+
+namespace af {
+
+class SceneObject;
+class generator;
+
+// The run's music and the arc's completion: a calm track until the first tap, then an
+// action track; once the first action track's length has passed the arc is completed,
+// the bombs are cleared, the spawner rests six seconds and the track loops faster.
+class music final : public Behaviour {
+public:
+    Ref<Animator> completed;                   // plays "completing"
+    std::vector<Ref<SceneObject>> obs;         // the bombs found at the last completion
+    float LoopSpeed = 0.35f;
+    std::vector<std::shared_ptr<AudioClip>> relax{3};
+    bool ActionMoment = false;
+    std::vector<std::shared_ptr<AudioClip>> action{3};
+
+    // The current run's music source and its loop pitch; kept by the process.
+    static Ref<AudioSource> audioSource;
+    static float MusicPitch;
+
+    static constexpr float kRestSeconds = 6;
+
+    void start() override;
+
+    void OnClick();
+    void Complete();
+    Routine MusicCheck();
+
+private:
+    // A random entry; null when the list is empty.
+    std::shared_ptr<AudioClip> pick(const std::vector<std::shared_ptr<AudioClip>>& clips);
+};
+
+// The boss fight: the spawner stops at 36 s, the boss's guns open fire at 48 s, the
+// spawner returns at 100 s; the closing scene loads as soon as the boss is gone.
+class BOSSFIGHT final : public Behaviour {
+public:
+    static constexpr const char* kClosingScene = "A11_end";
+
+    Ref<SceneObject> TV;
+    std::vector<Ref<SceneObject>> guns{3};
+    std::vector<Ref<generator>> gen{2};  // only how many entries it holds counts
+
+    void Bossfight();
+    Routine fight();
+    Routine Check();
+};
+
+// On a win: keeps the score as "scorePublic" and says so in the log.
+class winning final : public Behaviour {
+public:
+    void awake() override;
+};
+
+}  // namespace af

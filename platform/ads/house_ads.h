@@ -1,0 +1,104 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ads/ads.h"
+#include "platform/core/engine.h"
+#include "platform/core/handle.h"
+
+namespace af {
+
+class Button;
+class Text;
+
+// A text in the game's two languages.
+struct AdText {
+    std::string english, russian;
+};
+
+// The local advertising network: house ads that promote the game's own arcs, modules and
+// abilities. Once initialised, an interstitial and a rewarded video each become ready
+// after a load delay, and again after each show. It works on a thread of its own and
+// sends its notices from there, as a real network does; only the overlay is drawn on the
+// main thread. Its clock is the game's real-time clock, so headless runs see the same
+// delays as a player.
+class HouseAds final : public AdNetwork, public Subsystem {
+public:
+    struct Options {
+        bool enabled = true;        // off: nothing is ever ready
+        float loadSeconds = 2;
+        float interstitialLockSeconds = 3;  // before the close button works
+        float rewardedSeconds = 5;          // the video's length
+        std::vector<AdText> promotions;     // what the ads show, one per show in turn
+        std::function<bool()> english;      // the language of the overlay; none: English
+    };
+
+    static constexpr const char* kOverlayName = "AdOverlay";
+    static constexpr const char* kCloseName = "AdClose";
+
+    HouseAds(Engine& engine, Options options);
+    ~HouseAds() override;
+    HouseAds(const HouseAds&) = delete;
+    HouseAds& operator=(const HouseAds&) = delete;
+
+    // AdNetwork; callable from the main thread.
+    void onRewardedVideoFinished(Notice handler) override;
+    void onInitializationFinished(Notice handler) override;
+    void initialize(const std::string& appKey, int typeMask) override;
+    bool isLoaded(int type) const override;
+    bool show(int style, const std::string& placement) override;
+
+    // Subsystem: the clock and the main-thread handover at the start of a frame, the
+    // overlay after the frame's updates.
+    void gatherInput(Engine& engine) override;
+    void afterLateUpdate(Engine& engine) override;
+
+    bool overlayShown() const;
+    int initializations() const { return initializations_.load(); }
+
+private:
+    enum class Command { Initialize, Shown, Finished };
+    struct Job {
+        Command command;
+        int type = 0;
+    };
+    static int slot(int type) { return type == kRewardedVideo ? 1 : 0; }
+    void post(Job job);
+    void work();
+    void closeOverlay();
+    void buildOverlay(int type);
+    const std::string& say(const AdText& t) const;
+
+    Engine& engine_;
+    Options options_;
+
+    // Shared with the worker.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    double clock_ = 0;
+    bool stopping_ = false;
+    Notice finished_, initialized_;
+    std::array<std::atomic<bool>, 2> ready_{};
+    std::atomic<int> initializations_{0};
+    std::thread worker_;
+
+    // Main thread only.
+    Ref<SceneObject> overlay_;
+    Ref<Text> countdown_;
+    Ref<Button> close_;
+    int shownType_ = 0;
+    double shownAt_ = 0;
+    bool paid_ = false;
+    int lastSecondShown_ = -1;
+    std::size_t nextPromotion_ = 0;
+};
+
+}  // namespace af

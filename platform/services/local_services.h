@@ -1,0 +1,111 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/handle.h"
+#include "platform/services/services.h"
+
+struct sqlite3;
+
+namespace af {
+
+class Text;
+
+// The local game-services client: a local player profile, one leaderboard per board
+// identifier and achievements, kept in tables of their own in the save file (services_*,
+// see the README). It works on a thread of its own with its own connection to the file and
+// answers from there, as a real client does. Its screens (the leaderboard, the toast of an
+// unlocked achievement) are drawn on the main thread.
+class LocalServices final : public GameServices, public Subsystem {
+public:
+    enum class Mode { Online, Offline, Cancel };  // Offline: sign-in fails (1); Cancel: cancelled (2)
+    struct Options {
+        Mode mode = Mode::Online;
+        std::string databasePath = ":memory:";
+        float signInSeconds = 0.5f;
+        float toastSeconds = 3;
+        std::string playerName = "Player";
+        std::function<bool()> english;  // the language of the screens; none: English
+    };
+    struct Entry {
+        std::string name;
+        std::int64_t score;
+        bool own;
+    };
+
+    static constexpr const char* kViewName = "LeaderboardView";
+    static constexpr const char* kCloseName = "LeaderboardClose";
+    static constexpr const char* kToastName = "AchievementToast";
+    static constexpr std::size_t kShownEntries = 10;
+
+    LocalServices(Engine& engine, Options options);
+    ~LocalServices() override;
+    LocalServices(const LocalServices&) = delete;
+    LocalServices& operator=(const LocalServices&) = delete;
+
+    void setDebugLog(bool on) override;
+    void activate() override;
+    void authenticateSilently(SignInResult result) override;
+    void authenticate(SignInResult result) override;
+    void reportScore(std::int64_t score, const std::string& board, Done done) override;
+    void reportProgress(const std::string& achievement, double percent, Done done) override;
+    void showLeaderboard() override;
+
+    void gatherInput(Engine& engine) override;
+    void afterLateUpdate(Engine& engine) override;
+
+    bool leaderboardShown() const;
+
+private:
+    enum class Command { SignIn, Score, Progress, Leaderboard };
+    struct Job {
+        Command command = Command::SignIn;
+        double due = 0;
+        SignInResult signIn;
+        Done done;
+        std::int64_t score = 0;
+        std::string id;
+        double percent = 0;
+    };
+    void post(Job job, float delaySeconds = 0);
+    void work();
+    void run(Job& job);
+    bool openDatabase();
+    bool exec(const char* sql);
+    std::vector<Entry> board(const std::string& id);
+    void buildLeaderboard(const std::vector<Entry>& rows);
+    void buildToast(const std::string& achievement);
+    void closeLeaderboard();
+    const char* say(const char* english, const char* russian) const;
+
+    Engine& engine_;
+    Options options_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    double clock_ = 0;
+    bool stopping_ = false;
+    std::atomic<bool> debugLog_{false};
+    std::thread worker_;
+
+    // Worker only.
+    sqlite3* db_ = nullptr;
+    bool signedIn_ = false;
+    std::string lastBoard_;
+
+    // Main thread only.
+    Ref<SceneObject> view_;
+    Ref<SceneObject> toast_;
+    double toastUntil_ = 0;
+};
+
+}  // namespace af

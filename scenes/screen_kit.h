@@ -1,0 +1,14 @@
+#pragma once
+#include "scenes/kit.h"
+
+// What every full-screen menu of the shell starts with.
+namespace af::screen {
+
+// A camera that clears to the game's background.
+void camera(kit::Scope& s);
+// The UI root "Canvas" over a flat background that takes no pointer.
+SceneObject& canvas(kit::Scope& s, Color background = palette::kBackground);
+// The "Label" child of a kit button.
+SceneObject& labelOf(Button& b);
+
+}  // namespace af::screen

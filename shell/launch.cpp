@@ -1,0 +1,43 @@
+#include "shell/launch.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+void LoadScene::awake() {
+    if (prefs().getInt(keys::kFirstStart) == 1) {
+        firstStart = true;
+        if (SceneObject* l = lang.get()) l->setActive(false);
+    } else if (firstStart) {
+        if (SceneObject* l = lang.get()) l->setActive(false);
+    } else {
+        if (SceneObject* b = button.get()) b->setActive(true);
+        // The one place that gives the language its default.
+        prefs().setString(keys::kLang, keys::kEnglish);
+    }
+}
+
+void LoadScene::start() {
+    sceneID = prefs().getString(keys::kLaunchLevel);
+    startRoutine(AsyncLoad());
+}
+
+void LoadScene::lessgo() {
+    prefs().setInt(keys::kFirstStart, 1);
+    firstStart = true;
+    startRoutine(AsyncLoad());
+}
+
+Routine LoadScene::AsyncLoad() {
+    if (!firstStart) co_return;
+    if (SceneObject* l = loading.get()) l->setActive(true);
+    if (sceneID.empty()) sceneID = kDefaultScene;
+    co_await waitSeconds{kWait};
+    auto op = engine().loadSceneAsync(sceneID);
+    if (!op) co_return;
+    co_await waitFor(op);
+}
+
+}  // namespace af

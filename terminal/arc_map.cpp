@@ -1,0 +1,91 @@
+#include "terminal/arc_map.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/text.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+std::string priceStatus(float cost) { return formatFloat(cost) + " units"; }
+
+// ---------------------------------------------------------------- panel
+
+void ArcInfo_Script::ViewInfo() {
+    if (Text* t = ID_TextComp.get()) t->text = ID;
+    if (Text* t = LocalScore_TextComp.get()) t->text = formatFloat(LocalScore);
+    if (Text* t = Status_TextComp.get()) t->text = Status;
+}
+
+void ArcInfo_Script::PlayAnim() {
+    if (Animator* a = PlayButtonAnim.get()) a->play(Status == kArcAvailable ? "PLAYBUTTON" : "OPENBUTTON");
+    if (Animator* a = ArcInfoAnim.get()) a->play("Open_ArcInfo");
+}
+
+void ArcInfo_Script::BuyArc() {
+    if (Status == kArcAvailable) return;
+    Store& s = prefs();
+    const float units = s.getFloat(keys::kUnitCount);
+    if (units < Cost) return;  // equal is enough
+    s.setFloat(keys::kUnitCount, units - Cost);
+    s.setInt(keys::availableKey(ID), 1);
+    ViewInfo();
+    Status = kArcAvailable;
+    PlayAnim();
+}
+
+// ---------------------------------------------------------------- arc button
+
+void InfoSet::awake() {
+    availableKey_ = keys::availableKey(ID);
+    if (prefs().getInt(keys::completedKey(ID)) == 1)
+        if (Image* i = LvlColor.get()) i->color = {1, 1, 1, 1};
+}
+
+const std::string& InfoSet::priceText() {
+    if (priceText_.empty() || pricedAt_ != Cost) {
+        priceText_ = priceStatus(Cost);
+        pricedAt_ = Cost;
+    }
+    return priceText_;
+}
+
+void InfoSet::lateUpdate() {
+    Store& s = prefs();
+    if (IsOpened) {
+        if (Status != kArcAvailable) Status = kArcAvailable;
+        s.setInt(availableKey_, 1);
+        return;
+    }
+    const std::string& price = priceText();
+    if (Status != price) Status = price;
+    if (s.getInt(availableKey_) == 1) IsOpened = true;
+}
+
+void InfoSet::SetInfo() {
+    ArcInfo_Script* panel = arcInfo.get();
+    if (!panel) return;
+    panel->ID = ID;
+    panel->Status = Status;
+    panel->Cost = Cost;
+    panel->LocalScore = prefs().getFloat(keys::bestScoreKey(ID));
+    panel->PlayAnim();
+}
+
+// ---------------------------------------------------------------- play control
+
+void PlayButton::Play() {
+    ArcInfo_Script* panel = arcInfo.get();
+    if (!panel || !panel->Play || prefs().getInt(keys::availableKey(panel->ID)) != 1) return;
+    prefs().setString(keys::kSavedLevel, "MainMenu");
+    if (SceneObject* l = Loading.get())
+        if (Animator* a = l->get<Animator>()) a->play("turn_on_whitescreeen");
+    startRoutine(loadArc(panel->ID));
+}
+
+Routine PlayButton::loadArc(std::string id) {
+    const auto op = engine().loadSceneAsync(id);
+    while (op && !op->done) co_await nextFrame();
+}
+
+}  // namespace af

@@ -1,0 +1,183 @@
+#include "terminal/console_script.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/text.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+#include "terminal/settings.h"
+
+namespace af {
+
+namespace {
+constexpr int kModuleCount = 13;  // numbers 0 to 12
+constexpr int kLowestFpsLock = 11;
+constexpr float kPercent = 0.01f;
+constexpr float kBranchPriceUnit = 100;
+constexpr float kBranchPriceStep = 5;
+constexpr const char* kExplorerScene = "Explorer";
+
+// Every single space splits, so two in a row leave an empty word between them.
+void splitAtSpaces(std::string_view line, std::vector<std::string>& out) {
+    out.clear();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = line.find(' ', from);
+        out.emplace_back(line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return;
+        from = at + 1;
+    }
+}
+}  // namespace
+
+void ConsoleScript::awake() {
+    if (Text* t = ConsoleText.get()) output_.reset(t->text);
+}
+
+void ConsoleScript::SendCommandText() {
+    const std::string line = CommandText ? CommandText->text : std::string();
+    splitAtSpaces(line, command_value);
+    output_.append("\n   >   ");
+    output_.append(line);
+    back_ = 0;
+    CommandCheck(toLower(command_value[0]));
+}
+
+void ConsoleScript::ConsolePrint(std::string_view message) {
+    output_.append("\n");
+    output_.append(message);
+    back_ = 0;
+}
+
+void ConsoleScript::CommandCheck(const std::string& command) {
+    if (command == "help") help();
+    else if (command == "clear") output_.reset(":D");
+    else if (command == "exit") engine().quit();
+    else if (command == "graphics_preset") graphicsPreset();
+    else if (command == "music_volume") musicVolume();
+    else if (command == "fps_lock") fpsLock();
+    else if (command == "fps_show") fpsShow();
+    else if (command == "module") module();
+    else if (command == "branch_delete") branchDelete();
+    else if (command == "explorer") explorer();
+    else if (command == "find") find();
+    else ConsolePrint("The command '" + command + "' not found.\nPlease call for 'help'");
+}
+
+void ConsoleScript::help() {
+    const Store& s = prefs();
+    ConsolePrint("available commands list:");
+    for (const std::string& line : commandss) ConsolePrint(line);
+    if (s.getInt(keys::kAdminLevel) >= 1)
+        for (const std::string& line : commandsA) ConsolePrint(line);
+    if (s.getInt(keys::kModulesOpened) == 1) ConsolePrint("Module N (N = 1-??" "?)");  // split: "??)" would read as a trigraph
+    if (s.getInt(keys::kAct2) == 1) ConsolePrint(finder);
+}
+
+void ConsoleScript::graphicsPreset() {
+    if (!hasValue()) {
+        ConsolePrint("Using: 'graphics_preset [0|1|2]' to set the graphics preset.");
+        return;
+    }
+    const std::string v = value();
+    GraphicsScript::Refresh(v);
+    ConsolePrint("Graphic options setted to " + v + " lvl");
+}
+
+void ConsoleScript::musicVolume() {
+    if (!hasValue()) {
+        ConsolePrint("Setting music volume to the n% ( n = (0-100) )");
+        return;
+    }
+    int n = 0;
+    if (!parseWholeNumber(value(), n)) return;
+    const float volume = static_cast<float>(n) * kPercent;
+    prefs().setFloat(keys::kMusicVolume, volume);
+    ConsolePrint("Music volume was setted to " + value() + "%");
+    MusicScript::Refresh(volume);
+}
+
+void ConsoleScript::fpsLock() {
+    int n = 0;
+    if (!hasValue() || !parseWholeNumber(value(), n) || n < kLowestFpsLock) return;
+    prefs().setInt(keys::kFpsLock, n);
+    ConsolePrint("Fps lock setted to " + value());
+}
+
+void ConsoleScript::fpsShow() {
+    int n = 0;
+    if (!hasValue() || !parseWholeNumber(value(), n)) return;
+    prefs().setInt(keys::kShowFps, n);
+}
+
+void ConsoleScript::module() {
+    Store& s = prefs();
+    if (s.getInt(keys::kModulesOpened) != 1) return denied();
+    if (!hasValue()) {
+        ConsolePrint("Using: 'module [MODULE_ID]' to set module with MODULE_ID value.");
+        ConsolePrint("Available modules list: ");
+        for (int n = 0; n < kModuleCount; ++n)
+            if (s.getInt(keys::moduleKey(n)) == 1 && static_cast<std::size_t>(n) < Modules.size())
+                ConsolePrint(Modules[static_cast<std::size_t>(n)]);
+        return;
+    }
+    const std::string typed = value();
+    if (s.getInt("Module" + typed) != 1) {  // the typed text as it stands: 03 is not 3
+        ConsolePrint("Module not found!");
+        return;
+    }
+    int n = 0;
+    if (!parseWholeNumber(typed, n)) return;
+    s.setInt(keys::kActiveModule, n);
+    ConsolePrint("Module " + typed + " setted!");
+}
+
+void ConsoleScript::branchDelete() {
+    Store& s = prefs();
+    if (!hasValue()) return denied();
+    const std::string code = value();  // as typed: s1 is not S1
+    if (s.getInt(code) == 1 || s.getInt(keys::canDeleteKey(code)) != 1) return denied();
+    const float price = s.getFloat(keys::kDestroyMultiple) * kBranchPriceUnit;
+    const float units = s.getFloat(keys::kUnitCount);
+    if (units < price) {
+        ConsolePrint("Not enough Units!");
+        return;
+    }
+    s.setFloat(keys::kUnitCount, units - price);
+    ConsolePrint(fmt::format("Branch {0} was deleted succesfully. \nIt cost {1} units", code, formatFloat(price)));
+    s.setFloat(keys::kDestroyMultiple, s.getFloat(keys::kDestroyMultiple) + kBranchPriceStep);
+    s.setInt(code, 1);
+}
+
+void ConsoleScript::explorer() {
+    if (prefs().getInt(keys::kAdminLevel) < 1) return denied();
+    engine().loadSceneAsync(kExplorerScene);
+}
+
+void ConsoleScript::find() {
+    const Store& s = prefs();
+    if (s.getInt(keys::kAct2) != 1) return denied();
+    ConsolePrint("Remaining files at branches: ");
+    for (const std::string& code : files_branches)
+        if (s.getInt(keys::grayKey(code)) != 1) ConsolePrint(code);
+}
+
+void ConsoleScript::update() {
+    const Input& in = engine().input();
+    if (in.keyDown(Key::Up) && back_ + 1 < output_.lineCount()) ++back_;
+    if (in.keyDown(Key::Down) && back_ > 0) --back_;
+}
+
+void ConsoleScript::lateUpdate() {
+    if (output_.version() == shownVersion_ && back_ == shownBack_) return;
+    Text* t = ConsoleText.get();
+    if (!t) return;
+    const std::string_view shown = output_.tail(OutputRows, OutputColumns, back_);
+    t->text.assign(shown.data(), shown.size());
+    shownVersion_ = output_.version();
+    shownBack_ = back_;
+}
+
+}  // namespace af
