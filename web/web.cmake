@@ -24,6 +24,8 @@ include_directories(BEFORE "${P}/include/SDL2" "${P}/include")
 # libc++ 13 lacks the standard coroutine header.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_compile_definitions(UTF8PROC_STATIC)
+# clang 14 takes a coroutine that loops around its waits for one that calls itself.
+add_compile_options(-Wno-infinite-recursion)
 # Exceptions stay on as on the desktop (number parsing and options catch them).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
