@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/page_probe.h"
 #include "app/script.h"
 #include "platform/core/log.h"
 #include "platform/folders.h"
@@ -199,7 +200,10 @@ int runApp(int argc, char** argv) {
                storePath + ", scene " + scene);
     engine.loadScene(scene);
 
-    if (opt.script.empty() && !opt.headless) return runWindow(std::move(rt), opt.fps);
+    if (opt.script.empty() && !opt.headless) {
+        exposeToPage(engine);
+        return runWindow(std::move(rt), opt.fps);
+    }
 
     int rc = 0;
     if (!opt.script.empty()) {

@@ -37,7 +37,8 @@ function(arcflip_web_page target)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_arcflip_page_hidden -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,addRunDependency,removeRunDependency
+    -sEXPORTED_FUNCTIONS=_main,_arcflip_page_hidden,_arcflip_scene,_arcflip_ui_point
+    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,ccall,addRunDependency,removeRunDependency
     -lidbfs.js
     "--preload-file=${font}@${font}"
     "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")

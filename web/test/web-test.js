@@ -130,11 +130,44 @@ async function shot(page, name) {
   console.log('     screenshot ' + file);
 }
 
-async function centre(page) {
-  return page.evaluate(() => {
+// The game's own answers through the page (app/page_probe_web.cpp).
+async function scene(page) {
+  return page.evaluate(() => (window.Module && Module.calledRun ? Module.ccall('arcflip_scene', 'string', [], []) : ''));
+}
+// Where a named UI object is on the page, in CSS pixels, or null when none is active:
+// the canvas's 1280x720 units inside the game's 16:9 letterbox.
+async function uiPoint(page, name) {
+  return page.evaluate((name) => {
+    const at = Module.ccall('arcflip_ui_point', 'string', ['string'], [name]);
+    if (!at) return null;
+    const [cx, cy] = at.split(' ').map(Number);
     const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-  });
+    const s = Math.min(r.width / 1280, r.height / 720);
+    const left = r.left + (r.width - 1280 * s) / 2, top = r.top + (r.height - 720 * s) / 2;
+    return { x: left + cx * s, y: top + (720 - cy) * s };
+  }, name);
+}
+async function until(what, fn, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) return check(false, what + ' (timed out after ' + timeoutMs / 1000 + ' s)') && null;
+    await sleep(250);
+  }
+}
+async function waitScene(page, name, timeoutMs) {
+  const got = await until('scene ' + name, async () => (await scene(page)) === name, timeoutMs);
+  if (got) check(true, 'scene ' + name);
+  return got;
+}
+// A player's tap on a named UI object: the mouse on the desktop, a finger on the phone.
+async function tapUi(page, name, timeoutMs = 10000) {
+  const at = await until('the ' + name + ' shows', () => uiPoint(page, name), timeoutMs);
+  if (!at) return false;
+  if (page.hasTouch) await page.touchscreen.tap(at.x, at.y);
+  else await page.mouse.click(at.x, at.y);
+  return true;
 }
 
 (async () => {
@@ -143,41 +176,59 @@ async function centre(page) {
   const figures = {};
   let browser = await launch(webgl);
   try {
-    // Desktop-sized window, WebGL. No autoplay flag: sound must wait for the first gesture.
+    // Desktop-sized window, WebGL, a fresh save.
     const desk = { width: 1280, height: 720 };
     let page = await open(browser, base + '?seed=7', desk);
     figures.firstFrameMs = await firstFrame(page, 'desktop');
-    await sleep(1500);
+    await waitScene(page, 'Launch', 5000);
+    await sleep(1000);
     await shot(page, 'launch.png');
     check(page.lines.some((l) => /render: drawing with opengles2/.test(l)), 'WebGL draws the game (SDL\'s GLES2 renderer)');
     check(await page.evaluate(() => !document.getElementById('fullscreen').hidden), 'the fullscreen button shows');
     check(await page.evaluate(() => document.getElementById('loading').classList.contains('done')),
       'the loading screen gave way to the game');
-    const audioBefore = await page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
-
-    // The first screens as they stand: the run's corridor, waiting for the one button.
     const size = await page.evaluate(() => [canvas.width, canvas.height]);
     check(size[0] === desk.width && size[1] === desk.height, 'the canvas fills the window: ' + size.join('x'));
-    await page.keyboard.press('Space');
+    const audio = () => page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+    // Headless Chromium lets audio start without a gesture whatever the policy says; the
+    // context is put back where a player's browser keeps it until the first gesture.
+    await page.evaluate(() => AL.currentCtx && AL.currentCtx.audioCtx.suspend());
+    const audioBefore = await audio();
+
+    // The first start as it stands: the launch screen's button, the installer's language
+    // (three presses), its error box, the installation and the story, then the tutorial.
+    await tapUi(page, 'StartButton');
     await sleep(300);
-    const audioAfter = await page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+    const audioAfter = await audio();
     check(audioBefore === 'suspended' && audioAfter === 'running',
-      'sound starts at the first key press (audio ' + audioBefore + ' -> ' + audioAfter + ')');
-    Object.assign(figures, { webgl: await frameFigures(page, 5) });
+      'sound starts at the first tap (audio ' + audioBefore + ' -> ' + audioAfter + ')');
+    await waitScene(page, 'ZIKU_ARKADE', 10000);
+    for (let i = 0; i < 3; i++) {
+      await tapUi(page, 'EnglishButton');
+      await sleep(700);
+    }
+    await tapUi(page, 'ErrorIgnore');
+    await sleep(1500);
+    await shot(page, 'installer.png');
+    await waitScene(page, 'Tutorial', 45000);
+    await sleep(1000);
+
+    // A run: the keyboard's Space is the one button, as on the desktop.
+    check(!!(await uiPoint(page, 'Hint')), 'the tutorial waits for the first press');
+    await page.keyboard.press('Space');
+    await sleep(500);
+    check(!(await uiPoint(page, 'Hint')), 'Space started the run');
+    figures.webgl = await frameFigures(page, 4);
     await shot(page, 'run-desktop.png');
 
-    // A run until its loss: taps now and then flip the ship; a lost run counts a try and
-    // reaches the save within 2 s.
+    // ... to its loss: a lost run counts a try, which reaches the save within 2 s.
     let save = {};
-    const lossBy = Date.now() + 150000;
-    for (let i = 0; Date.now() < lossBy; i++) {
-      if (i % 3 === 0) await page.keyboard.press('Space');
+    await until('the run is lost (tryCount 1 in the save)', async () => {
+      await page.keyboard.press('Space');
       await sleep(1000);
-      if (i % 3 === 2) {
-        save = await readSave(page);
-        if (Number(save.tryCount) >= 1) break;
-      }
-    }
+      save = await readSave(page);
+      return Number(save.tryCount) >= 1;
+    }, 90000);
     check(Number(save.tryCount) === 1, 'a run was played to its loss (tryCount ' + save.tryCount + ')');
     await sleep(1000);
     await shot(page, 'loss.png');
@@ -198,45 +249,50 @@ async function centre(page) {
     await shot(second, 'second-tab.png');
     await second.close();
 
-    // A reload resumes from the save in IndexedDB.
+    // A reload resumes from the save in IndexedDB: the file is the one left before, and a
+    // later start goes through the installer, which connects to the arc the save names.
     await page.reload();
     await firstFrame(page, 'after reload');
-    await sleep(1500);
     const reloaded = await readSave(page, 'after-reload');
     const keys = Object.keys(save).sort();
     check(keys.length > 0 && keys.every((k) => String(reloaded[k]) === String(save[k])),
       'the save after the reload holds what it held before (' + keys.length + ' keys, tryCount ' + reloaded.tryCount +
-      ', UnitCount ' + reloaded.UnitCount + ')');
+      ', SavedLVL ' + reloaded.SavedLVL + ')');
+    await waitScene(page, 'Launch', 5000);
+    await waitScene(page, String(save.SavedLVL || 'arc_TEMP0'), 45000);
+    await sleep(1000);
     await shot(page, 'reload.png');
     await page.close();
 
     // Phone-sized, touch: one finger is the button.
     const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
     page = await open(browser, base + '?seed=11', phone);
+    page.hasTouch = true;
     await firstFrame(page, 'phone');
-    await sleep(1000);
     const phoneSize = await page.evaluate(() => [canvas.width, canvas.height]);
     check(phoneSize[0] === 780 && phoneSize[1] === 1688, 'the canvas fills the phone at its pixel ratio: ' + phoneSize.join('x'));
-    const before = await readSave(page);
-    const c = await centre(page);
-    await page.touchscreen.tap(c.x, c.y);
-    await sleep(3000);
-    await shot(page, 'run-phone.png');
-    await sleep(1500);
-    const after = await readSave(page);
-    check(after.speeed !== before.speeed, 'a tap started the run (speeed ' + before.speeed + ' -> ' + after.speeed + ')');
+    await waitScene(page, String(save.SavedLVL || 'arc_TEMP0'), 45000);
+    await sleep(1000);
+    check(!!(await uiPoint(page, 'Hint')), 'the arc waits for the first tap');
+    await tapUi(page, 'TapArea');
+    await sleep(500);
+    check(!(await uiPoint(page, 'Hint')), 'a finger on the tap area started the run');
     figures.phone = await frameFigures(page, 3);
+    await shot(page, 'run-phone.png');
     await page.close();
     await browser.close();
 
     // A browser without WebGL: the software renderer, and a note in the page.
     browser = await launch(['--disable-webgl', '--disable-3d-apis']);
-    page = await open(browser, base, desk);
+    // A link may open an arc directly, as --scene does.
+    page = await open(browser, base + '?scene=arc_TEMP0&seed=7', desk);
     await firstFrame(page, 'without WebGL');
+    await waitScene(page, 'arc_TEMP0', 5000);
     await sleep(1000);
     check(page.lines.some((l) => /render: drawing with software/.test(l)), 'without WebGL the software renderer draws');
     check(await page.evaluate(() => !document.getElementById('note').hidden), 'and the page says so');
     await page.keyboard.press('Space');
+    await sleep(1000);
     figures.software = await frameFigures(page, 3);
     await shot(page, 'software.png');
     await page.close();
