@@ -1,10 +1,17 @@
-# make play | make test | make bench | make asan | make package | make screenshots | make web | make web-test
+# make play | make test | make bench | make asan | make tsan | make package | make screenshots
+# make crash-test | make fuzz | make web | make web-test
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 WEB_BUILD ?= build-web
 
-.PHONY: setup build play test bench asan package screenshots web web-test clean
+KILLS ?= 200
+COPIES ?= 100
+TIME ?= 600
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz web web-test clean
 
 setup:
 	@tools/setup.sh
@@ -33,6 +40,20 @@ package: build
 screenshots: build
 	tools/make-screenshots.sh $(BUILD)/arcflip
 
+# Only the test of the clients that answer from their own threads, under ThreadSanitizer.
+tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DARCFLIP_TSAN=ON -DARCFLIP_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target arcflip_tsan_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/arcflip_tsan_tests
+
+# The save under SIGKILL at random moments (KILLS times) and power cuts copied mid-write.
+crash-test: build
+	@python3 tools/crash-test.py $(BUILD)/arcflip --kills $(KILLS) --copies $(COPIES)
+
+# Each libFuzzer target for TIME seconds: make fuzz TIME=30
+fuzz: setup
+	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) tools/fuzz.sh $(TIME)
+
 # The game for the browser: the libraries are built once into a cache outside the tree
 # (tools/web-libs.sh), the game from the same sources into $(WEB_BUILD)/web/.
 web: export NODE_PATH := /usr/share/nodejs
@@ -47,4 +68,4 @@ web-test: web
 	@tools/web-test.sh $(WEB_BUILD)/web
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "app/page_probe.h"
+#include "app/providers.h"
 #include "app/script.h"
 #include "platform/core/log.h"
 #include "platform/folders.h"
@@ -69,22 +70,24 @@ void runHeadless(Runtime& rt, int fps) {
 }
 
 // The end of every run: the save written, a stop signal reported, the runtime gone.
-int finishRun(std::unique_ptr<Runtime>& rt, int rc) {
+int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers, int rc) {
     const bool saved = rt->flush();
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
                    (saved ? "; the save is written" : "; the save could not be written"));
         rc = 128 + sig;
     }
+    providers.reset();
     rt.reset();
     Log::closeFile();
     return rc;
 }
 
 // In the browser the loop outlives runApp, so it owns the runtime and ends the run itself.
-int runWindow(std::unique_ptr<Runtime> owned, int fps) {
+int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers, int fps) {
     struct Run {
         std::unique_ptr<Runtime> rt;
+        std::unique_ptr<Providers> providers;
         double last = 0;
         float dt = 0;
         int refresh = 60;
@@ -93,6 +96,7 @@ int runWindow(std::unique_ptr<Runtime> owned, int fps) {
     };
     auto run = std::make_shared<Run>();
     run->rt = std::move(owned);
+    run->providers = std::move(providers);
     run->dt = 1.0f / static_cast<float>(fps);
     run->refresh = run->rt->displayRefreshRate();
     auto ending = [](Engine& engine) { return engine.quitRequested() || stopSignal() != 0; };
@@ -113,7 +117,7 @@ int runWindow(std::unique_ptr<Runtime> owned, int fps) {
             return LoopTurn{!ending(engine), cap};
         },
         [run] {
-            run->rc = finishRun(run->rt, 0);
+            run->rc = finishRun(run->rt, run->providers, 0);
         });
     // The browser's loop has only begun; the page goes on running it.
     return mainLoopBlocks() ? run->rc : 0;
@@ -190,6 +194,7 @@ int runApp(int argc, char** argv) {
         engine.visualRandom().reseed(*opt.seed ^ 0x9e3779b97f4a7c15ULL);
     }
 
+    auto providers = std::make_unique<Providers>(engine, opt, storePath);
     registerScenes(engine);
     std::string scene;
     if (!resolveScene(engine, opt.scene, scene)) {
@@ -202,7 +207,7 @@ int runApp(int argc, char** argv) {
 
     if (opt.script.empty() && !opt.headless) {
         exposeToPage(engine);
-        return runWindow(std::move(rt), opt.fps);
+        return runWindow(std::move(rt), std::move(providers), opt.fps);
     }
 
     int rc = 0;
@@ -217,7 +222,7 @@ int runApp(int argc, char** argv) {
     } else {
         runHeadless(*rt, opt.fps);
     }
-    return finishRun(rt, rc);
+    return finishRun(rt, providers, rc);
 }
 
 }  // namespace af

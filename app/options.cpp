@@ -31,6 +31,16 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
         ->default_val(60);
     app.add_option("--log", options.log, "The log file (default: arcflip.log beside the store; none for :memory:)")
         ->type_name("FILE");
+    app.add_option("--ad-key", options.adKey,
+                   "The advertising network's application key, 48 lower-case hexadecimal digits "
+                   "(default: $ARCFLIP_AD_KEY, else the example key); any other key switches ads off")
+        ->type_name("KEY");
+    std::string ads = "on";
+    app.add_option("--ads", ads, "Advertisements on or off")->type_name("on|off")->check(CLI::IsMember({"on", "off"}));
+    app.add_option("--services", options.services,
+                   "The game services: online, offline (sign-in fails) or cancel (sign-in is cancelled)")
+        ->type_name("online|offline|cancel")
+        ->check(CLI::IsMember({"online", "offline", "cancel"}));
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string("arcflip: ") + e.what() + "\nRun with --help for more information.\n";
     });
@@ -54,6 +64,7 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
         if (ec != std::errc() || p != end) return bad("--seed: not a whole number from 0 to 18446744073709551615: " + seed);
         options.seed = n;
     }
+    options.ads = ads == "on";
     if (app.count("--store") && options.store.empty()) return bad("--store: the path is empty");
     if (app.count("--scene") && options.scene.empty()) return bad("--scene: the name is empty");
     if (app.count("--script") && options.script.empty()) return bad("--script: the file name is empty");

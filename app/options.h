@@ -15,6 +15,10 @@ struct AppOptions {
     std::string script;  // empty: none; "-": standard input
     int fps = 60;
     std::string log;     // empty: arcflip.log beside the store
+    // The advertising network's application key; empty: ARCFLIP_AD_KEY, else the example key.
+    std::string adKey;
+    bool ads = true;                  // --ads off: nothing is ever ready
+    std::string services = "online";  // online, offline (sign-in fails) or cancel (cancelled)
 };
 
 // Parses the command line. True to go on; false with `status` set when the process is

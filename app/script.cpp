@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/components.h"
 #include "platform/store/store.h"
+#include "run/player2.h"
 
 namespace af {
 
@@ -192,6 +193,17 @@ PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) 
         }
         return Step::Next;
     }
+    if (cmd == "god") {
+        // The avatar's invulnerability, for automated play and bug reports.
+        if (!arity(2, 2, "god on|off")) return Step::Failed;
+        if (w[1] != "on" && w[1] != "off") {
+            error = "god: on or off, not " + quoted(w[1]);
+            return Step::Failed;
+        }
+        godMode_ = w[1] == "on";
+        player2::godMode = godMode_;
+        return Step::Next;
+    }
     if (cmd == "quit") {
         if (!arity(1, 1, "quit")) return Step::Failed;
         return Step::Quit;
@@ -247,8 +259,14 @@ PlayScript::Step PlayScript::load(const std::vector<std::string>& w, std::string
 
 PlayScript::Step PlayScript::runFrames(std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i)
-        if (!host_.frame()) return Step::Stopped;
+        if (!frame()) return Step::Stopped;
     return Step::Next;
+}
+
+bool PlayScript::frame() {
+    // Held while on: a shield's end, a recovery or a new run would otherwise clear it.
+    if (godMode_) player2::godMode = true;
+    return host_.frame();
 }
 
 PlayScript::Step PlayScript::key(const std::vector<std::string>& w, std::string& error) {
@@ -266,7 +284,7 @@ PlayScript::Step PlayScript::key(const std::vector<std::string>& w, std::string&
         in.queueRelease(k);
     } else if (how == "tap") {
         in.queuePress(k);
-        if (!host_.frame()) return Step::Stopped;
+        if (!frame()) return Step::Stopped;
         in.queueRelease(k);
     } else {
         error = "key: down, up or tap, not " + quoted(how);

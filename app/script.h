@@ -53,6 +53,7 @@ private:
     Step set(const std::vector<std::string>& w, std::string& error);
     Step load(const std::vector<std::string>& w, std::string& error);
     Step runFrames(std::int64_t n);
+    bool frame();
     Step key(const std::vector<std::string>& w, std::string& error);
     Step pointer(const std::vector<std::string>& w, std::string& error);
     Step type(const std::vector<std::string>& w, std::string& error);
@@ -63,6 +64,7 @@ private:
     std::ostream& out_;
     std::vector<std::string> words_;
     std::string failure_;
+    bool godMode_ = false;  // `god on`: the avatar stays invulnerable
 };
 
 }  // namespace af

@@ -16,13 +16,18 @@
 #include "run/shield.h"
 #include "scenes/anim_kit.h"
 #include "scenes/backdrop.h"
+#include "scenes/kit.h"
 #include "scenes/kit_old.h"
 #include "scenes/palette.h"
+#include "scenes/run_menus.h"
 #include "scenes/run_sounds.h"
+#include "scenes/settings_kit.h"
 #include "scenes/run_templates.h"
 #include "shell/store_writers.h"
 #include "shell/time_scale.h"
 #include "state/keys.h"
+#include "terminal/files.h"
+#include "terminal/settings.h"
 
 namespace af {
 
@@ -46,12 +51,13 @@ struct Avatar {
     std::vector<SceneObject*> gunPoints;
 };
 
-void camera(Engine& e) {
+SceneObject& camera(Engine& e) {
     SceneObject& cam = node(e, "Main Camera", nullptr, {0, 0, -10});
     Camera& c = cam.add<Camera>();
     c.orthographicSize = 5;
     c.background = pal::kBackground;
     cam.add<PostEffect>();
+    return cam;
 }
 
 void wall(Engine& e, const char* name, const char* tag, float side) {
@@ -191,6 +197,7 @@ SceneObject& music(Engine& e, const RunSounds& sounds) {
     src.loop = true;
     src.playOnAwake = true;
     src.volume = 0.55f;
+    m.add<MusicScript>().mix = src.volume;
     return m;
 }
 
@@ -241,11 +248,11 @@ pause& pauseMenu(Engine& e, SceneObject& canvas, Main& main, AudioSource* musicS
     UiRect& panel = uiNode(e, "PausePanel", &menu.object(), kStretch, {}, {});
     panel.object().add<Image>().color = pal::kPanel;
     uiText(e, "Title", &panel.object(), kCenter, {0, 90}, {600, 90}, "PAUSED", 72, pal::kText);
-    Button& resume = uiButton(e, "ResumeButton", &panel.object(), kCenter, {0, -40}, {320, 90}, "RESUME", 40);
+    {
+        kit::Scope rooms(e);
+        addRoomMenu(rooms, panel.object(), p);
+    }
     Ref<pause> pr(&p);
-    resume.onClick.push_back([pr] {
-        if (pause* q = pr.get()) q->PauseOff();
-    });
     panel.object().setActive(false);
 
     // Plays on unscaled time: the pause has stopped the game clock when it starts.
@@ -301,10 +308,23 @@ SceneObject& gameOver(Engine& e, SceneObject& canvas) {
 
 void buildRunScene(Engine& e, const RunSceneSettings& settings) {
     auto sounds = runSounds();
-    const RunTemplates t = makeRunTemplates(sounds);
+    RunTemplates t = makeRunTemplates(sounds);
+    if (settings.hidesFile) {
+        // The arc's gray cube is its file: touched, it brings up the download screen.
+        t.grayCube = [cube = t.grayCube](Engine& en) -> SceneObject& {
+            SceneObject& o = cube(en);
+            o.add<file_script>();
+            return o;
+        };
+    }
 
-    camera(e);
+    SceneObject& cam = camera(e);
     Hud h = hud(e);
+    {
+        kit::Scope ks(e);
+        kit::addSettings(ks, cam, nullptr, *h.canvas);
+        if (settings.hidesFile) addDownloadScreen(ks, *h.canvas);
+    }
     buildBackdrop(e, *h.canvas);
     wall(e, "UpperWall", "upperWall", 1);
     wall(e, "DownWall", "downWall", -1);

@@ -12,6 +12,7 @@ struct RunSceneSettings {
     float killedScore = 2;      // paid per destroyed enemy
     float avatarSpeed = 4.5f;   // vertical units per second
     int luckRolls = 2;          // one roll in this many fails once the score allows luck
+    bool hidesFile = false;     // its gray cube is a file, downloaded under a download screen
 };
 
 // Builds a run scene in the engine (called inside the scene load's build scope).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
+#include "terminal/settings.h"
 #include "platform/core/random.h"
 #include "run/destroyer.h"
 #include "run/dinamic.h"
@@ -37,6 +38,7 @@ void voice(SceneObject& o, const std::shared_ptr<AudioClip>& clip, float volume)
     s.clip = clip;
     s.volume = volume;
     s.playOnAwake = true;
+    o.add<SoundScript>().mix = volume;  // the player's sound volume scales the mix
 }
 
 move& scrolls(SceneObject& o) {
@@ -263,6 +265,7 @@ Template makeEnemy(const char* name, float size, bool ownHp, float hp, Color hul
             hitVoice = &root.add<AudioSource>();
             hitVoice->clip = hit;
             hitVoice->volume = 0.45f;
+            root.add<SoundScript>().mix = 0.45f;
         }
         Animator& a = root.add<Animator>();
         AnimClip hurt = anim::clip(0.14f, false);

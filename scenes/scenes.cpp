@@ -2,8 +2,12 @@
 
 #include "platform/core/engine.h"
 #include "scenes/boot_screens.h"
+#include "scenes/explorer.h"
 #include "scenes/launch.h"
+#include "scenes/lounge.h"
+#include "scenes/main_menu.h"
 #include "scenes/run_scene.h"
+#include "scenes/screen_kit.h"
 #include "scenes/tutorial.h"
 
 namespace af {
@@ -11,6 +15,14 @@ namespace af {
 namespace {
 constexpr const char* kRunScene = "arc_TEMP0";
 constexpr int kRunSceneIndex = 2;
+
+// The map and the arcs are where a later launch resumes.
+SceneBuilder resumable(SceneBuilder build) {
+    return [build](Engine& e) {
+        build(e);
+        screen::addResumePoint(e);
+    };
+}
 }  // namespace
 
 void registerScenes(Engine& engine) {
@@ -18,11 +30,14 @@ void registerScenes(Engine& engine) {
     engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
     engine.registerScene("Loading", 3, buildLoading);
     engine.registerScene("Tutorial", 4, buildTutorial);
-    engine.registerScene(kRunScene, kRunSceneIndex, [](Engine& e) {
+    engine.registerScene(kRunScene, kRunSceneIndex, resumable([](Engine& e) {
         RunSceneSettings s;
         s.arcId = kRunScene;
         buildRunScene(e, s);
-    });
+    }));
+    engine.registerScene("MainMenu", 10, resumable(buildMainMenu));
+    engine.registerScene("Explorer", 13, buildExplorer);
+    engine.registerScene("Lounge", 14, buildLounge);
 }
 
 const char* firstScene() { return "Launch"; }

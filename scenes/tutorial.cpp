@@ -6,6 +6,7 @@
 #include "scenes/kit.h"
 #include "scenes/palette.h"
 #include "scenes/run_scene.h"
+#include "scenes/screen_kit.h"
 #include "shell/tutorial_screen.h"
 
 namespace af {
@@ -61,6 +62,8 @@ void buildTutorial(Engine& e) {
                                &panel)
                              .object();
     // The rule under the title: white on the dark screen, black on the light one.
+    // From the second try on, a later launch no longer comes back here (the story sent it).
+    screen::recordLaunchScene(s.add(kit::Node{.name = "LaunchRecord"}, &light), "ZIKU_ARKADE");
     Image& pause = s.add(ui::Image{.name = "TutorialPause", .at = {0, 125}, .box = {640, 6}, .color = {1, 1, 1, 1},
                                    .raycast = false},
                          &panel);

@@ -89,3 +89,25 @@ Routine PlayButton::loadArc(std::string id) {
 }
 
 }  // namespace af
+
+namespace af {
+
+void AbilityUnlock::awake() { show(); }
+
+void AbilityUnlock::show() {
+    Text* t = PriceText.get();
+    if (!t) return;
+    t->text = prefs().getInt(keys::kAbility) >= Level ? "✓" : formatFloat(Price);
+}
+
+void AbilityUnlock::OnTap() {
+    Store& s = prefs();
+    if (s.getInt(keys::kAbility) >= Level) return;
+    const float units = s.getFloat(keys::kUnitCount);
+    if (units < Price) return;
+    s.setFloat(keys::kUnitCount, units - Price);
+    s.setInt(keys::kAbility, Level);
+    show();
+}
+
+}  // namespace af

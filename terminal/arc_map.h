@@ -65,3 +65,21 @@ inline constexpr const char* kArcAvailable = "available";
 std::string priceStatus(float cost);
 
 }  // namespace af
+
+namespace af {
+
+// Unlocks an ability for the runs once, for units: "Ability" rises to `Level`, never falls.
+class AbilityUnlock final : public Behaviour {
+public:
+    int Level = 1;  // 1 the laser, 2 the shield as well
+    float Price = 0;
+    Ref<Text> PriceText;  // the price, or "✓" once owned
+
+    void awake() override;
+    void OnTap();
+
+private:
+    void show();
+};
+
+}  // namespace af

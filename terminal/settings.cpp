@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "loadout/music.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/text.h"
@@ -54,8 +55,16 @@ void GraphicsScript::lateUpdate() {
 
 // ---------------------------------------------------------------- volumes
 
+namespace {
+float mixOf(const AudioSource& src, float fallback) {
+    if (const auto* m = src.object().get<MusicScript>()) return m->mix;
+    if (const auto* s = src.object().get<SoundScript>()) return s->mix;
+    return fallback;
+}
+}  // namespace
+
 void MusicScript::Refresh(float volume) {
-    if (AudioSource* src = audioSource.get()) src->volume = volume;
+    if (AudioSource* src = audioSource.get()) src->volume = volume * mixOf(*src, 1);
 }
 
 void MusicScript::start() {
@@ -64,7 +73,7 @@ void MusicScript::start() {
 }
 
 void SoundScript::Refresh() {
-    if (AudioSource* src = audioSource.get()) src->volume = prefs().getFloat(keys::kSoundVolume);
+    if (AudioSource* src = audioSource.get()) src->volume = prefs().getFloat(keys::kSoundVolume) * mixOf(*src, 1);
 }
 
 void SoundScript::start() {
@@ -205,15 +214,14 @@ void debug_playerprefs::update() {
 
 // ---------------------------------------------------------------- speed shortcut
 
-// The arc's music is the source its scene registered with MusicScript.
 void SpeedHack::update() {
     const Input& in = engine().input();
     if (in.key(Key::S)) {
         engine().time().timeScale = kFastScale;
-        if (AudioSource* m = MusicScript::audioSource.get()) m->pitch = kFastScale;
+        if (AudioSource* m = music::audioSource.get()) m->pitch = kFastScale;
     } else if (in.keyUp(Key::S)) {
         engine().time().timeScale = 1;
-        if (AudioSource* m = MusicScript::audioSource.get()) m->pitch = 1;
+        if (AudioSource* m = music::audioSource.get()) m->pitch = 1;
     }
 }
 

@@ -29,12 +29,15 @@ public:
     void lateUpdate() override;
 };
 
-// Registers the music player, at the stored music volume.
+// Registers the music player, at the stored music volume. `mix` is the scene's level for
+// this source, so that the setting scales a mix instead of flattening it (1: as stored).
 class MusicScript final : public Behaviour {
 public:
+    float mix = 1;
+
     static inline Ref<AudioSource> audioSource;
 
-    // Sets the registered music's volume now; stores nothing.
+    // Sets the registered music's volume now (times its mix); stores nothing.
     static void Refresh(float volume);
 
     void start() override;
@@ -44,6 +47,8 @@ public:
 // so each plays at the setting of the moment it starts.
 class SoundScript final : public Behaviour {
 public:
+    float mix = 1;  // as MusicScript's
+
     static inline Ref<AudioSource> audioSource;
 
     static void Refresh();

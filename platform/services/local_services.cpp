@@ -41,6 +41,11 @@ constexpr Color kRow{0.85f, 0.89f, 0.96f, 1};
 constexpr Color kOwnRow{1, 0.82f, 0.3f, 1};
 constexpr Color kToastFill{0.1f, 0.14f, 0.22f, 0.94f};
 
+// The log belongs to the main thread: the worker's lines are handed over to it.
+void logLine(std::string line) {
+    mainThread().post([line = std::move(line)] { Log::write(line); });
+}
+
 std::int64_t unixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -163,7 +168,7 @@ void LocalServices::runDue(std::unique_lock<std::mutex>& lock) {
 bool LocalServices::openDatabase() {
     if (sqlite3_open_v2(options_.databasePath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        Log::write("services: cannot open " + options_.databasePath + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory") +
+        logLine("services: cannot open " + options_.databasePath + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory") +
                    "; scores and achievements are not kept");
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -181,7 +186,7 @@ bool LocalServices::openDatabase() {
 bool LocalServices::exec(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    Log::write(std::string("services: ") + (message ? message : "the save file refused a write"));
+    logLine(std::string("services: ") + (message ? message : "the save file refused a write"));
     sqlite3_free(message);
     return false;
 }
@@ -195,10 +200,10 @@ void LocalServices::run(Job& job) {
             if (status == kSignedIn && db_) {
                 Statement s(db_, "INSERT OR IGNORE INTO services_player (id, name, created_at) VALUES (?, ?, ?)");
                 s.text(1, kPlayerId).text(2, options_.playerName).integer(3, unixNow());
-                if (s.step() != SQLITE_DONE) Log::write("services: the player profile could not be written");
+                if (s.step() != SQLITE_DONE) logLine("services: the player profile could not be written");
             }
             signedIn_ = status == kSignedIn;
-            if (debugLog_.load()) Log::write("services: sign-in answered " + std::to_string(status));
+            if (debugLog_.load()) logLine("services: sign-in answered " + std::to_string(status));
             if (job.signIn) job.signIn(status);
             return;
         }
@@ -211,7 +216,7 @@ void LocalServices::run(Job& job) {
                 if (ok) lastBoard_ = job.id;
             }
             if (debugLog_.load())
-                Log::write("services: score " + std::to_string(job.score) + (ok ? " kept" : " refused"));
+                logLine("services: score " + std::to_string(job.score) + (ok ? " kept" : " refused"));
             if (job.done) job.done(ok);
             return;
         }

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/providers.h"
+
+#include <cstdlib>
 
 namespace af {
 namespace {
@@ -36,6 +39,29 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_EQ(p.options.script, "");
     EXPECT_EQ(p.options.fps, 60);
     EXPECT_EQ(p.options.log, "");
+}
+
+TEST(Options, AdsAndServicesSwitches) {
+    const Parsed d = parse({});
+    EXPECT_TRUE(d.options.ads);
+    EXPECT_EQ(d.options.services, "online");
+    EXPECT_EQ(d.options.adKey, "");
+    const Parsed p = parse({"--ads", "off", "--services", "cancel", "--ad-key", "abc"});
+    ASSERT_TRUE(p.ok) << p.err;
+    EXPECT_FALSE(p.options.ads);
+    EXPECT_EQ(p.options.services, "cancel");
+    EXPECT_EQ(p.options.adKey, "abc");
+    EXPECT_FALSE(parse({"--ads", "maybe"}).ok);
+    EXPECT_FALSE(parse({"--services", "sometimes"}).ok);
+}
+
+TEST(Options, AdKeyFromTheOptionTheEnvironmentOrTheExample) {
+    unsetenv("ARCFLIP_AD_KEY");
+    EXPECT_EQ(adKeyFrom(parse({}).options), "5c07e1d3a9f2486b0e3d7c51a8b2f69d04e7c3a15b8d2f60");
+    setenv("ARCFLIP_AD_KEY", "from-the-environment", 1);
+    EXPECT_EQ(adKeyFrom(parse({}).options), "from-the-environment");
+    EXPECT_EQ(adKeyFrom(parse({"--ad-key", "given"}).options), "given") << "the option wins";
+    unsetenv("ARCFLIP_AD_KEY");
 }
 
 TEST(Options, EveryOptionIsTaken) {

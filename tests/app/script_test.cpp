@@ -11,6 +11,7 @@
 
 #include "app/dump.h"
 #include "app/script.h"
+#include "run/player2.h"
 #include "platform/core/engine.h"
 #include "platform/render/components.h"
 #include "platform/render/ui_input.h"
@@ -249,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"screenshot", "too few words"},
                       BadLine{"screenshot shot.png", "screenshot: no picture"},
                       BadLine{"quit now", "too many words"},
+                      BadLine{"god", "too few words"},
+                      BadLine{"god maybe", "on or off, not 'maybe'"},
                       BadLine{"set string k \"open", "unterminated quote"}));
 
 TEST_F(Script, AFailingLineIsReportedWithItsNumberAndStopsTheScript) {
@@ -261,6 +264,16 @@ TEST_F(Script, AFailingLineIsReportedWithItsNumberAndStopsTheScript) {
     EXPECT_EQ(script.failure(), "script:4: load: no scene named 'elsewhere'");
     EXPECT_EQ(store->getInt("before"), 1);
     EXPECT_EQ(store->getInt("after"), 0);
+}
+
+TEST_F(Script, GodHoldsInvulnerabilityUntilOff) {
+    ASSERT_EQ(run("god on\nframes 1\n"), PlayScript::Outcome::Done) << script.failure();
+    EXPECT_TRUE(player2::godMode);
+    player2::godMode = false;  // a shield's end, a recovery or a new run
+    ASSERT_EQ(run("frames 1\n"), PlayScript::Outcome::Done);
+    EXPECT_TRUE(player2::godMode) << "held at every frame while on";
+    ASSERT_EQ(run("god off\nframes 2\n"), PlayScript::Outcome::Done);
+    EXPECT_FALSE(player2::godMode);
 }
 
 TEST_F(Script, QuitEndsTheScriptThere) {

@@ -68,7 +68,7 @@ TEST_F(MusicTest, CompletesAfterTheFirstActionClipWhateverPlays) {
     generator::start = true;
     m.OnClick();
     EXPECT_TRUE(m.ActionMoment);
-    SceneObject& gone = bomb(true);
+    const Ref<SceneObject> gone(&bomb(true));
     SceneObject& kept = bomb(false);
     runFor(89.9);
     EXPECT_EQ(store().getInt("A11completed"), 0);
@@ -79,7 +79,7 @@ TEST_F(MusicTest, CompletesAfterTheFirstActionClipWhateverPlays) {
     EXPECT_EQ(completed->currentState(), "completing");
     EXPECT_EQ(m.obs.size(), 2u);
     frames(1);
-    EXPECT_TRUE(gone.destroyed());
+    EXPECT_FALSE(gone.alive());
     EXPECT_EQ(effects->count(), 1u);
     EXPECT_FALSE(kept.destroyed()) << "a bomb without a destroyer stays";
     runFor(music::kRestSeconds + 0.1);

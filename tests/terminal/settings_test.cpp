@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "loadout/music.h"
 #include "platform/audio/audio.h"
 #include "platform/core/input.h"
 #include "platform/render/components.h"
@@ -237,7 +238,7 @@ TEST_F(SettingsTest, FrameRateFollowsTheLockWithVsyncOff) {
 
 TEST_F(SettingsTest, HoldingSRunsFiveTimesFasterAndReleasingRestoresOne) {
     AudioSource& m = source("Music");
-    make<MusicScript>(m.object());
+    music::audioSource = &m;  // the arc's music
     make<SpeedHack>(object("Speed"));
     frames(1);
     engine.time().timeScale = 0;  // paused before S is held

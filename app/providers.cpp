@@ -1,0 +1,70 @@
+#include "app/providers.h"
+
+#include <cstdlib>
+
+#include "loadout/units.h"
+#include "platform/ads/house_ads.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/services/local_services.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+
+namespace af {
+
+namespace {
+
+// The overlay speaks the player's language; before one is chosen, English.
+bool playsInEnglish() { return prefs().getString(keys::kLang) != keys::kRussian; }
+
+// What the house ads promote: the game's own arcs, modules and abilities.
+std::vector<AdText> promotions() {
+    return {
+        {"ARC S1\nA faster corridor and a file to find", "АРКА S1\nКоридор быстрее, и в нём спрятан файл"},
+        {"SHIELD\nThree seconds nothing can touch you. Press X", "ЩИТ\nТри секунды тебя ничто не тронет. Клавиша X"},
+        {"MODULE CHAOS OF DEATH\nEvery shot counts twice", "МОДУЛЬ CHAOS OF DEATH\nКаждый выстрел считается дважды"},
+        {"LASER\nBurn a path through the bombs. Press Z", "ЛАЗЕР\nПрожги путь сквозь бомбы. Клавиша Z"},
+        {"ARC A11\nThe boss is waiting", "АРКА A11\nБосс ждёт"},
+    };
+}
+
+}  // namespace
+
+std::string adKeyFrom(const AppOptions& options) {
+    if (!options.adKey.empty()) return options.adKey;
+    if (const char* env = std::getenv("ARCFLIP_AD_KEY"); env && *env) return env;
+    return AppodealManager::kExampleKey;
+}
+
+Providers::Providers(Engine& engine, const AppOptions& options, const std::string& storePath) {
+    HouseAds::Options ao;
+    ao.enabled = options.ads;
+    ao.promotions = promotions();
+    ao.english = playsInEnglish;
+    const std::string key = adKeyFrom(options);
+    if (ao.enabled && !validAdKey(key)) {
+        Log::write("ads: the application key " + maskedAdKey(key) + " is not 48 lower-case hexadecimal digits; ads are off");
+        ao.enabled = false;
+    }
+    AppodealManager::appKey = key;
+    ads_ = std::make_unique<HouseAds>(engine, std::move(ao));
+    AdNetwork::setCurrent(ads_.get());
+
+    LocalServices::Options so;
+    so.mode = options.services == "offline"  ? LocalServices::Mode::Offline
+              : options.services == "cancel" ? LocalServices::Mode::Cancel
+                                             : LocalServices::Mode::Online;
+    so.databasePath = storePath;
+    so.english = playsInEnglish;
+    services_ = std::make_unique<LocalServices>(engine, std::move(so));
+    GameServices::setInstance(services_.get());
+}
+
+Providers::~Providers() {
+    GameServices::setInstance(nullptr);
+    AdNetwork::setCurrent(nullptr);
+    services_.reset();
+    ads_.reset();
+}
+
+}  // namespace af

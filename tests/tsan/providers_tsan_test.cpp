@@ -1,0 +1,106 @@
+// The advertising network and the game services answer from their own threads while the
+// game's frames run: rewarded videos pay, sign-in colours its button, scores and
+// achievements go to the save file. Built under ThreadSanitizer by `make tsan`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "loadout/services.h"
+#include "loadout/units.h"
+#include "platform/ads/house_ads.h"
+#include "platform/render/components.h"
+#include "platform/render/ui_input.h"
+#include "platform/services/local_services.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
+#include "platform/core/log.h"
+#include "platform/core/main_thread.h"
+#include "tests/support/threaded.h"
+
+namespace af {
+namespace {
+
+class ProvidersUnderThreads : public ::testing::Test {
+protected:
+    // Only what this case touches is reset, so that the sanitizer build needs no more of
+    // the game than the advertising manager and the services' behaviours.
+    void SetUp() override {
+        Log::setEcho(false);
+        std::string error;
+        store = Store::open(":memory:", error);
+        Store::setCurrent(store.get());
+        AppodealManager::isCreated = false;
+        dir = std::filesystem::temp_directory_path() / ("arcflip-tsan-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        HouseAds::Options ao;
+        ao.loadSeconds = 0.2f;
+        ao.rewardedSeconds = 0.5f;
+        ads = std::make_unique<HouseAds>(engine, std::move(ao));
+        AdNetwork::setCurrent(ads.get());
+        LocalServices::Options so;
+        so.databasePath = (dir / "store.db").string();
+        so.signInSeconds = 0.1f;
+        services = std::make_unique<LocalServices>(engine, std::move(so));
+        GameServices::setInstance(services.get());
+    }
+    void TearDown() override {
+        services.reset();
+        ads.reset();
+        std::filesystem::remove_all(dir);
+        AppodealManager::isCreated = false;
+        mainThread().clear();
+        Store::setCurrent(nullptr);
+        Log::setEcho(true);
+    }
+    SceneObject* named(const std::string& name) {
+        for (const auto& o : engine.objects())
+            if (!o->destroyed() && o->activeInHierarchy() && o->name() == name) return o.get();
+        return nullptr;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<Store> store;
+    Engine engine;
+    UiInput ui{engine};
+    std::unique_ptr<HouseAds> ads;
+    std::unique_ptr<LocalServices> services;
+};
+
+TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
+    store->setFloat(keys::kScore, 10);
+    SignIn* signIn = nullptr;
+    Achievment* achievement = nullptr;
+    engine.build([&] {
+        SceneObject& manager = engine.create("Ads");
+        manager.add<AppodealManager>();
+        SceneObject& button = engine.create("LeaderboardButton");
+        button.add<UiRect>();
+        button.add<Image>().color = {1, 1, 1, 1};
+        signIn = &button.add<SignIn>();
+        signIn->Leaderboard = &button;
+        button.add<LeaderBoardUpdate>().leaderboardId = "arcs";
+        achievement = &button.add<Achievment>();
+        achievement->AchevmentID = "first_arc";
+    });
+    ASSERT_TRUE(testing::framesUntil(engine, [&] { return signIn->isConnected; }));
+    constexpr int kVideos = 4;
+    for (int i = 0; i < kVideos; ++i) {
+        ASSERT_TRUE(testing::framesUntil(engine, [&] { return ads->isLoaded(AdNetwork::kRewardedVideo); }));
+        AppodealManager::ShowRewardAd();
+        achievement->GetAchievment();
+        ASSERT_TRUE(testing::framesUntil(engine, [&] {
+            return store->getFloat(keys::kUnitCount) == 10.0f * static_cast<float>(i + 1);
+        }));
+        SceneObject* close = named(HouseAds::kCloseName);
+        ASSERT_NE(close, nullptr);
+        engine.input().queuePointer({true, {}, Ref<SceneObject>(close)});
+        engine.input().queuePointer({false, {}, Ref<SceneObject>(close)});
+        engine.frame(1.0f / 60);
+    }
+    signIn->OpenLeaderBoard();
+    EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LocalServices::kViewName) != nullptr; }));
+    EXPECT_EQ(store->getFloat(keys::kUnitCount), 10.0f * kVideos);
+}
+
+}  // namespace
+}  // namespace af
