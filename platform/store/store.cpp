@@ -420,13 +420,10 @@ bool Store::flush() {
         }
         if (failing_) Log::write("store: saved " + path_ + " again");
         failing_ = false;
-<<<<<<< HEAD
-        if (writtenHook_) writtenHook_();
-=======
         // The report that a crash test (and a reader of the log) trusts: every change
         // made before this line is on the disk.
         Log::write("store: flush " + std::to_string(flushes_) + " durable");
->>>>>>> main
+        if (writtenHook_) writtenHook_();
     }
     for (auto& entry : slots_) entry.second.dirty = false;
     dirtyCount_ = 0;
