@@ -157,7 +157,9 @@ async function until(what, fn, timeoutMs) {
   }
 }
 async function waitScene(page, name, timeoutMs) {
-  const got = await until('scene ' + name, async () => (await scene(page)) === name, timeoutMs);
+  let last = '';
+  const got = await until('scene ' + name, async () => (last = await scene(page)) === name, timeoutMs);
+  if (!got) console.log('     the scene on show: ' + JSON.stringify(last));
   if (got) check(true, 'scene ' + name);
   return got;
 }
@@ -250,16 +252,18 @@ async function tapUi(page, name, timeoutMs = 10000) {
     await second.close();
 
     // A reload resumes from the save in IndexedDB: the file is the one left before, and a
-    // later start goes through the installer, which connects to the arc the save names.
+    // later start opens the scene recorded in LVL (or the installer, which connects to
+    // the arc in SavedLVL).
+    const resumed = String(save.LVL || save.SavedLVL || 'arc_TEMP0');
     await page.reload();
     await firstFrame(page, 'after reload');
     const reloaded = await readSave(page, 'after-reload');
     const keys = Object.keys(save).sort();
     check(keys.length > 0 && keys.every((k) => String(reloaded[k]) === String(save[k])),
       'the save after the reload holds what it held before (' + keys.length + ' keys, tryCount ' + reloaded.tryCount +
-      ', SavedLVL ' + reloaded.SavedLVL + ')');
+      ', LVL ' + reloaded.LVL + ')');
     await waitScene(page, 'Launch', 5000);
-    await waitScene(page, String(save.SavedLVL || 'arc_TEMP0'), 45000);
+    await waitScene(page, resumed, 45000);
     await sleep(1000);
     await shot(page, 'reload.png');
     await page.close();
@@ -271,7 +275,7 @@ async function tapUi(page, name, timeoutMs = 10000) {
     await firstFrame(page, 'phone');
     const phoneSize = await page.evaluate(() => [canvas.width, canvas.height]);
     check(phoneSize[0] === 780 && phoneSize[1] === 1688, 'the canvas fills the phone at its pixel ratio: ' + phoneSize.join('x'));
-    await waitScene(page, String(save.SavedLVL || 'arc_TEMP0'), 45000);
+    await waitScene(page, resumed, 45000);
     await sleep(1000);
     check(!!(await uiPoint(page, 'Hint')), 'the arc waits for the first tap');
     await tapUi(page, 'TapArea');
