@@ -1,21 +1,18 @@
 #include "scenes/scenes.h"
 
 #include "platform/core/engine.h"
+#include "scenes/arcs.h"
 #include "scenes/boot_screens.h"
 #include "scenes/explorer.h"
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
 #include "scenes/main_menu.h"
-#include "scenes/run_scene.h"
 #include "scenes/screen_kit.h"
 #include "scenes/tutorial.h"
 
 namespace af {
 
 namespace {
-constexpr const char* kRunScene = "arc_TEMP0";
-constexpr int kRunSceneIndex = 2;
-
 // The map and the arcs are where a later launch resumes.
 SceneBuilder resumable(SceneBuilder build) {
     return [build](Engine& e) {
@@ -30,11 +27,8 @@ void registerScenes(Engine& engine) {
     engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
     engine.registerScene("Loading", 3, buildLoading);
     engine.registerScene("Tutorial", 4, buildTutorial);
-    engine.registerScene(kRunScene, kRunSceneIndex, resumable([](Engine& e) {
-        RunSceneSettings s;
-        s.arcId = kRunScene;
-        buildRunScene(e, s);
-    }));
+    for (const ArcSettings& arc : arcTable())
+        engine.registerScene(arc.id, arc.buildIndex, resumable([&arc](Engine& e) { buildRunScene(e, arc); }));
     engine.registerScene("MainMenu", 10, resumable(buildMainMenu));
     engine.registerScene("Explorer", 13, buildExplorer);
     engine.registerScene("Lounge", 14, buildLounge);

@@ -39,11 +39,10 @@ const std::vector<std::string> kRussian = {
 }  // namespace
 
 void buildTutorial(Engine& e) {
-    RunSceneSettings settings;
-    settings.arcId = "Tutorial";
-    settings.enemyHp = 0.1f;
-    settings.avatarSpeed = 3.8f;
-    buildRunScene(e, settings);
+    // A gentler corridor than any arc's.
+    static const ArcSettings corridor{.id = "Tutorial", .buildIndex = 4,
+                                      .difficulty = {.enemyHp = 0.1f, .avatarSpeed = 3.8f}};
+    buildRunScene(e, corridor);
 
     SceneObject* gameOver = built(e, "GameOver");
     if (!gameOver) return;

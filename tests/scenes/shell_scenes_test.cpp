@@ -9,7 +9,9 @@
 #include "platform/render/components.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
+#include "run/process_values.h"
 #include "scenes/scenes.h"
+#include "shell/glitch.h"
 #include "state/keys.h"
 #include "tests/support/fresh_state.h"
 
@@ -117,6 +119,13 @@ TEST_F(ShellScenes, TheLaunchScreenPicksTheLanguageOnScreen) {
     EXPECT_EQ(engine.activeScene(), "ZIKU_ARKADE");
 }
 
+TEST_F(ShellScenes, TheLaunchScreenCanCloseTheGame) {
+    engine.loadScene("Launch");
+    engine.frame(kFrame);
+    click("QuitButton");
+    EXPECT_TRUE(engine.quitRequested());
+}
+
 TEST_F(ShellScenes, TheTutorialsThirdTryHandsOverToTheBootScreen) {
     installed();
     prefs().setString(keys::kLang, "ENG");
@@ -133,6 +142,51 @@ TEST_F(ShellScenes, TheTutorialsThirdTryHandsOverToTheBootScreen) {
     click("TutorialContinue");
     engine.frame(kFrame);
     EXPECT_EQ(engine.activeScene(), "ZIKU_ARKADE");
+}
+
+TEST_F(ShellScenes, EnteringTheSecondActBringsTheGlitchIntoEveryLaterScene) {
+    installed();
+    prefs().setString(keys::kLang, "ENG");
+    prefs().setInt(keys::kFiles, 6);
+    engine.loadScene("MainMenu");
+    engine.frame(kFrame);
+    EXPECT_FALSE(GlitchText::isCreated) << "not before the second act";
+    click("Act2Button");
+    EXPECT_EQ(prefs().getInt(keys::kAct2), 1);
+    for (int i = 0; i < 8; ++i) engine.frame(kFrame);
+    EXPECT_EQ(named("Title")->get<Text>()->text, "sorry");
+
+    engine.loadScene("arc_TEMP0");
+    for (int i = 0; i < 8; ++i) engine.frame(kFrame);
+    EXPECT_NE(named("Glitch"), nullptr) << "the glitch survives the scene change";
+    EXPECT_EQ(named("Hint")->get<Text>()->text, "sorry");
+
+    // A later visit of the map once the act has begun finds the glitch again.
+    resetProcessValues();
+    engine.destroy(*named("Glitch"));
+    engine.loadScene("MainMenu");
+    engine.frame(kFrame);
+    EXPECT_TRUE(GlitchText::isCreated);
+}
+
+TEST_F(ShellScenes, TheMapsResetControlErasesEverythingBehindAConfirmation) {
+    installed();
+    prefs().setFloat(keys::kUnitCount, 900);
+    engine.loadScene("MainMenu");
+    engine.frame(kFrame);
+    click("ResetButton");
+    EXPECT_TRUE(shown("ResetConfirm"));
+    click("ResetNo");
+    EXPECT_FALSE(shown("ResetConfirm"));
+    EXPECT_EQ(prefs().getFloat(keys::kUnitCount), 900.0f);
+    click("ResetButton");
+    click("ResetYes");
+    EXPECT_EQ(engine.activeScene(), "Launch");
+    EXPECT_EQ(prefs().getInt(keys::kLoaded), 0);
+    EXPECT_EQ(prefs().getFloat(keys::kUnitCount), 0.0f);
+    EXPECT_EQ(prefs().getInt(keys::kFirstStart), 0);
+    engine.frame(kFrame);
+    EXPECT_TRUE(shown("StartButton")) << "a first start again";
 }
 
 }  // namespace
