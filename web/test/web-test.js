@@ -223,10 +223,10 @@ async function tapUi(page, name, timeoutMs = 10000) {
     figures.webgl = await frameFigures(page, 4);
     await shot(page, 'run-desktop.png');
 
-    // ... to its loss: a lost run counts a try, which reaches the save within 2 s.
+    // ... to its loss: left alone, the ship meets a bomb; a lost run counts a try, which
+    // reaches the save within 2 s.
     let save = {};
     await until('the run is lost (tryCount 1 in the save)', async () => {
-      await page.keyboard.press('Space');
       await sleep(1000);
       save = await readSave(page);
       return Number(save.tryCount) >= 1;
