@@ -59,7 +59,7 @@ fuzz: setup
 web: export NODE_PATH := /usr/share/nodejs
 web:
 	@tools/setup.sh web
-	@prefix=$$(JOBS=$(JOBS) tools/web-libs.sh | tail -1) && \
+	@prefix=$$(JOBS=$(JOBS) tools/web-libs.sh) && \
 	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DARCFLIP_WEB_PREFIX="$$prefix" -DARCFLIP_TESTS=OFF -DARCFLIP_BENCH=OFF >/dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS)

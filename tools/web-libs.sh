@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser build from Debian's source packages, once, into a
 # cache folder outside the tree (emscripten's ports download and cannot work offline).
-# Prints the prefix on its last line. ARCFLIP_WEB_CACHE moves the cache; a change of this
-# script or of emscripten builds a fresh prefix beside the old one.
+# Prints the prefix, and nothing else, on standard output. ARCFLIP_WEB_CACHE moves the
+# cache; a change of this script, its patches or emscripten builds a fresh prefix.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${ARCFLIP_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arcflip-web}
 jobs=${JOBS:-$(nproc)}
-key=$( (cat "$0" "$here"/web-libs/*.patch; emcc --version | head -1) | sha256sum | cut -c1-12)
+key=$( (cat "$0" "$here"/web-libs/*.patch; emcc --version | sed -n 1p) | sha256sum | cut -c1-12)
 prefix=$cache/prefix-$key
 if [ -f "$prefix/.done" ]; then
   echo "$prefix"

@@ -191,6 +191,13 @@ async function tapUi(page, name, timeoutMs = 10000) {
       'the loading screen gave way to the game');
     const size = await page.evaluate(() => [canvas.width, canvas.height]);
     check(size[0] === desk.width && size[1] === desk.height, 'the canvas fills the window: ' + size.join('x'));
+    await page.click('#fullscreen');
+    await sleep(300);
+    check(await page.evaluate(() => document.fullscreenElement === document.getElementById('stage')),
+      'the fullscreen button puts the game in full screen');
+    await page.click('#fullscreen');
+    await sleep(300);
+    check(await page.evaluate(() => !document.fullscreenElement), 'and takes it out again');
     const audio = () => page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
     // Headless Chromium lets audio start without a gesture whatever the policy says; the
     // context is put back where a player's browser keeps it until the first gesture.
