@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "loadout/module_get.h"
+#include "loadout/music.h"
 #include "loadout/module_manager.h"
 #include "platform/audio/audio.h"
 #include "run/generator.h"
@@ -19,6 +20,8 @@
 #include "scenes/kit.h"
 #include "scenes/kit_old.h"
 #include "scenes/palette.h"
+#include "scenes/boss.h"
+#include "scenes/run_loadout.h"
 #include "scenes/run_menus.h"
 #include "scenes/run_sounds.h"
 #include "scenes/settings_kit.h"
@@ -51,23 +54,23 @@ struct Avatar {
     std::vector<SceneObject*> gunPoints;
 };
 
-SceneObject& camera(Engine& e) {
+SceneObject& camera(Engine& e, const ArcLook& look) {
     SceneObject& cam = node(e, "Main Camera", nullptr, {0, 0, -10});
     Camera& c = cam.add<Camera>();
     c.orthographicSize = 5;
-    c.background = pal::kBackground;
-    cam.add<PostEffect>();
+    c.background = look.background;
+    cam.add<PostEffect>().tint = look.tint;
     return cam;
 }
 
-void wall(Engine& e, const char* name, const char* tag, float side) {
+void wall(Engine& e, const char* name, const char* tag, float side, const ArcLook& look) {
     SceneObject& w = node(e, name, nullptr, {0, side * (kWallInner + kWallDepth / 2), 0});
     w.setTag(tag);
     fixed(w);
     triggerBox(w, {60, kWallDepth});
-    rect(e, w, "Fill", {60, kWallDepth}, pal::kWallFill, layer::kWall);
-    rect(e, w, "Edge", {60, 0.05f}, pal::kWallEdge, layer::kWall + 2, {0, -side * kWallDepth / 2, 0});
-    rect(e, w, "EdgeGlow", {60, 0.22f}, {pal::kWallEdge.r, pal::kWallEdge.g, pal::kWallEdge.b, 0.18f},
+    rect(e, w, "Fill", {60, kWallDepth}, look.wallFill, layer::kWall);
+    rect(e, w, "Edge", {60, 0.05f}, look.wallEdge, layer::kWall + 2, {0, -side * kWallDepth / 2, 0});
+    rect(e, w, "EdgeGlow", {60, 0.22f}, {look.wallEdge.r, look.wallEdge.g, look.wallEdge.b, 0.18f},
          layer::kWall + 1, {0, -side * (kWallDepth / 2 - 0.08f), 0});
 }
 
@@ -159,13 +162,24 @@ SceneObject& ceremonyMark(Engine& e, SceneObject& player) {
     return cod;
 }
 
-void spawner(Engine& e, const RunTemplates& t) {
+generator& spawner(Engine& e, const RunTemplates& t, const ArcMix& mix) {
     SceneObject& s = node(e, "Spawner", nullptr, {kSpawnerX, 0, 0});
     generator& g = s.add<generator>();
-    g.boomers = {t.bomb, t.bomb, t.bomb, t.enemy, t.enemy, t.heavyEnemy, t.hazard};
+    g.boomers.clear();
+    auto add = [&g](const Template& what, int count) { g.boomers.insert(g.boomers.end(), static_cast<std::size_t>(count), what); };
+    add(t.bomb, mix.bombs);
+    add(t.enemy, mix.enemies);
+    add(t.heavyEnemy, mix.heavyEnemies);
+    add(t.hazard, mix.hazards);
     g.boom2 = {t.mine};
+    g.SecondBoomOften = mix.extraEvery;
+    g.time = mix.interval;
+    g.stepTime = mix.intervalStep;
+    g.speed = mix.scroll;
+    g.stepSpeed = mix.scrollStep;
     g.GrayCube = t.grayCube;
     g.SuperLazer = t.superLazer;
+    return g;
 }
 
 void zones(Engine& e) {
@@ -188,17 +202,6 @@ void runValues(Engine& e, const RunSceneSettings& settings) {
     SetPlayerPrefsFloat& killed = o.add<SetPlayerPrefsFloat>();
     killed.name = keys::kKilledScore;
     killed.value = settings.killedScore;
-}
-
-SceneObject& music(Engine& e, const RunSounds& sounds) {
-    SceneObject& m = node(e, "Music");
-    AudioSource& src = m.add<AudioSource>();
-    src.clip = sounds.music;
-    src.loop = true;
-    src.playOnAwake = true;
-    src.volume = 0.55f;
-    m.add<MusicScript>().mix = src.volume;
-    return m;
 }
 
 // ---------------------------------------------------------------- UI
@@ -279,31 +282,6 @@ pause& pauseMenu(Engine& e, SceneObject& canvas, Main& main, AudioSource* musicS
     return p;
 }
 
-SceneObject& gameOver(Engine& e, SceneObject& canvas) {
-    UiRect& panel = uiNode(e, "GameOver", &canvas, kStretch, {}, {}, 20);
-    panel.object().add<Image>().color = pal::kPanel;
-    uiText(e, "Title", &panel.object(), kCenter, {0, 150}, {800, 100}, "GAME OVER", 80, pal::kHostileLaser);
-    Text& final = uiText(e, "FinalScore", &panel.object(), kCenter, {0, 60}, {800, 60}, "", 44, pal::kText);
-    scoreCount& sc = final.object().add<scoreCount>();
-    sc.textComponent = &final;
-    sc.Text = "SCORE ";
-    Text& award = uiText(e, "ModuleText", &panel.object(), kCenter, {0, -10}, {1000, 50}, "", 32, pal::kTextDim);
-    Button& restart = uiButton(e, "RestartButton", &panel.object(), kCenter, {0, -120}, {340, 90}, "RESTART", 40);
-    restart.onClick.push_back([&e] { e.loadScene(e.activeScene()); });
-
-    // Shown by the run's end, after the score has been rounded: the award reads it then.
-    ModuleGet& award_ = panel.object().add<ModuleGet>();
-    award_.chance = 20;
-    award_.Min = 10;
-    award_.Max = 1e9f;
-    award_.moduleMin = 0;
-    award_.moduleMax = 9;
-    award_.text = &award;
-    award_.TextColor = pal::kAward;
-    panel.object().setActive(false);
-    return panel.object();
-}
-
 }  // namespace
 
 void buildRunScene(Engine& e, const RunSceneSettings& settings) {
@@ -318,7 +296,7 @@ void buildRunScene(Engine& e, const RunSceneSettings& settings) {
         };
     }
 
-    SceneObject& cam = camera(e);
+    SceneObject& cam = camera(e, settings.look);
     Hud h = hud(e);
     {
         kit::Scope ks(e);
@@ -326,12 +304,15 @@ void buildRunScene(Engine& e, const RunSceneSettings& settings) {
         if (settings.hidesFile) addDownloadScreen(ks, *h.canvas);
     }
     buildBackdrop(e, *h.canvas);
-    wall(e, "UpperWall", "upperWall", 1);
-    wall(e, "DownWall", "downWall", -1);
+    wall(e, "UpperWall", "upperWall", 1, settings.look);
+    wall(e, "DownWall", "downWall", -1, settings.look);
     runValues(e, settings);
+    addRunLoadout(e, settings);
     zones(e);
-    spawner(e, t);
-    SceneObject& musicObject = music(e, *sounds);
+    generator& gen = spawner(e, t, settings.mix);
+    RewardSystem& rewardPopup = addRewardPopup(e, *h.canvas);
+    music& track = addArcMusic(e, settings, *h.canvas, rewardPopup);
+    SceneObject& musicObject = track.object();
     AudioSource* musicSource = musicObject.get<AudioSource>();
 
     SceneObject& player = node(e, "Player");
@@ -359,8 +340,12 @@ void buildRunScene(Engine& e, const RunSceneSettings& settings) {
     av.behaviour->main = &ctl;
     av.behaviour->multipleChance = settings.luckRolls;
 
+    addAbilityButtons(e, *h.canvas);
+    addUnitCount(e, *h.canvas);
+    BOSSFIGHT* fight = settings.boss ? &addBoss(e, gen, t.bigExplosion) : nullptr;
+    addRunStartCue(e, ctl, track, fight);
     pauseMenu(e, *h.canvas, ctl, musicSource);
-    ctl.gameover = &gameOver(e, *h.canvas);
+    ctl.gameover = &addEndPanel(e, *h.canvas, ctl);
 
     Ref<Main> ref(&ctl);
     h.tap->onPress.push_back([ref] {

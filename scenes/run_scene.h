@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "scenes/arc_plan.h"
 
 namespace af {
 
@@ -13,6 +14,11 @@ struct RunSceneSettings {
     float avatarSpeed = 4.5f;   // vertical units per second
     int luckRolls = 2;          // one roll in this many fails once the score allows luck
     bool hidesFile = false;     // its gray cube is a file, downloaded under a download screen
+    ArcLook look;
+    ArcTune tune;
+    ArcMix mix;
+    bool boss = false;          // the boss fight, and "A11_end" once the boss is gone
+    bool ads = false;           // carries the advertising manager (the arcs do; a test run does not)
 };
 
 // Builds a run scene in the engine (called inside the scene load's build scope).

@@ -1,7 +1,9 @@
 #include "scenes/scenes.h"
 
 #include "platform/core/engine.h"
+#include "scenes/arc_plans.h"
 #include "scenes/boot_screens.h"
+#include "scenes/closing_scene.h"
 #include "scenes/explorer.h"
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
@@ -11,21 +13,14 @@
 
 namespace af {
 
-namespace {
-constexpr const char* kRunScene = "arc_TEMP0";
-constexpr int kRunSceneIndex = 2;
-}  // namespace
-
 void registerScenes(Engine& engine) {
     engine.registerScene("Launch", 0, buildLaunch);
     engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
     engine.registerScene("Loading", 3, buildLoading);
     engine.registerScene("Tutorial", 4, buildTutorial);
-    engine.registerScene(kRunScene, kRunSceneIndex, [](Engine& e) {
-        RunSceneSettings s;
-        s.arcId = kRunScene;
-        buildRunScene(e, s);
-    });
+    for (const ArcPlan& arc : arcPlans())
+        engine.registerScene(arc.name, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc.settings); });
+    engine.registerScene("A11_end", 12, buildClosingScene);
     engine.registerScene("MainMenu", 10, buildMainMenu);
     engine.registerScene("Explorer", 13, buildExplorer);
     engine.registerScene("Lounge", 14, buildLounge);
