@@ -1,10 +1,16 @@
 # make play | make test | make bench | make asan | make tsan | make package | make screenshots
+# make crash-test | make fuzz
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 
-.PHONY: setup build play test bench asan tsan package screenshots clean
+KILLS ?= 200
+COPIES ?= 100
+TIME ?= 600
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz clean
 
 setup:
 	@tools/setup.sh
@@ -39,5 +45,13 @@ tsan: setup
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target arcflip_tsan_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/arcflip_tsan_tests
 
+# The save under SIGKILL at random moments (KILLS times) and power cuts copied mid-write.
+crash-test: build
+	@python3 tools/crash-test.py $(BUILD)/arcflip --kills $(KILLS) --copies $(COPIES)
+
+# Each libFuzzer target for TIME seconds: make fuzz TIME=30
+fuzz: setup
+	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) tools/fuzz.sh $(TIME)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

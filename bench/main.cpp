@@ -84,6 +84,14 @@ int main(int argc, char** argv) {
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
         line("glitch_frame_us", counter(glitch, "glitch_frame_us"), "us");
+    const auto* emptyConsole = find(reporter, "BM_ConsoleFrame/0/");
+    const auto* fullConsole = find(reporter, "BM_ConsoleFrame/10000/");
+    if (emptyConsole && fullConsole && counter(emptyConsole, "frame_ms") > 0)
+        line("console_frame_vs_empty", counter(fullConsole, "frame_ms") / counter(emptyConsole, "frame_ms"), "x");
+    const auto* screenful = find(reporter, "BM_ConsoleFrame/20/");
+    if (screenful && fullConsole && counter(screenful, "frame_ms") > 0)
+        line("console_frame_vs_screenful", counter(fullConsole, "frame_ms") / counter(screenful, "frame_ms"), "x");
+    if (const auto* menu = find(reporter, "BM_MenuLoad")) line("menu_load_ms", counter(menu, "menu_load_ms"), "ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -85,6 +85,8 @@ void buildExplorer(Engine& e) {
         file.Content = f.content;
         file.Viewer = &viewText;
         file.ViewerTitle = &viewTitle;
+        file.Label = b.object().getInChildren<Text>(true);
+        file.Control = &b;
         Ref<ExplorerFile> r(&file);
         b.onClick.push_back([r] {
             if (ExplorerFile* p = r.get()) p->Open();

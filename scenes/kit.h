@@ -27,6 +27,13 @@
 namespace af::kit {
 
 struct Piece;
+// clang 14 needs Piece complete for a `{}` on a vector of it (the fuzz build); gcc wants
+// the `{}` so that designated initializers may leave the children out without a warning.
+#ifdef __clang__
+#define AF_KIT_CHILDREN_INIT
+#else
+#define AF_KIT_CHILDREN_INIT {}
+#endif
 
 // ---------------------------------------------------------------- parts of an object
 
@@ -84,7 +91,7 @@ struct Node {
     std::optional<Body> body{};
     std::optional<Audio> audio{};
     std::optional<Animator> animator{};
-    std::vector<Piece> children{};
+    std::vector<Piece> children AF_KIT_CHILDREN_INIT;
 };
 
 // A child object carrying one flat shape.
@@ -123,7 +130,7 @@ struct Rect {
     bool active = true;
     std::string tag = tags::kUntagged;
     std::optional<kit::Animator> animator{};
-    std::vector<Piece> children{};
+    std::vector<Piece> children AF_KIT_CHILDREN_INIT;
 };
 
 struct Text {
@@ -155,7 +162,7 @@ struct Image {
     bool active = true;
     std::string tag = tags::kUntagged;
     std::optional<kit::Animator> animator{};
-    std::vector<Piece> children{};
+    std::vector<Piece> children AF_KIT_CHILDREN_INIT;
 };
 
 struct RawImage {

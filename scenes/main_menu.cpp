@@ -27,9 +27,10 @@ namespace pal = palette;
 constexpr Color kLink{0.3f, 0.45f, 0.8f, 0.6f};
 constexpr Color kLocked{0.16f, 0.16f, 0.28f, 0.95f};
 constexpr Color kOpenArc{0.12f, 0.3f, 0.55f, 0.95f};
-constexpr Color kFull{0.35f, 0.95f, 0.6f, 1};
-constexpr Color kHalf{1.0f, 0.75f, 0.25f, 1};
-constexpr Color kOff{0.55f, 0.2f, 0.25f, 1};
+constexpr Color kGreen{0.35f, 0.95f, 0.6f, 1};
+constexpr Color kFull{0.1f, 0.5f, 0.3f, 0.95f};
+constexpr Color kHalf{0.55f, 0.4f, 0.08f, 0.95f};
+constexpr Color kOff{0.35f, 0.08f, 0.12f, 0.95f};
 constexpr Color kWhite{1, 1, 1, 1};
 
 struct Arc {
@@ -402,7 +403,7 @@ SceneObject& message(kit::Scope& s, SceneObject& parent, const std::string& name
     SceneObject& m = s.add(ui::Image{.name = name, .at = {-40, -158}, .box = {820, 84}, .order = 30,
                                      .color = Color{0.05f, 0.08f, 0.2f, 0.95f}, .active = false,
                                      .children = {ui::Text{.name = "Text", .anchor = ui::Anchor::Stretch,
-                                                           .box = {-130, -10}, .text = std::move(text),
+                                                           .at = {-50, 0}, .box = {-150, -10}, .text = std::move(text),
                                                            .fontSize = 20, .align = TextAlign::Left}}},
                            &parent)
                          .object();
@@ -453,17 +454,17 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                         .children = {
                             ui::Text{.name = "TerminalTitle", .anchor = ui::Anchor::Top, .at = {0, -28},
                                      .box = {1200, 36}, .text = same("ZIKU://terminal"), .fontSize = 26,
-                                     .color = kFull, .align = TextAlign::Left},
+                                     .color = kGreen, .align = TextAlign::Left},
                             ui::Text{.name = "TerminalHint", .anchor = ui::Anchor::Top, .at = {120, -28},
                                      .box = {900, 36},
                                      .text = tr("type help and press Enter", "введите help и нажмите Enter"),
                                      .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Right},
                             ui::Text{.name = "ConsoleOutput", .at = {0, 40}, .box = {1200, 520},
-                                     .text = same("ZIKU terminal ready."), .fontSize = 22, .color = kFull,
+                                     .text = same("ZIKU terminal ready."), .fontSize = 22, .color = kGreen,
                                      .align = TextAlign::BottomLeft},
                             ui::Input{.name = "CommandInput", .anchor = ui::Anchor::Bottom, .at = {-90, 60},
                                       .box = {1020, 60}, .characterLimit = 200, .fontSize = 26,
-                                      .textColor = kFull, .color = Color{0.03f, 0.1f, 0.05f, 1}},
+                                      .textColor = kGreen, .color = Color{0.03f, 0.1f, 0.05f, 1}},
                             ui::Button{.name = "SendButton", .anchor = ui::Anchor::Bottom, .at = {520, 60},
                                        .box = {160, 60}, .label = tr("SEND", "ВВОД"), .fontSize = 26,
                                        .color = Color{0.08f, 0.3f, 0.18f, 0.95f}},
@@ -484,14 +485,16 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
     s.ref(c.ConsoleText, "Canvas/Terminal/ConsoleOutput");
     Ref<ConsoleScript> cr(&c);
     Ref<SceneObject> pr(&panel);
-    s.find("Canvas/Terminal/SendButton")->get<Button>()->onClick.push_back([cr] {
-        if (ConsoleScript* k = cr.get()) k->SendCommandText();
-    });
     InputField* field = s.find("Canvas/Terminal/CommandInput")->get<InputField>();
+    Ref<InputField> fr(field);
+    // The send control hands the keyboard back to the line, so typing goes on.
+    s.find("Canvas/Terminal/SendButton")->get<Button>()->onClick.push_back([cr, fr] {
+        if (ConsoleScript* k = cr.get()) k->SendCommandText();
+        if (InputField* f = fr.get()) f->focus();
+    });
     field->onSubmit = [cr](const std::string&) {
         if (ConsoleScript* k = cr.get()) k->SendCommandText();
     };
-    Ref<InputField> fr(field);
     open.onClick.push_back([pr, fr] {
         if (SceneObject* p = pr.get()) p->setActive(true);
         if (InputField* f = fr.get()) f->focus();
@@ -544,7 +547,7 @@ void buildMainMenu(Engine& e) {
     Text& id1 = s.add(ui::Text{.name = "MapId", .anchor = ui::Anchor::TopLeft, .at = {430, -50}, .box = {160, 40},
                                .text = same(""), .fontSize = 26, .color = pal::kTextDim, .align = TextAlign::Left},
                       &canvas);
-    Text& id2 = s.add(ui::Text{.name = "MapIdFooter", .anchor = ui::Anchor::Bottom, .at = {0, 14}, .box = {200, 24},
+    Text& id2 = s.add(ui::Text{.name = "MapIdFooter", .anchor = ui::Anchor::Top, .at = {0, -16}, .box = {200, 24},
                                .text = same(""), .fontSize = 16, .color = pal::kTextDim},
                       &canvas);
     LVLID_& lvlid = id1.object().add<LVLID_>();

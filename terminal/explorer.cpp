@@ -7,9 +7,16 @@
 
 namespace af {
 
-void ExplorerFile::awake() { object().setActive(prefs().getInt(keys::grayKey(Arc)) == 1); }
+bool ExplorerFile::downloaded() const { return prefs().getInt(keys::grayKey(Arc)) == 1; }
+
+void ExplorerFile::awake() {
+    const bool have = downloaded();
+    if (Text* t = Label.get()) t->text = have ? Arc + ".txt" : "······";
+    if (Button* b = Control.get()) b->interactable = have;
+}
 
 void ExplorerFile::Open() {
+    if (!downloaded()) return;
     if (Text* t = Viewer.get()) t->text = Content.in(!englishInForce());
     if (Text* t = ViewerTitle.get()) t->text = Arc + ".txt";
 }

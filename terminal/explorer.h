@@ -8,13 +8,18 @@
 
 namespace af {
 
-// One file of the explorer: there once its arc's file has been downloaded; a tap opens it.
+// One file of the explorer: it opens once its arc's file has been downloaded; until then
+// its slot shows locked.
 class ExplorerFile final : public Behaviour {
 public:
     std::string Arc;       // the arc that hides it
     TextPair Content;      // what it says
     Ref<Text> Viewer;      // where it opens
     Ref<Text> ViewerTitle;
+    Ref<Text> Label;       // its name in the list
+    Ref<Button> Control;
+
+    bool downloaded() const;
 
     void awake() override;
     void Open();

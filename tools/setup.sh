@@ -5,7 +5,8 @@ pkgs=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libbox2d-dev libopenal-dev
       libsqlite3-dev libutf8proc-dev libfmt-dev libcli11-dev nlohmann-json3-dev
       fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev sqlite3 xvfb xauth
-      desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin)
+      desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin
+      python3 clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

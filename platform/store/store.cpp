@@ -274,6 +274,12 @@ bool Store::load(std::string& reason, bool& unreadable) {
         if (!rows.ok()) return fail(rows.error(), isDamage(rows.rc()));
     }
 
+    {
+        Statement version(db_, "PRAGMA user_version");
+        if (!version.next()) return fail(version.error(), isDamage(version.rc()));
+        flushes_ = std::max(0, sqlite3_column_int(version.get(), 0));
+    }
+
     std::string error;
     {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
@@ -389,7 +395,15 @@ bool Store::writeChanges(std::string& error) {
         sqlite3_reset(upsert_);
     }
     sqlite3_clear_bindings(upsert_);
+    // The header's user version numbers the flushes, so a reader of the file can tell
+    // which flush it holds; it also puts the header page into every transaction.
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(flushes_ + 1);
+    if (!exec(db_, stamp.c_str(), error)) return rollback();
     if (!exec(db_, "COMMIT", error)) return rollback();
+    ++flushes_;
+    // The log goes back to empty, so that it stays small on a nearly full disk and a clean
+    // exit leaves nothing to replay. Committed data is safe in the log if this fails.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     return true;
 }
 
@@ -406,6 +420,9 @@ bool Store::flush() {
         }
         if (failing_) Log::write("store: saved " + path_ + " again");
         failing_ = false;
+        // The report that a crash test (and a reader of the log) trusts: every change
+        // made before this line is on the disk.
+        Log::write("store: flush " + std::to_string(flushes_) + " durable");
     }
     for (auto& entry : slots_) entry.second.dirty = false;
     dirtyCount_ = 0;

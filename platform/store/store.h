@@ -69,6 +69,9 @@ public:
     void tick(double realSecondsNow);
 
     bool hasUnsavedChanges() const { return dirtyCount_ > 0 || wipePending_; }
+    // How many flushes the file has taken in its life; each one is logged as
+    // "store: flush N durable" once it is on the disk, and N is the file's user_version.
+    long long durableFlushes() const { return flushes_; }
     const std::string& path() const { return path_; }
 
     // Visits every key in key order as f(const std::string& key, const Value& value).
@@ -130,6 +133,7 @@ private:
     double lastTick_ = NAN;
     double pendingSince_ = NAN;
     bool failing_ = false;
+    long long flushes_ = 0;
     int lockFd_ = -1;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

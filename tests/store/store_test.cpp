@@ -296,8 +296,10 @@ TEST_F(StoreTest, FileThatIsNotAStoreIsMovedAsideUntouched) {
         const auto aside = asideFiles();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(readBytes(aside[0]), original);
-        ASSERT_FALSE(Log::lines().empty());
-        EXPECT_NE(Log::lines().back().find(aside[0].string()), std::string::npos) << Log::lines().back();
+        const auto& lines = Log::lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(aside[0].string()) != std::string::npos; }))
+            << "the log names where the damaged file went";
         // The new store is a working one.
         auto store = openStore();
         EXPECT_EQ(store->getInt("Loaded"), 1);
@@ -350,6 +352,35 @@ TEST_F(StoreTest, FileHasTheDocumentedSchemaAndJournal) {
               std::vector<std::string>{"CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL "
                                        "CHECK (type IN ('int','float','string')), value NOT NULL)"});
     EXPECT_EQ(peer.column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+TEST_F(StoreTest, EachFlushIsReportedDurableAndNumberedInTheFile) {
+    auto durableLines = [] {
+        std::vector<std::string> out;
+        for (const auto& l : Log::lines())
+            if (l.find(" durable") != std::string::npos) out.push_back(l);
+        return out;
+    };
+    {
+        auto store = openStore();
+        store->setInt("a", 1);
+        ASSERT_TRUE(store->flush());
+        EXPECT_TRUE(store->flush()) << "nothing to write is no flush";
+        store->setInt("a", 2);
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(durableLines(), (std::vector<std::string>{"store: flush 1 durable", "store: flush 2 durable"}));
+        Peer peer(path_);
+        EXPECT_EQ(peer.column("PRAGMA user_version"), std::vector<std::string>{"2"});
+        // Each flush leaves the write-ahead log empty: nothing is left to replay.
+        EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+    }
+    // The count goes on in the same file across starts.
+    Log::clear();
+    auto store = openStore();
+    EXPECT_EQ(store->durableFlushes(), 2);
+    store->setInt("a", 3);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(durableLines(), std::vector<std::string>{"store: flush 3 durable"});
 }
 
 TEST_F(StoreTest, ForEachListsKeysInOrderWithTheirTypes) {
