@@ -106,7 +106,11 @@ TEST_F(MapScenes, ExplorerListsEveryFileAndOpensOnlyDownloadedOnes) {
     anyNamed("File_A1")->get<Button>()->click();
     EXPECT_EQ(anyNamed("FileName")->get<Text>()->text, "A1.txt");
     EXPECT_NE(anyNamed("FileText")->get<Text>()->text.find("LOG 05"), std::string::npos);
-    anyNamed("BackButton")->get<Button>()->click();
+    // Clicked within a frame, as a player does: the load then waits for the frame's end
+    // instead of tearing the button down under its own handler.
+    const Ref<SceneObject> back(anyNamed("BackButton"));
+    engine.input().queuePointer({true, {}, back});
+    engine.input().queuePointer({false, {}, back});
     frames(1);
     EXPECT_EQ(engine.activeScene(), "MainMenu");
 }
