@@ -91,6 +91,6 @@ int barsFor(float seconds, float bpm) {
     return bars < 1 ? 1 : bars;
 }
 
-ArcTracks arcTracks(const ArcTune& tune) { return {calmTrack(tune), actionTrack(tune)}; }
+ArcMusic arcMusic(const ArcTune& tune) { return {calmTrack(tune), actionTrack(tune)}; }
 
 }  // namespace af

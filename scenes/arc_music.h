@@ -2,17 +2,26 @@
 #include <memory>
 
 #include "platform/audio/audio.h"
-#include "scenes/arc_plan.h"
 
 namespace af {
 
-struct ArcTracks {
+// An arc's pair of tracks: a calm one until the first tap, then an action one whose
+// length is how long the arc must be survived.
+struct ArcTune {
+    int root = 45;               // MIDI note of the key's tonic (A2)
+    bool minor = true;
+    float bpm = 128;
+    float actionSeconds = 60;    // the action track's length, rounded to whole bars
+    int variation = 0;           // picks the chords, the riff and the drums
+};
+
+struct ArcMusic {
     std::shared_ptr<AudioClip> calm, action;
 };
 
 // The arc's two synthesized tracks. They render when first heard, so a headless run pays
 // only for their lengths.
-ArcTracks arcTracks(const ArcTune& tune);
+ArcMusic arcMusic(const ArcTune& tune);
 
 // Whole bars of four beats closest to `seconds` at `bpm`, at least one.
 int barsFor(float seconds, float bpm);

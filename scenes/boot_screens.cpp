@@ -173,6 +173,7 @@ BootScreen bootScreen(kit::Scope& s, std::function<void()> onWhite) {
 
 void buildInstaller(Engine& e) {
     kit::Scope s(e);
+    screen::recordLaunchScene(s.add(kit::Node{.name = "LaunchRecord"}), "ZIKU_ARKADE");
     // The resume point of a later launch: where the player last was, if a map or an arc
     // recorded it, opened as the white overlay comes up.
     SceneObject& resumeHost = s.add(kit::Node{.name = "ResumePoint", .active = false});
@@ -233,7 +234,7 @@ void buildInstaller(Engine& e) {
                                  &canvas)
                                .object();
     Text& backendText = s.add(ui::Text{.name = "BackendText", .anchor = ui::Anchor::Stretch, .box = {-20, -16},
-                                       .text = same("setup: language?"), .fontSize = 16,
+                                       .text = tr("setup: language?", "setup: язык?"), .fontSize = 16,
                                        .color = {0.4f, 1, 0.5f, 1}, .align = TextAlign::BottomLeft},
                               &backend);
 
@@ -276,6 +277,8 @@ void buildInstaller(Engine& e) {
                                          .children = std::move(storyChildren)},
                                &canvas)
                              .object();
+    // A first start left during the story or the tutorial resumes at the tutorial.
+    screen::recordLaunchScene(s.add(kit::Node{.name = "TutorialRecord"}, &story), "Tutorial");
     SceneObject& toTutorial = s.add(kit::Node{.name = "ToTutorial", .active = false}, &story);
     toTutorial.add<sceneman>().where = kTutorialIndex;
 

@@ -9,6 +9,7 @@
 #include "run/gun.h"
 #include "run/move.h"
 #include "scenes/anim_kit.h"
+#include "scenes/run_scene.h"
 #include "scenes/kit.h"
 #include "scenes/palette.h"
 #include "state/tags.h"
@@ -52,8 +53,8 @@ Template bossBullet() {
 
 }  // namespace
 
-BOSSFIGHT& addBoss(Engine& e, generator& spawner, Template explosion) {
-    kit::Scope s(e);
+void addBoss(RunScene& r) {
+    kit::Scope& s = r.scope;
     std::vector<kit::Piece> parts = {
         kit::Shape{.name = "Frame", .size = {kBossSize.x + 0.2f, kBossSize.y + 0.2f}, .color = kFrame,
                    .order = layer::kHostile - 2},
@@ -89,7 +90,7 @@ BOSSFIGHT& addBoss(Engine& e, generator& spawner, Template explosion) {
     d.destructor = destroyers::kEnemy;
     d.SetHP = true;
     d.HP = kBossHp;
-    d.dedEffect = explosion;
+    d.dedEffect = r.templates.bigExplosion;
     d.animator = tv.get<Animator>();
     // The bar's scale is driven through an image handle on its pivot; the shape draws.
     SceneObject* bar = s.find("Bar", &tv);
@@ -99,7 +100,7 @@ BOSSFIGHT& addBoss(Engine& e, generator& spawner, Template explosion) {
     SceneObject& host = s.add(kit::Node{.name = "BossFight"});
     BOSSFIGHT& fight = host.add<BOSSFIGHT>();
     fight.TV = &tv;
-    fight.gen = {&spawner};
+    fight.gen = {&r.spawner};
     fight.guns.clear();
     const Template bullet = bossBullet();
     for (int i = 0; i < 3; ++i) {
@@ -110,7 +111,7 @@ BOSSFIGHT& addBoss(Engine& e, generator& spawner, Template explosion) {
         gun.shootRate = kGunRate + 0.2f * static_cast<float>(i);
         fight.guns.emplace_back(g);
     }
-    return fight;
+    if (RunStartCue* cue = s.at("RunStart").get<RunStartCue>()) cue->boss = &fight;
 }
 
 }  // namespace af

@@ -1,13 +1,12 @@
 #pragma once
-#include "platform/core/engine.h"
 
 namespace af {
 
-class BOSSFIGHT;
-class generator;
+struct RunScene;
 
-// The boss of arc A11: a tall screen that the avatar's fire wears down, with three guns
-// that open fire in the fight's second phase. Returns the fight, started by the first press.
-BOSSFIGHT& addBoss(Engine& e, generator& spawner, Template explosion);
+// The boss arc's own part: a tall screen that the avatar's fire wears down, with three
+// guns that open fire in the fight's second phase, and the fight that the run's first
+// press starts and that opens "A11_end" once the screen is gone.
+void addBoss(RunScene& r);
 
 }  // namespace af

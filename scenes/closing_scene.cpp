@@ -36,7 +36,7 @@ void buildClosingScene(Engine& e) {
     kit::Scope s(e);
     screen::camera(s);
     SceneObject& canvas = screen::canvas(s);
-    RewardSystem& rewards = addRewardPopup(e, canvas);
+    RewardSystem& popup = addRewardPopup(s, canvas);
 
     s.add(ui::Text{.name = "Title", .at = {0, 250}, .box = {1100, 110}, .text = tr("CONNECTION CLOSED", "СОЕДИНЕНИЕ ЗАКРЫТО"),
                    .fontSize = 76, .color = palette::kAvatar},
@@ -68,9 +68,9 @@ void buildClosingScene(Engine& e) {
     AnimClip c = storyClip();
     SceneObject& finale = s.add(kit::Node{.name = "Finale"});
     finale.add<winning>();
-    Rewarding& boss = addReward(e, finale, rewards, rewards::kBoss, rewards::kBossUnits, rewards::kBossAchievement);
+    Rewarding& boss = addReward(finale, popup, rewards::kBoss, rewards::kBossUnits, rewards::kBossAchievement);
     Ref<Rewarding> bossRef(&boss);
-    Ref<RewardSystem> systemRef(&rewards);
+    Ref<RewardSystem> systemRef(&popup);
     c.events.push_back({1, [bossRef, systemRef] {
                             if (Rewarding* r = bossRef.get())
                                 if (RewardSystem* sys = systemRef.get()) payReward(*r, *sys);
@@ -81,7 +81,7 @@ void buildClosingScene(Engine& e) {
     // The calm track of the boss arc, softly.
     ArcTune tune{41, true, 148, 10, 3};
     SceneObject& m = s.add(kit::Node{.name = "Music",
-                                     .audio = kit::Audio{.clip = arcTracks(tune).calm, .volume = 0.45f, .loop = true,
+                                     .audio = kit::Audio{.clip = arcMusic(tune).calm, .volume = 0.45f, .loop = true,
                                                          .playOnAwake = true}});
     m.add<MusicScript>().mix = 0.45f;
 }

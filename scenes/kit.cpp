@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/log.h"
 #include "shell/language.h"
@@ -247,7 +248,7 @@ af::Animator& Scope::add(const Animator& a, SceneObject& on) {
     anim.unscaledTime = a.unscaledTime;
     for (const State& s : a.states) {
         assert(s.clip && "an animation state without a clip");
-        anim.addState(s.name, *s.clip);
+        anim.addState(s.name, s.clip);
     }
     for (const AnimTransition& t : a.transitions) anim.addTransition(t);
     if (!a.defaultState.empty()) anim.setDefaultState(a.defaultState);
@@ -279,6 +280,16 @@ SceneObject* Scope::find(std::string_view path, SceneObject* from) const {
         if (!at) return nullptr;
     }
     return at;
+}
+
+SceneObject& Scope::at(std::string_view path, SceneObject* from) const {
+    SceneObject* o = find(path, from);
+    if (!o) {
+        Log::write("scene build: no single object at " + (from ? from->name() + ": " : std::string()) +
+                   std::string(path));
+        std::abort();
+    }
+    return *o;
 }
 
 std::vector<std::string> Scope::resolve() {

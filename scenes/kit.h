@@ -64,7 +64,7 @@ struct Audio {
 
 // Clips are shared: every animator built from one description plays the same clip.
 using Clip = std::shared_ptr<const AnimClip>;
-inline Clip share(AnimClip c) { return std::make_shared<const AnimClip>(std::move(c)); }
+inline Clip share(AnimClip c) { return shareClip(std::move(c)); }
 
 struct State {
     std::string name{};
@@ -266,6 +266,9 @@ public:
 
     // The object at `path` among what this scope built; null when none or more than one.
     SceneObject* find(std::string_view path, SceneObject* from = nullptr) const;
+    // The same for an object that must be there: one that is not is logged and stops the
+    // program, since the scene's code itself is wrong.
+    SceneObject& at(std::string_view path, SceneObject* from = nullptr) const;
 
     // Sets every pending reference; returns the ones that named nothing, as
     // "path (what was looked for)".

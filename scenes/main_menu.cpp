@@ -7,8 +7,11 @@
 #include "loadout/units.h"
 #include "scenes/anim_kit.h"
 #include "scenes/kit.h"
+#include "platform/store/store.h"
+#include "scenes/reset_control.h"
 #include "scenes/run_sounds.h"
 #include "scenes/settings_kit.h"
+#include "shell/glitch.h"
 #include "shell/store_writers.h"
 #include "state/keys.h"
 #include "terminal/arc_map.h"
@@ -382,9 +385,14 @@ void rows(kit::Scope& s, SceneObject& canvas) {
     SetPlayerPrefs& enter = door.object().add<SetPlayerPrefs>();
     enter.name = keys::kAct2;
     enter.value = 1;
+    // The second act opens with the glitch, and every later visit finds it again.
+    SceneObject& glitch = s.add(kit::Node{.name = "Glitch", .active = prefs().getInt(keys::kAct2) == 1}, &box);
+    glitch.add<GlitchText>();
     Ref<SetPlayerPrefs> er(&enter);
-    door.onClick.push_back([er] {
+    Ref<SceneObject> gr(&glitch);
+    door.onClick.push_back([er, gr] {
         if (SetPlayerPrefs* p = er.get()) p->SetInt();
+        if (SceneObject* g = gr.get()) g->setActive(true);
     });
     Text& act1 = s.add(ui::Text{.name = "ActOne", .at = {0, -70}, .box = {380, 28},
                                 .text = tr("ACT I: COLLECT THE SIX FILES", "АКТ I: СОБЕРИТЕ ШЕСТЬ ФАЙЛОВ"),
@@ -573,6 +581,7 @@ void buildMainMenu(Engine& e) {
         if (Animator* a = infoAnim.get()) a->play("Close_ArcInfo");
     });
     quickSettings(s, canvas, glow);
+    addResetControl(s, canvas, canvas, {500, 250});  // top right, under the units
     upgrades(s, canvas);
     rows(s, canvas);
     tutorialMessages(s, canvas);

@@ -66,14 +66,12 @@ void abilityButton(kit::Scope& s, SceneObject& canvas, const char* name, const T
 
 }  // namespace
 
-void addAbilityButtons(Engine& e, SceneObject& canvas) {
-    kit::Scope s(e);
+void addAbilityButtons(kit::Scope& s, SceneObject& canvas) {
     abilityButton(s, canvas, "LaserButton", tr("LASER [Z]", "ЛАЗЕР [Z]"), -330, false);
     abilityButton(s, canvas, "ShieldButton", tr("SHIELD [X]", "ЩИТ [X]"), -120, true);
 }
 
-void addUnitCount(Engine& e, SceneObject& canvas) {
-    kit::Scope s(e);
+void addUnitCount(kit::Scope& s, SceneObject& canvas) {
     af::Text& t = s.add(ui::Text{.name = "UnitCount", .anchor = ui::Anchor::TopLeft, .at = {150, -44}, .box = {200, 50},
                                  .order = 4, .text = same(""), .fontSize = 36, .color = pal::kAward,
                                  .align = TextAlign::Left},
@@ -92,8 +90,7 @@ void addUnitCount(Engine& e, SceneObject& canvas) {
     u.spinner = &icon.object();
 }
 
-RewardSystem& addRewardPopup(Engine& e, SceneObject& canvas) {
-    kit::Scope s(e);
+RewardSystem& addRewardPopup(kit::Scope& s, SceneObject& canvas) {
     af::Image& popup = s.add(
         ui::Image{.name = "RewardPopup", .anchor = ui::Anchor::Top, .at = {0, -150}, .box = {420, 110}, .order = 30,
                   .color = kPopup, .raycast = false, .active = false,
@@ -118,7 +115,7 @@ RewardSystem& addRewardPopup(Engine& e, SceneObject& canvas) {
     return r;
 }
 
-Rewarding& addReward(Engine&, SceneObject& on, RewardSystem& system, int id, float units, const char* achievement) {
+Rewarding& addReward(SceneObject& on, RewardSystem& system, int id, float units, const char* achievement) {
     on.add<Achievment>().AchevmentID = achievement;
     Rewarding& r = on.add<Rewarding>();
     r.rewardSystem = &system;
@@ -135,11 +132,10 @@ void payReward(Rewarding& reward, RewardSystem& system) {
         if (auto* a = p->get<af::Animator>()) a->play("show", 0);
 }
 
-music& addArcMusic(Engine& e, const RunSceneSettings& settings, SceneObject& canvas, RewardSystem& rewardSystem) {
-    kit::Scope s(e);
-    const ArcTracks tracks = arcTracks(settings.tune);
-    SceneObject& m = s.add(kit::Node{.name = "Music", .audio = kit::Audio{.volume = 0.55f, .loop = true}});
-    m.add<MusicScript>().mix = 0.55f;
+music& addArcMusic(kit::Scope& s, const ArcSettings& arc, SceneObject& canvas, RewardSystem& rewardSystem) {
+    const ArcMusic tracks = arcMusic(arc.tracks.tune);
+    SceneObject& m = s.add(kit::Node{.name = "Music", .audio = kit::Audio{.volume = arc.tracks.musicVolume, .loop = true}});
+    m.add<MusicScript>().mix = arc.tracks.musicVolume;
     music& track = m.add<music>();
     track.relax = {tracks.calm};
     track.action = {tracks.action};
@@ -150,7 +146,7 @@ music& addArcMusic(Engine& e, const RunSceneSettings& settings, SceneObject& can
                                                           .color = kBanner, .active = false}}},
                            &canvas);
     SceneObject& display = holder.object();
-    Rewarding& first = addReward(e, display, rewardSystem, rewards::kFirstArc, rewards::kFirstArcUnits,
+    Rewarding& first = addReward(display, rewardSystem, rewards::kFirstArc, rewards::kFirstArcUnits,
                                  rewards::kFirstArcAchievement);
     af::Animator& a = display.add<af::Animator>();
     AnimClip c = anim::clip(3, false);
@@ -167,8 +163,7 @@ music& addArcMusic(Engine& e, const RunSceneSettings& settings, SceneObject& can
     return track;
 }
 
-SceneObject& addEndPanel(Engine& e, SceneObject& canvas, Main& run) {
-    kit::Scope s(e);
+SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
     af::Image& panel = s.add(
         ui::Image{.name = "GameOver", .anchor = ui::Anchor::Stretch, .order = 20, .color = pal::kPanel,
                   .children = {
@@ -256,17 +251,15 @@ SceneObject& addEndPanel(Engine& e, SceneObject& canvas, Main& run) {
     return p;
 }
 
-void addRunLoadout(Engine& e, const RunSceneSettings& settings) {
-    kit::Scope s(e);
-    if (settings.ads) s.add(kit::Node{.name = "AdsManager"}).add<AppodealManager>();
+void addRunLoadout(kit::Scope& s, const ArcSettings& arc) {
+    if (arc.ads) s.add(kit::Node{.name = "AdsManager"}).add<AppodealManager>();
 }
 
-void addRunStartCue(Engine& e, Main& run, music& track, BOSSFIGHT* boss) {
-    kit::Scope s(e);
+RunStartCue& addRunStartCue(kit::Scope& s, Main& run, music& track) {
     RunStartCue& cue = s.add(kit::Node{.name = "RunStart"}).add<RunStartCue>();
     cue.run = &run;
     cue.track = &track;
-    cue.boss = boss;
+    return cue;
 }
 
 }  // namespace af

@@ -1,27 +1,37 @@
 #include "scenes/scenes.h"
 
 #include "platform/core/engine.h"
-#include "scenes/arc_plans.h"
+#include "scenes/arcs.h"
 #include "scenes/boot_screens.h"
 #include "scenes/closing_scene.h"
 #include "scenes/explorer.h"
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
 #include "scenes/main_menu.h"
-#include "scenes/run_scene.h"
+#include "scenes/screen_kit.h"
 #include "scenes/tutorial.h"
 
 namespace af {
+
+namespace {
+// The map and the arcs are where a later launch resumes.
+SceneBuilder resumable(SceneBuilder build) {
+    return [build](Engine& e) {
+        build(e);
+        screen::addResumePoint(e);
+    };
+}
+}  // namespace
 
 void registerScenes(Engine& engine) {
     engine.registerScene("Launch", 0, buildLaunch);
     engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
     engine.registerScene("Loading", 3, buildLoading);
     engine.registerScene("Tutorial", 4, buildTutorial);
-    for (const ArcPlan& arc : arcPlans())
-        engine.registerScene(arc.name, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc.settings); });
+    for (const ArcSettings& arc : arcTable())
+        engine.registerScene(arc.id, arc.buildIndex, resumable([&arc](Engine& e) { buildRunScene(e, arc); }));
     engine.registerScene("A11_end", 12, buildClosingScene);
-    engine.registerScene("MainMenu", 10, buildMainMenu);
+    engine.registerScene("MainMenu", 10, resumable(buildMainMenu));
     engine.registerScene("Explorer", 13, buildExplorer);
     engine.registerScene("Lounge", 14, buildLounge);
 }

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "shell/scene_flow.h"
+
 namespace af::screen {
 
 namespace ui = kit::ui;
@@ -25,6 +27,18 @@ SceneObject& labelOf(Button& b) {
         if (c->name() == "Label") return *c;
     assert(false && "a button built without a label");
     return b.object();
+}
+
+void addResumePoint(Engine& e) {
+    save& point = e.create("ResumePoint").add<save>();
+    point.CanLoad = false;  // this scene itself is the one to come back to
+    point.scene = e.activeSceneIndex();
+}
+
+void recordLaunchScene(SceneObject& on, const char* scene) {
+    save2& recorder = on.add<save2>();
+    recorder.scene = scene;
+    on.add<call>().tgScript = &recorder;
 }
 
 }  // namespace af::screen

@@ -10,5 +10,10 @@ void camera(kit::Scope& s);
 SceneObject& canvas(kit::Scope& s, Color background = palette::kBackground);
 // The "Label" child of a kit button.
 SceneObject& labelOf(Button& b);
+// The resume point of the scene being built: a later launch comes back to it, and its L
+// key opens the map.
+void addResumePoint(Engine& e);
+// Records the scene a later launch opens ("LVL"), as soon as `on` is shown.
+void recordLaunchScene(SceneObject& on, const char* scene);
 
 }  // namespace af::screen

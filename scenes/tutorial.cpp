@@ -6,6 +6,7 @@
 #include "scenes/kit.h"
 #include "scenes/palette.h"
 #include "scenes/run_scene.h"
+#include "scenes/screen_kit.h"
 #include "shell/tutorial_screen.h"
 
 namespace af {
@@ -38,11 +39,10 @@ const std::vector<std::string> kRussian = {
 }  // namespace
 
 void buildTutorial(Engine& e) {
-    RunSceneSettings settings;
-    settings.arcId = "Tutorial";
-    settings.enemyHp = 0.1f;
-    settings.avatarSpeed = 3.8f;
-    buildRunScene(e, settings);
+    // A gentler corridor than any arc's.
+    static const ArcSettings corridor{.id = "Tutorial", .buildIndex = 4,
+                                      .difficulty = {.enemyHp = 0.1f, .avatarSpeed = 3.8f}};
+    buildRunScene(e, corridor);
 
     SceneObject* gameOver = built(e, "GameOver");
     if (!gameOver) return;
@@ -61,6 +61,8 @@ void buildTutorial(Engine& e) {
                                &panel)
                              .object();
     // The rule under the title: white on the dark screen, black on the light one.
+    // From the second try on, a later launch no longer comes back here (the story sent it).
+    screen::recordLaunchScene(s.add(kit::Node{.name = "LaunchRecord"}, &light), "ZIKU_ARKADE");
     Image& pause = s.add(ui::Image{.name = "TutorialPause", .at = {0, 125}, .box = {640, 6}, .color = {1, 1, 1, 1},
                                    .raycast = false},
                          &panel);

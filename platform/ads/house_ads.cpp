@@ -1,5 +1,6 @@
 #include "platform/ads/house_ads.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -85,15 +86,20 @@ void HouseAds::post(Job job) {
     wake_.notify_all();
 }
 
+bool HouseAds::workDue() const {
+    return !jobs_.empty() || (due_[0] >= 0 && clock_ >= due_[0]) || (due_[1] >= 0 && clock_ >= due_[1]);
+}
+
 void HouseAds::work() {
-    std::array<double, 2> due{-1, -1};
+    auto& due = due_;
     bool initialized = false;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] {
-            return stopping_ || !jobs_.empty() || (due[0] >= 0 && clock_ >= due[0]) || (due[1] >= 0 && clock_ >= due[1]);
-        });
+        busy_ = false;
+        settled_.notify_all();
+        wake_.wait(lock, [&] { return stopping_ || workDue(); });
         if (stopping_) return;
+        busy_ = true;
         for (std::size_t i = 0; i < due.size(); ++i)
             if (due[i] >= 0 && clock_ >= due[i]) {
                 due[i] = -1;
@@ -126,10 +132,15 @@ void HouseAds::work() {
 
 void HouseAds::gatherInput(Engine& engine) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         clock_ = engine.time().unscaledTime;
+        if (workDue()) {
+            wake_.notify_all();
+            // What is due answers before this frame goes on, as it would between two frames
+            // of a player's game; headless frames come far faster than a thread wakes.
+            settled_.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !busy_ && !workDue(); });
+        }
     }
-    wake_.notify_all();
     mainThread().runPending();
 }
 

@@ -72,6 +72,8 @@ private:
     static int slot(int type) { return type == kRewardedVideo ? 1 : 0; }
     void post(Job job);
     void work();
+    bool workDue() const;  // under the lock
+    static constexpr int kSettleMs = 100;
     void closeOverlay();
     void buildOverlay(int type);
     const std::string& say(const AdText& t) const;
@@ -81,8 +83,10 @@ private:
 
     // Shared with the worker.
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, settled_;
     std::deque<Job> jobs_;
+    std::array<double, 2> due_{-1, -1};  // when each kind finishes loading
+    bool busy_ = true;
     double clock_ = 0;
     bool stopping_ = false;
     Notice finished_, initialized_;

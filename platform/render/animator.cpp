@@ -123,14 +123,21 @@ const Animator* gFiring = nullptr;
 
 }  // namespace
 
-void Animator::addState(std::string name, AnimClip clip) {
-    assert(gFiring != this && "adding a state from one of its own events");
+std::shared_ptr<const AnimClip> shareClip(AnimClip clip) {
     for (auto& track : clip.tracks)
         std::stable_sort(track.keys.begin(), track.keys.end(),
                          [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     for (auto& e : clip.events) e.time = std::clamp(e.time, 0.0f, std::max(clip.duration, 0.0f));
     std::stable_sort(clip.events.begin(), clip.events.end(),
                      [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+    return std::make_shared<const AnimClip>(std::move(clip));
+}
+
+void Animator::addState(std::string name, AnimClip clip) { addState(std::move(name), shareClip(std::move(clip))); }
+
+void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) {
+    assert(gFiring != this && "adding a state from one of its own events");
+    assert(clip && "a state without a clip");
     for (auto& s : states_)
         if (s.name == name) {
             s.clip = std::move(clip);
@@ -194,7 +201,7 @@ void Animator::enter(Layer& layer, int state) {
 }
 
 void Animator::apply(const State& s, float t, float before) {
-    for (const auto& track : s.clip.tracks) {
+    for (const auto& track : s.clip->tracks) {
         if (track.keys.empty()) continue;
         // An active flag is written at the state's entry and where the track changes it,
         // never held: code that hides the object in between keeps it hidden.
@@ -250,8 +257,8 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         const int si = layers_[li].state;
         if (si < 0) continue;
         const auto sIndex = static_cast<std::size_t>(si);
-        const float duration = std::max(states_[sIndex].clip.duration, 0.0f);
-        const bool loop = states_[sIndex].clip.loop && duration > 0;
+        const float duration = std::max(states_[sIndex].clip->duration, 0.0f);
+        const bool loop = states_[sIndex].clip->loop && duration > 0;
         const float fromEvent = layers_[li].lastEventTime;
         // A finished one-shot holds its last pose without rewriting it, so game code may
         // take the objects over afterwards.
@@ -271,7 +278,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         layers_[li].lastEventTime = t;
         apply(states_[sIndex], t, fromEvent);
 
-        const auto& events = states_[sIndex].clip.events;
+        const auto& events = states_[sIndex].clip->events;
         if (events.empty()) continue;
         // A frame can cross the loop point more than once; each pass fires its events
         // once, but a runaway step is cut short rather than firing without end.
@@ -281,10 +288,11 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         gFiring = this;
         bool interrupted = false;
         auto fire = [&](float after, float upTo) {
-            for (std::size_t ei = 0; ei < states_[sIndex].clip.events.size() && !interrupted; ++ei) {
-                const AnimEvent& e = states_[sIndex].clip.events[ei];
+            for (std::size_t ei = 0; ei < states_[sIndex].clip->events.size() && !interrupted; ++ei) {
+                const AnimEvent& e = states_[sIndex].clip->events[ei];
                 if (e.time <= after || e.time > upTo) continue;
                 if (e.fn) e.fn();
+                if (e.onAnimator) e.onAnimator(*this);
                 // An event that played a state (this one again included) ends this pass.
                 interrupted = layers_[li].state != si || layers_[li].lastEventTime < 0;
             }

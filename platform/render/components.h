@@ -188,9 +188,14 @@ struct AnimTrack {
     std::vector<Keyframe> keys;  // linear between keys, held past the ends
 };
 
+class Animator;
+
+// `fn` suits a clip made for one animator; a clip shared by many uses `onAnimator`, which
+// is told whose playback reached the event.
 struct AnimEvent {
     float time;
     std::function<void()> fn;
+    std::function<void(Animator&)> onAnimator{};
 };
 
 struct AnimClip {
@@ -199,6 +204,10 @@ struct AnimClip {
     std::vector<AnimTrack> tracks;
     std::vector<AnimEvent> events;
 };
+
+// A clip ready to be shared by any number of animators: keys and events sorted by time,
+// events clamped into the clip.
+std::shared_ptr<const AnimClip> shareClip(AnimClip clip);
 
 // Switches from `from` (empty: any state) to `to` when the boolean `parameter` equals `value`.
 struct AnimTransition {
@@ -211,6 +220,7 @@ public:
     bool unscaledTime = false;  // plays on while the time scale is 0
 
     void addState(std::string name, AnimClip clip);
+    void addState(std::string name, std::shared_ptr<const AnimClip> clip);  // from shareClip
     void addTransition(AnimTransition t);
     void setDefaultState(std::string name);  // entered when the animator first runs
     bool hasState(const std::string& name) const;
@@ -226,7 +236,7 @@ public:
 private:
     struct State {
         std::string name;
-        AnimClip clip;
+        std::shared_ptr<const AnimClip> clip;
     };
     struct Layer {
         int state = -1;

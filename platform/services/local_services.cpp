@@ -154,8 +154,11 @@ void LocalServices::work() {
     const bool haveDb = openDatabase();
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || (!jobs_.empty() && clock_ >= jobs_.front().due); });
+        busy_ = false;
+        settled_.notify_all();
+        wake_.wait(lock, [&] { return stopping_ || workDue(); });
         if (stopping_) break;
+        busy_ = true;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
@@ -286,12 +289,19 @@ std::vector<LocalServices::Entry> LocalServices::board(const std::string& id) {
     return rows;
 }
 
+bool LocalServices::workDue() const { return !jobs_.empty() && clock_ >= jobs_.front().due; }
+
 void LocalServices::gatherInput(Engine& engine) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         clock_ = engine.time().unscaledTime;
+        if (workDue()) {
+            wake_.notify_all();
+            // What is due answers before this frame goes on, as it would between two frames
+            // of a player's game; headless frames come far faster than a thread wakes.
+            settled_.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !busy_ && !workDue(); });
+        }
     }
-    wake_.notify_all();
     mainThread().runPending();
 }
 

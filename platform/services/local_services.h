@@ -77,6 +77,8 @@ private:
     };
     void post(Job job, float delaySeconds = 0);
     void work();
+    bool workDue() const;  // under the lock
+    static constexpr int kSettleMs = 500;
     void run(Job& job);
     bool openDatabase();
     bool exec(const char* sql);
@@ -90,8 +92,9 @@ private:
     Options options_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, settled_;
     std::deque<Job> jobs_;
+    bool busy_ = true;
     double clock_ = 0;
     bool stopping_ = false;
     std::atomic<bool> debugLog_{false};

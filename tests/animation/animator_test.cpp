@@ -342,3 +342,36 @@ TEST_F(AnimatorTest, DestroyedAnimatorLeavesTheSystem) {
 
 }  // namespace
 }  // namespace af
+
+namespace af {
+namespace {
+
+TEST_F(AnimatorTest, OneSharedClipDrivesManyAnimatorsEachOnItsOwnTarget) {
+    AnimClip c = ramp(AnimProperty::PosX, 0, 4, 1, false, "Child");
+    std::vector<Animator*> reached;
+    // Given out of order: sharing sorts it, as adding a state does.
+    c.events.push_back({0.5f, nullptr, [&](Animator& who) { reached.push_back(&who); }});
+    c.events.push_back({0.25f, nullptr, [&](Animator& who) { reached.push_back(&who); }});
+    const auto shared = shareClip(std::move(c));
+    ASSERT_EQ(shared->events.front().time, 0.25f);
+
+    SceneObject& a = engine.create("A");
+    SceneObject& b = engine.create("B");
+    SceneObject& childA = engine.create("Child", &a);
+    SceneObject& childB = engine.create("Child", &b);
+    Animator& animA = animatorOn(a);
+    Animator& animB = animatorOn(b);
+    animA.addState("Slide", shared);
+    animB.addState("Slide", shared);
+    animA.play("Slide");
+    frames(15);
+    animB.play("Slide");
+    frames(15);
+    EXPECT_NEAR(childA.localPosition().x, 2.0f, 1e-3);
+    EXPECT_NEAR(childB.localPosition().x, 1.0f, 1e-3);
+    EXPECT_EQ(reached, (std::vector<Animator*>{&animA, &animA, &animB}));
+    EXPECT_EQ(shared.use_count(), 3);
+}
+
+}  // namespace
+}  // namespace af

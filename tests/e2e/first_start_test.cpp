@@ -110,7 +110,19 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     script += "wait 3\n" + dump("scene", "arc.scene") +
               "key tap space\n"
               "wait 90\n" +
-              dump("store", "lost.json") + dump("scene", "lost.scene") + "quit\n";
+              dump("store", "lost.json") + dump("scene", "lost.scene") +
+              // Another run, paused: the pause menu's room "MainMenu" (bought with the units
+              // a few more runs would pay), through "Loading", to the map.
+              "click RestartButton\nframes 3\n"
+              "set float UnitCount 500\n"
+              "click PauseButton\nframes 3\n"
+              "click Room_MainMenu\nframes 1\n"
+              "click ResumeButton\nframes 3\n" +
+              dump("scene", "loading.scene") + "wait 2.5\n" + dump("scene", "map.scene") +
+              // An arc bought on the map's panel, then the first arc started from it.
+              "click Arc_S\nframes 30\nclick BuyButton\nframes 10\n" + dump("store", "bought.json") +
+              "click Arc_arc_TEMP0\nframes 30\nclick PlayButton\nwait 3\n" + dump("scene", "started.scene") +
+              dump("store", "started.json") + "quit\n";
     const auto first = play(script);
     ASSERT_TRUE(first.finished) << first.err;
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -175,7 +187,23 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     const json lost = store("lost.json");
     EXPECT_EQ(lost["tryCount"]["value"], 4);
     EXPECT_EQ(lost["local"]["value"], "arc_TEMP0");
+    EXPECT_EQ(lost["LVL"]["value"], "ZIKU_ARKADE") << "a later launch goes through the boot screen";
     EXPECT_TRUE(shown(scene("lost.scene"), "GameOver"));
+
+    scene("loading.scene", &in);
+    EXPECT_EQ(in, "Loading");
+    auto map = scene("map.scene", &in);
+    EXPECT_EQ(in, "MainMenu");
+    EXPECT_TRUE(shown(map, "Arc_S"));
+    const json bought = store("bought.json");
+    EXPECT_EQ(bought["MainMenu"]["value"], 1) << "the room was bought";
+    EXPECT_EQ(bought["Savailable"]["value"], 1) << "the arc was bought";
+    EXPECT_LT(bought["UnitCount"]["value"].get<double>(), 500 - 50);
+    scene("started.scene", &in);
+    EXPECT_EQ(in, "arc_TEMP0");
+    const json started = store("started.json");
+    EXPECT_EQ(started["SavedLVL"]["value"], "MainMenu");
+    EXPECT_EQ(started["SavedScene"]["value"], 2) << "the arc is the resume point";
 
     // The same save, launched again: no start button, no installer, back where the player was.
     const auto second = play("frames 2\n" + dump("scene", "relaunch.scene") + "wait 5.1\n" +
@@ -195,7 +223,33 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     EXPECT_EQ(text(reboot, "BootConsole"), "\n Connecting...");
     scene("resumed.scene", &in);
     EXPECT_EQ(in, "arc_TEMP0");
-    EXPECT_EQ(store("resumed.json")["tryCount"]["value"], 4) << "nothing was reset";
+    EXPECT_GE(store("resumed.json")["tryCount"]["value"].get<int>(), 4) << "nothing was reset";
+    EXPECT_EQ(store("resumed.json")["Savailable"]["value"], 1);
+}
+
+TEST_F(FirstStart, AFirstStartLeftDuringTheStoryResumesAtTheTutorial) {
+    const auto first = play("frames 2\nclick StartButton\nwait 5.1\n"
+                            "click RussianButton\nframes 1\n"  // English was in force: the count starts over
+                            "click RussianButton\nframes 1\nclick RussianButton\nframes 1\nclick RussianButton\n"
+                            "frames 1\nclick ErrorIgnore\nwait 8\n" +
+                            dump("store", "story.json") + "quit\n");
+    ASSERT_TRUE(first.finished) << first.err;
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const json story = store("story.json");
+    EXPECT_EQ(story["lang"]["value"], "Standard");
+    EXPECT_EQ(story["Loaded"]["value"], 1);
+    EXPECT_EQ(story["LVL"]["value"], "Tutorial");
+
+    const auto second = play("frames 2\n" + dump("scene", "relaunch.scene") + "wait 5.1\n" +
+                             dump("scene", "resumed.scene") + "quit\n");
+    ASSERT_TRUE(second.finished) << second.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    std::string in;
+    EXPECT_FALSE(shown(scene("relaunch.scene", &in), "StartButton"));
+    EXPECT_EQ(in, "Launch");
+    auto resumed = scene("resumed.scene", &in);
+    EXPECT_EQ(in, "Tutorial");
+    EXPECT_EQ(text(resumed, "TutorialTitle"), "ТЕСТОВЫЙ ПОЛЁТ") << "built in the language in force";
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include "platform/render/animation.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
+#include "run/generator.h"
+#include "scenes/arcs.h"
+#include "scenes/run_scene.h"
 #include "scenes/scenes.h"
+#include "terminal/files.h"
 #include "state/keys.h"
 #include "terminal/console_script.h"
 #include "terminal/settings.h"
@@ -106,13 +110,40 @@ TEST_F(MapScenes, ExplorerListsEveryFileAndOpensOnlyDownloadedOnes) {
     anyNamed("File_A1")->get<Button>()->click();
     EXPECT_EQ(anyNamed("FileName")->get<Text>()->text, "A1.txt");
     EXPECT_NE(anyNamed("FileText")->get<Text>()->text.find("LOG 05"), std::string::npos);
-    // Clicked within a frame, as a player does: the load then waits for the frame's end
-    // instead of tearing the button down under its own handler.
-    const Ref<SceneObject> back(anyNamed("BackButton"));
+    // Through the pointer, in a frame, as a player's tap: the load waits for the frame's end.
+    Ref<SceneObject> back(anyNamed("BackButton"));
     engine.input().queuePointer({true, {}, back});
     engine.input().queuePointer({false, {}, back});
-    frames(1);
+    frames(2);
     EXPECT_EQ(engine.activeScene(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace af
+
+
+namespace af {
+namespace {
+
+TEST_F(MapScenes, ArcThatHidesAFileCarriesTheDownloadScreen) {
+    static const ArcSettings arc{.id = "FileArc", .buildIndex = 40, .hidesFile = true};
+    engine.registerScene(arc.id, arc.buildIndex, [](Engine& e) { buildRunScene(e, arc); });
+    ASSERT_TRUE(engine.loadScene("FileArc"));
+    frames(2);
+    EXPECT_TRUE(referencesResolved());
+    SceneObject* screen = anyNamed("DownloadScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->activeSelf());
+    const generator* g = engine.findOfType<generator>();
+    ASSERT_NE(g, nullptr);
+    SceneObject& cube = engine.instantiate(g->GrayCube, {0, 0, 0});
+    ASSERT_NE(cube.get<file_script>(), nullptr);
+    frames(1);
+    EXPECT_EQ(cube.get<file_script>()->Download.get(), screen);
+
+    ASSERT_TRUE(engine.loadScene("arc_TEMP0"));  // the first arc hides none
+    frames(1);
+    EXPECT_EQ(anyNamed("DownloadScreen"), nullptr);
 }
 
 }  // namespace

@@ -18,9 +18,12 @@
 #include "run/main.h"
 #include "run/player2.h"
 #include "run/process_values.h"
+#include "scenes/arcs.h"
+#include "scenes/run_scene.h"
 #include "scenes/run_templates.h"
 #include "scenes/scenes.h"
 #include "state/keys.h"
+#include "state/tags.h"
 
 namespace af {
 namespace {
@@ -257,6 +260,54 @@ TEST_F(RunScene, PauseStopsTheClockUntilResume) {
     EXPECT_EQ(engine.find("PausePanel"), nullptr);
     run(0.2f);
     EXPECT_GT(engine.time().time, frozen);
+}
+
+TEST_F(RunScene, ALuckyEscapeBlinksTheAvatarThenSettlesBack) {
+    prefs().setFloat(keys::kScore, 60);
+    Animator& anim = *avatar().get<Animator>();
+    // Without a number of rolls every roll but one in many saves.
+    avatar().get<player2>()->multipleChance = 1000000;
+    spawn(templates.bomb, {-2, 0, -21});
+    run(0.8f);
+    EXPECT_FALSE(controller().GO);
+    EXPECT_EQ(anim.currentState(), anims::kLuckyBlink);
+    EXPECT_EQ(named("Splash").get<Animator>()->currentState(), anims::kSplash);
+    run(2.5f);  // 1.2 s of game time, partly slowed down by the recovery
+    EXPECT_EQ(anim.currentState(), "idle") << "the blink's last event settles the avatar back";
+}
+
+// A run arc is an entry of settings; the one builder makes its scene from them.
+TEST(RunArc, AnEntrysSettingsReachItsScene) {
+    FreshState fresh;
+    Engine engine;
+    bool ownPartBuilt = false;
+    const ArcSettings arc{.id = "arc_TEST",
+                          .buildIndex = 42,
+                          .look = {.background = {0.2f, 0, 0, 1}, .wallEdge = {0, 1, 0, 1}},
+                          .difficulty = {.enemyHp = 0.9f, .killedScore = 5, .avatarSpeed = 3, .scrollSpeed = -8},
+                          .spawns = {.regular = {&RunTemplates::mine}, .extra = {}, .grayCube = false},
+                          .own = [&](af::RunScene& scene) {
+                              ownPartBuilt = true;
+                              scene.scope.add(kit::ui::Text{.name = "OwnText", .text = tr("MINE", "МОЁ")},
+                                              &scene.canvas);
+                          }};
+    engine.registerScene(arc.id, arc.buildIndex, [&arc](Engine& e) { buildRunScene(e, arc); });
+    ASSERT_TRUE(engine.loadScene(42));
+    engine.frame(kFrame);
+    EXPECT_TRUE(ownPartBuilt);
+    EXPECT_EQ(prefs().getString(keys::kCurrentArc), "arc_TEST");
+    EXPECT_EQ(prefs().getFloat(keys::kEnemyHp), 0.9f);
+    EXPECT_EQ(prefs().getFloat(keys::kKilledScore), 5.0f);
+    EXPECT_EQ(prefs().getFloat(keys::kSpeed), -8.0f);
+    EXPECT_EQ(engine.find("Main Camera")->get<Camera>()->background, (Color{0.2f, 0, 0, 1}));
+    EXPECT_EQ(engine.find("UpperWall")->children()[1]->get<Shape>()->color, (Color{0, 1, 0, 1}));
+    EXPECT_NE(engine.find("OwnText"), nullptr);
+    const generator& g = *engine.find("Spawner")->get<generator>();
+    ASSERT_EQ(g.boomers.size(), 1u);
+    EXPECT_TRUE(g.boom2.empty());
+    EXPECT_FALSE(g.GrayCube);
+    EXPECT_TRUE(g.SuperLazer);
+    EXPECT_EQ(engine.find("Player")->get<Main>()->speedToSet, 3.0f);
 }
 
 TEST_F(RunScene, AQuickResumeLeavesNoPausePanelBehind) {

@@ -12,6 +12,8 @@
 #include "shell/glitch.h"
 #include "shell/language.h"
 #include "shell/tutorial_screen.h"
+#include "scenes/kit.h"
+#include "state/bilingual.h"
 #include "state/keys.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -151,6 +153,52 @@ TEST_F(Language, ABlinkingPromptShowsHalfOfEverySecondInTheLanguageInForce) {
     EXPECT_EQ(prompt.text, "");
     frames(4);  // frame 92
     EXPECT_EQ(prompt.text, "ЖМИ");
+}
+
+// The scenes' own two-language texts: built in the language in force, rewritten on screen
+// when a language button asks, unless a behaviour has written something else since.
+TEST_F(Language, TwoLanguageTextsFollowTheLanguageInForce) {
+    struct Case {
+        std::optional<std::string> lang;
+        bool russian;
+    };
+    const Case cases[] = {{std::nullopt, false}, {"ENG", false}, {"Standard", true}, {"eng", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.value_or("(absent)"));
+        setLang(c.lang);
+        const TextPair pair = tr("PLAY", "ИГРАТЬ");
+        EXPECT_EQ(inForce(pair), c.russian ? "ИГРАТЬ" : "PLAY");
+    }
+
+    setLang("Standard");
+    Text* built = nullptr;
+    engine.build([&] {
+        kit::Scope s(engine);
+        built = &s.add(kit::ui::Text{.name = "Built", .text = tr("PLAY", "ИГРАТЬ")}, nullptr);
+    });
+    EXPECT_EQ(built->text, "ИГРАТЬ") << "a scene's text is built in the language in force";
+
+    setLang("ENG");
+    auto paired = [&](const char* name, const std::string& shown, bool active) -> Text& {
+        Text& t = text(name, shown);
+        t.object().add<Bilingual>().text = tr("PLAY", "ИГРАТЬ");
+        t.object().setActive(active);
+        return t;
+    };
+    Text& visible = paired("Visible", "PLAY", true);
+    Text& hidden = paired("Hidden", "PLAY", false);
+    Text& rewritten = paired("Rewritten", "SCORE 12", true);
+    Text& plain = text("Plain", "PLAY");
+    prefs().setString(keys::kLang, "Standard");
+    showLanguage(engine);
+    EXPECT_EQ(visible.text, "ИГРАТЬ");
+    EXPECT_EQ(hidden.text, "ИГРАТЬ");
+    EXPECT_EQ(rewritten.text, "SCORE 12");
+    EXPECT_EQ(plain.text, "PLAY");
+    prefs().setString(keys::kLang, "ENG");
+    showLanguage(engine);
+    EXPECT_EQ(visible.text, "PLAY");
+    EXPECT_EQ(hidden.text, "PLAY");
 }
 
 // ---------------------------------------------------------------- the installer's countdown

@@ -315,3 +315,39 @@ TEST_F(MapTest, LabelsOpenCloseAndCloseAll) {
 
 }  // namespace
 }  // namespace af
+
+namespace af {
+namespace {
+
+TEST_F(MapTest, AbilitiesUnlockOnceForTheirPriceAndNeverGoBack) {
+    auto unlock = [&](int level, float price) -> AbilityUnlock& {
+        SceneObject& b = object("Unlock");
+        Text* t = nullptr;
+        engine.build([&] { t = &object("Price", "Untagged", &b).add<Text>(); });
+        return make<AbilityUnlock>(b, [&](AbilityUnlock& a) {
+            a.Level = level;
+            a.Price = price;
+            a.PriceText = t;
+        });
+    };
+    AbilityUnlock& laser = unlock(1, 300);
+    AbilityUnlock& shield = unlock(2, 800);
+    EXPECT_EQ(laser.PriceText->text, "300");
+    store().setFloat(keys::kUnitCount, 299);
+    laser.OnTap();
+    EXPECT_EQ(store().getInt(keys::kAbility), 0);
+    store().setFloat(keys::kUnitCount, 1100);
+    laser.OnTap();
+    EXPECT_EQ(store().getInt(keys::kAbility), 1);
+    EXPECT_EQ(laser.PriceText->text, "✓");
+    shield.OnTap();
+    EXPECT_EQ(store().getInt(keys::kAbility), 2);
+    EXPECT_EQ(store().getFloat(keys::kUnitCount), 0.0f);
+    store().setFloat(keys::kUnitCount, 500);
+    laser.OnTap();  // owned already: the shield stays, nothing is paid
+    EXPECT_EQ(store().getInt(keys::kAbility), 2);
+    EXPECT_EQ(store().getFloat(keys::kUnitCount), 500.0f);
+}
+
+}  // namespace
+}  // namespace af
