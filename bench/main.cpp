@@ -81,6 +81,13 @@ int main(int argc, char** argv) {
         line("fixed_step_us", counter(run, "fixed_step_us"), "us");
         line("live_objects", counter(run, "live_objects"), "objects");
     }
+    const auto* churn5 = find(reporter, "BM_Churn/5000");
+    const auto* churn10 = find(reporter, "BM_Churn/10000");
+    if (churn5) line("churn_frame_us_5k", churn5->ns / 1e3, "us");
+    if (churn10) line("churn_frame_us_10k", churn10->ns / 1e3, "us");
+    if (churn5 && churn10) line("churn_10k_vs_5k", churn10->ns / churn5->ns, "x");
+    if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
+        line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))

@@ -108,7 +108,16 @@ Routine Main::GunsActivate() {
 Routine Main::Wait(float delayInSecs) { co_await waitSeconds{delayInSecs}; }
 
 bool runLost(const Engine& engine) {
-    const Main* run = engine.findOfType<Main>(true);
+    // Asked on every score and kill: the controller found last time is asked again while
+    // it is still the one a search would find.
+    static Ref<Main> last;
+    const Main* run = last.get();
+    if (!run || &run->engine() != &engine || run->destroyed() || run->object().destroyed() ||
+        run->object().hidden()) {
+        Main* found = engine.findOfType<Main>(true);
+        last = found;
+        run = found;
+    }
     return run && run->GO;
 }
 

@@ -21,9 +21,17 @@ void scoreCheck::onTriggerEnter(Collider& other) {
     Store& store = prefs();
     store.setFloat(keys::kScore, store.getFloat(keys::kScore) + multiplier);
     store.setInt(keys::kPoints, store.getInt(keys::kPoints) + 1);
-    const std::string best = keys::bestScoreKey(store.getString(keys::kCurrentArc));
+    const std::string& best = bestKey(store.getString(keys::kCurrentArc));
     const float score = store.getFloat(keys::kScore);
     if (score > store.getFloat(best)) store.setFloat(best, roundScore(score));
+}
+
+const std::string& scoreCheck::bestKey(const std::string& arc) {
+    if (bestKey_.empty() || arc != arc_) {
+        arc_ = arc;
+        bestKey_ = keys::bestScoreKey(arc);
+    }
+    return bestKey_;
 }
 
 void scoreCount::update() {

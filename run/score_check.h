@@ -14,6 +14,11 @@ public:
 
     void awake() override;
     void onTriggerEnter(Collider& other) override;
+
+private:
+    // The best-score key of the arc being played, composed again only when the arc changes.
+    const std::string& bestKey(const std::string& arc);
+    std::string arc_, bestKey_;
 };
 
 // Shows the rounded score.

@@ -7,6 +7,7 @@
 #include "scenes/screen_kit.h"
 #include "shell/language.h"
 #include "shell/launch.h"
+#include "shell/scene_flow.h"
 
 namespace af {
 
@@ -79,6 +80,16 @@ void buildLaunch(Engine& e) {
     s.ref(loadingBlink.flashingText, "Canvas/LoadingIndicator/LoadingText");
     loadingBlink.ENG = "LOADING";
     loadingBlink.RUS = "ЗАГРУЗКА";
+
+    Button& leave = s.add(ui::Button{.name = "QuitButton", .anchor = ui::Anchor::BottomRight, .at = {-100, 50},
+                                     .box = {160, 50}, .label = tr("QUIT", "ВЫХОД"), .fontSize = 24,
+                                     .color = palette::kPanel},
+                          &canvas);
+    quit& closer = leave.object().add<quit>();
+    Ref<quit> closerRef(&closer);
+    leave.onClick.push_back([closerRef] {
+        if (quit* q = closerRef.get()) q->Quit();
+    });
 
     SceneObject& host = s.add(kit::Node{.name = "Launch"});
     LoadScene& launch = host.add<LoadScene>();

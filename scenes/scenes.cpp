@@ -9,6 +9,7 @@
 #include "scenes/lounge.h"
 #include "scenes/main_menu.h"
 #include "scenes/screen_kit.h"
+#include "scenes/settings_kit.h"
 #include "scenes/tutorial.h"
 
 namespace af {
@@ -21,12 +22,19 @@ SceneBuilder resumable(SceneBuilder build) {
         screen::addResumePoint(e);
     };
 }
+// The shell's screens follow the settings as every other scene does.
+SceneBuilder withSettings(SceneBuilder build) {
+    return [build](Engine& e) {
+        build(e);
+        kit::addSettingsTo(e);
+    };
+}
 }  // namespace
 
 void registerScenes(Engine& engine) {
-    engine.registerScene("Launch", 0, buildLaunch);
-    engine.registerScene("ZIKU_ARKADE", 1, buildInstaller);
-    engine.registerScene("Loading", 3, buildLoading);
+    engine.registerScene("Launch", 0, withSettings(buildLaunch));
+    engine.registerScene("ZIKU_ARKADE", 1, withSettings(buildInstaller));
+    engine.registerScene("Loading", 3, withSettings(buildLoading));
     engine.registerScene("Tutorial", 4, buildTutorial);
     for (const ArcSettings& arc : arcTable())
         engine.registerScene(arc.id, arc.buildIndex, resumable([&arc](Engine& e) { buildRunScene(e, arc); }));

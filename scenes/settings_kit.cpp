@@ -23,4 +23,17 @@ void addSettings(Scope& s, SceneObject& camera, SceneObject* extra, SceneObject&
     fps.display = "FPS {0}";
 }
 
+void addSettingsTo(Engine& e) {
+    SceneObject* cam = nullptr;
+    SceneObject* canvas = nullptr;
+    for (const auto& o : e.objects()) {
+        if (o->destroyed() || o->keptAlive() || o->sceneName() != e.activeScene()) continue;
+        if (!cam && o->get<Camera>()) cam = o.get();
+        if (!canvas && !o->parent() && o->name() == "Canvas") canvas = o.get();
+    }
+    if (!cam || !canvas) return;
+    Scope s(e);
+    addSettings(s, *cam, nullptr, *canvas);
+}
+
 }  // namespace af::kit

@@ -11,4 +11,7 @@ class Scope;
 // lock, the speed key and a frame counter in the top-left corner of `canvas`.
 void addSettings(Scope& s, SceneObject& camera, SceneObject* extra, SceneObject& canvas);
 
+// The same for a scene built without them: its first camera and its "Canvas", when it has them.
+void addSettingsTo(Engine& e);
+
 }  // namespace af::kit

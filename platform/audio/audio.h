@@ -25,6 +25,8 @@ public:
         return samples_;
     }
     std::size_t sampleCount() const { return count_; }
+    // False while a recipe is still waiting for the first ask.
+    bool rendered() const { return !recipe_; }
     int sampleRate() const { return rate_; }
     float length() const { return rate_ > 0 ? static_cast<float>(count_) / static_cast<float>(rate_) : 0; }
     void* backend = nullptr;  // the device's buffer

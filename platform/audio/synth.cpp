@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "platform/core/log.h"
 
@@ -68,36 +69,49 @@ float level(const Envelope& env, float t, float gate) {
     return r >= 1 ? 0.0f : held(gate) * (1 - r);
 }
 
-ClipPtr makeClip(std::vector<float> samples) { return std::make_shared<AudioClip>(std::move(samples), kSampleRate); }
+// Every clip is made when first heard (or asked for its samples): a run without a sound
+// device never pays for them, and a start does not wait for them.
+ClipPtr lazyClip(std::size_t count, std::function<std::vector<float>()> recipe) {
+    return std::make_shared<AudioClip>(count, kSampleRate, std::move(recipe));
+}
 
 }  // namespace
 
 ClipPtr tone(float frequency, float seconds, Wave wave, float volume) {
-    std::vector<float> s(sampleCount(seconds));
-    Oscillator osc(wave, 1);
-    for (auto& v : s) v = osc.next(frequency) * volume;
-    return makeClip(std::move(s));
+    const std::size_t n = sampleCount(seconds);
+    return lazyClip(n, [=] {
+        std::vector<float> s(n);
+        Oscillator osc(wave, 1);
+        for (auto& v : s) v = osc.next(frequency) * volume;
+        return s;
+    });
 }
 
 ClipPtr noise(float seconds, float volume, std::uint32_t seed) {
-    std::vector<float> s(sampleCount(seconds));
-    NoiseSource n(seed);
-    for (auto& v : s) v = n.next() * volume;
-    return makeClip(std::move(s));
+    const std::size_t n = sampleCount(seconds);
+    return lazyClip(n, [=] {
+        std::vector<float> s(n);
+        NoiseSource src(seed);
+        for (auto& v : s) v = src.next() * volume;
+        return s;
+    });
 }
 
 ClipPtr sweep(float fromHz, float toHz, float seconds, Wave wave, float volume) {
-    std::vector<float> s(sampleCount(seconds));
-    Oscillator osc(wave, 1);
-    const bool even = fromHz > 0 && toHz > 0;
-    const double ratio = even ? static_cast<double>(toHz) / fromHz : 0;
-    const double n = static_cast<double>(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const double f = static_cast<double>(i) / n;
-        const double hz = even ? fromHz * std::pow(ratio, f) : fromHz + (toHz - fromHz) * f;
-        s[i] = osc.next(hz) * volume;
-    }
-    return makeClip(std::move(s));
+    const std::size_t count = sampleCount(seconds);
+    return lazyClip(count, [=] {
+        std::vector<float> s(count);
+        Oscillator osc(wave, 1);
+        const bool even = fromHz > 0 && toHz > 0;
+        const double ratio = even ? static_cast<double>(toHz) / fromHz : 0;
+        const double n = static_cast<double>(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const double f = static_cast<double>(i) / n;
+            const double hz = even ? fromHz * std::pow(ratio, f) : fromHz + (toHz - fromHz) * f;
+            s[i] = osc.next(hz) * volume;
+        }
+        return s;
+    });
 }
 
 ClipPtr envelope(const ClipPtr& clip, const Envelope& envIn) {
@@ -115,23 +129,27 @@ ClipPtr envelope(const ClipPtr& clip, const Envelope& envIn) {
         env.release *= k;
     }
     const float gate = length - env.release;
-    std::vector<float> s = clip->samples();
-    const float rate = static_cast<float>(clip->sampleRate());
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] *= level(env, static_cast<float>(i) / rate, gate);
-    return std::make_shared<AudioClip>(std::move(s), clip->sampleRate());
+    return std::make_shared<AudioClip>(clip->sampleCount(), clip->sampleRate(), [clip, env, gate] {
+        std::vector<float> s = clip->samples();
+        const float rate = static_cast<float>(clip->sampleRate());
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] *= level(env, static_cast<float>(i) / rate, gate);
+        return s;
+    });
 }
 
 ClipPtr mix(const std::vector<ClipPtr>& clips) {
     std::size_t n = 0;
     for (const auto& c : clips) {
         assert(c && c->sampleRate() == kSampleRate);
-        n = std::max(n, c->samples().size());
+        n = std::max(n, c->sampleCount());
     }
-    std::vector<float> s(n, 0.0f);
-    for (const auto& c : clips)
-        for (std::size_t i = 0; i < c->samples().size(); ++i) s[i] += c->samples()[i];
-    for (auto& v : s) v = std::clamp(v, -1.0f, 1.0f);
-    return makeClip(std::move(s));
+    return lazyClip(n, [clips, n] {
+        std::vector<float> s(n, 0.0f);
+        for (const auto& c : clips)
+            for (std::size_t i = 0; i < c->samples().size(); ++i) s[i] += c->samples()[i];
+        for (auto& v : s) v = std::clamp(v, -1.0f, 1.0f);
+        return s;
+    });
 }
 
 float noteFrequency(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }

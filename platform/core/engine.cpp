@@ -26,6 +26,12 @@ void forSubtree(SceneObject& o, F&& f) {
 inline bool Engine::runnable(const Behaviour* b) { return b->enabledNow_ && !b->destroyed(); }
 
 Engine::Engine() {
+    // What a busy scene keeps running at once; growing past it is rare.
+    routines_.reserve(512);
+    newRoutines_.reserve(128);
+    endingScratch_.reserve(256);
+    removalQueue_.reserve(256);
+    removalScratch_.reserve(256);
     previous_ = gCurrent;
     gCurrent = this;
     const auto seed = static_cast<std::uint64_t>(
@@ -60,6 +66,7 @@ bool Engine::hasCurrent() { return gCurrent != nullptr; }
 SceneObject& Engine::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
     SceneObject& o = *objects_.back();
+    o.serial_ = objectsCreated_++;
     o.name_ = std::move(name);
     o.scene_ = loadingScene_.empty() ? activeScene_ : loadingScene_;
     if (parent) {
@@ -79,14 +86,14 @@ void Engine::build(const std::function<void()>& fn) {
 
 SceneObject& Engine::instantiate(const Template& t, Vec3 position, float rotationDeg, SceneObject* parent) {
     assert(t && "instantiating an empty template");
-    SceneObject* root = nullptr;
-    build([&] {
-        root = &t(*this);
-        if (parent) root->setParent(parent, false);
-        root->setPosition(position);
-        root->setRotation(rotationDeg);
-    });
-    return *root;
+    // A build scope of its own, without wrapping the steps in a std::function.
+    ++buildDepth_;
+    SceneObject& root = t(*this);
+    if (parent) root.setParent(parent, false);
+    root.setPosition(position);
+    root.setRotation(rotationDeg);
+    if (--buildDepth_ == 0) flushCreated();
+    return root;
 }
 
 void Engine::destroy(SceneObject& obj) {
@@ -96,6 +103,10 @@ void Engine::destroy(SceneObject& obj) {
         for (auto& c : o.components_) c->destroyed_ = true;
     });
     cancelRoutinesUnder(obj);
+    if (!obj.queued_) {
+        obj.queued_ = true;
+        removalQueue_.push_back(&obj);
+    }
     anyDestroyed_ = true;
 }
 
@@ -103,6 +114,10 @@ void Engine::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     if (auto* b = asBehaviour(&c)) stopRoutines(*b);
+    if (SceneObject& o = *c.owner_; !o.queued_) {
+        o.queued_ = true;
+        removalQueue_.push_back(&o);
+    }
     anyDestroyed_ = true;
 }
 
@@ -154,10 +169,16 @@ void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
 }
 
 void Engine::flushCreated() {
+    // The scratch lists are lent out for the call; an awake that builds again (a nested
+    // flush) finds them empty and uses lists of its own.
+    std::vector<SceneObject*> batch;
+    std::vector<Behaviour*> woken;
+    batch.swap(batchScratch_);
+    woken.swap(wokenScratch_);
     while (!createdDuringBuild_.empty()) {
-        std::vector<SceneObject*> batch;
+        batch.clear();
         batch.swap(createdDuringBuild_);
-        std::vector<Behaviour*> woken;
+        woken.clear();
         for (auto* o : batch) {
             if (o->destroyed_ || !o->activeInHierarchy_) continue;
             for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -174,6 +195,12 @@ void Engine::flushCreated() {
             if (b->callbacks_ & kOnEnable) b->onEnable();
         }
     }
+    batch.clear();
+    woken.clear();
+    // The batch went back as createdDuringBuild_'s storage; keep whichever is larger.
+    if (batch.capacity() > createdDuringBuild_.capacity()) batch.swap(createdDuringBuild_);
+    batchScratch_.swap(batch);
+    wokenScratch_.swap(woken);
 }
 
 void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
@@ -326,14 +353,33 @@ void Engine::frame(float realDeltaSeconds) {
     for (auto* s : subsystems_) s->render(*this);
 }
 
+// The queued objects and every object under a destroyed one, once each, in creation
+// order: the order a scan of all objects would meet them in.
+void Engine::collectRemoved(std::vector<SceneObject*>& out) {
+    out.clear();
+    for (SceneObject* root : removalQueue_) {
+        if (!root->destroyed_) {
+            out.push_back(root);  // only some of its components go
+            continue;
+        }
+        forSubtree(*root, [&](SceneObject& o) { out.push_back(&o); });
+    }
+    std::sort(out.begin(), out.end(), [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void Engine::removeDestroyed() {
     while (anyDestroyed_) {
         anyDestroyed_ = false;
-        // Last callbacks first, while everything is still in place.
+        // Last callbacks first, while everything is still in place; only what was
+        // destroyed before this pass hears them.
         // Reused between frames; a nested removal (a load from onDestroy) just gets a fresh one.
         std::vector<Behaviour*> ending;
         ending.swap(endingScratch_);
-        for (auto& o : objects_)
+        std::vector<SceneObject*> dead;
+        dead.swap(removalScratch_);
+        collectRemoved(dead);
+        for (SceneObject* o : dead)
             for (auto& c : o->components_)
                 if (c->destroyed_)
                     if (auto* b = asBehaviour(c.get())) ending.push_back(b);
@@ -344,29 +390,39 @@ void Engine::removeDestroyed() {
             }
             if (b->awoken_ && (b->callbacks_ & kOnDestroy)) b->onDestroy();
         }
+        // Everything destroyed by now goes, what those callbacks destroyed included.
+        collectRemoved(dead);
+        removalQueue_.clear();
         auto gone = [](Behaviour* b) { return b->destroyed(); };
         std::erase_if(unstarted_, gone);
         std::erase_if(fixedUpdates_, gone);
         std::erase_if(updates_, gone);
         std::erase_if(lateUpdates_, gone);
-        for (auto& o : objects_) {
+        for (SceneObject* o : dead) {
+            o->queued_ = false;
             for (auto& c : o->components_)
                 if (c->destroyed_)
                     for (auto* s : subsystems_) s->componentRemoved(*c);
             if (!o->destroyed_)
                 std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
         }
-        for (auto& o : objects_) {
+        for (SceneObject* o : dead) {
             if (!o->destroyed_) continue;
             if (o->parent_ && !o->parent_->destroyed_) {
                 auto& siblings = o->parent_->children_;
-                siblings.erase(std::remove(siblings.begin(), siblings.end(), o.get()), siblings.end());
+                siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
             }
         }
-        std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
-        std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+        if (!createdDuringBuild_.empty())
+            std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
+        bool anyObject = false;
+        for (SceneObject* o : dead) anyObject = anyObject || o->destroyed_;
+        if (anyObject)
+            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
         ending.clear();
         endingScratch_.swap(ending);
+        dead.clear();
+        removalScratch_.swap(dead);
     }
 }
 

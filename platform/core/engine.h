@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,8 @@ public:
     template <class T>
     void findAllOfType(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    // Objects made since the engine was, counted as they are made.
+    std::uint64_t objectsCreated() const { return objectsCreated_; }
 
     // ---- scenes
     void registerScene(std::string name, int buildIndex, SceneBuilder builder);
@@ -163,6 +166,7 @@ private:
     void applySceneChange();
     void performLoad(const std::string& name);
     void removeDestroyed();
+    void collectRemoved(std::vector<SceneObject*>& out);
     void flushCreated();
     void awakeObject(SceneObject& o);
     void enableSubtree(SceneObject& o);
@@ -178,8 +182,12 @@ private:
     std::vector<Behaviour*> fixedUpdates_, updates_, lateUpdates_;
     std::vector<RoutineEntry> routines_, newRoutines_;
     std::vector<Invocation> invocations_, newInvocations_;
-    std::vector<SceneObject*> createdDuringBuild_;
+    std::vector<SceneObject*> createdDuringBuild_, batchScratch_;
+    std::vector<Behaviour*> wokenScratch_;
     std::vector<Behaviour*> endingScratch_;
+    // Removal looks only at these: roots destroyed this frame and the owners of destroyed
+    // components, then the objects under them (in creation order).
+    std::vector<SceneObject*> removalQueue_, removalScratch_;
     std::vector<Subsystem*> subsystems_;
     std::vector<std::function<void()>> sceneChangeListeners_;
     std::vector<SceneInfo> scenes_;
@@ -196,6 +204,7 @@ private:
     bool quitRequested_ = false;
     bool profiling_ = false;
     Stats stats_;
+    std::uint64_t objectsCreated_ = 0;
     bool anyDestroyed_ = false;
     bool behavioursDirty_ = false;
     Engine* previous_ = nullptr;

@@ -100,8 +100,9 @@ void Engine::runInvocations() {
         if (inv.done || !owner->object().activeInHierarchy_ || time_.time < inv.next) continue;
         if (inv.interval < 0) inv.done = true;
         else inv.next += inv.interval;
-        auto fn = inv.fn;  // the call may add invocations or cancel this one
-        fn();
+        // The call may add invocations (they wait in newInvocations_) or cancel this one
+        // (a flag): the entry stays where it is.
+        inv.fn();
     }
     inRoutinePass_ = false;
     std::erase_if(invocations_, [](const Invocation& inv) { return inv.done; });

@@ -21,6 +21,9 @@ Handled::Handled() {
     } else {
         index_ = static_cast<std::uint32_t>(slots.size());
         slots.emplace_back();
+        // The free list never holds more than there are slots: growing it here, while
+        // something is being made, keeps removals from allocating.
+        if (free.capacity() < slots.capacity()) free.reserve(slots.capacity());
     }
     slots[index_].ptr = this;
     generation_ = slots[index_].generation;

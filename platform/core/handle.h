@@ -59,7 +59,10 @@ public:
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool alive() const { return get() != nullptr; }
-    void reset() { index_ = kNone; }
+    void reset() {
+        index_ = kNone;
+        generation_ = 0;  // as a handle made null, so that every null handle is equal
+    }
     bool operator==(const Ref& o) const { return index_ == o.index_ && generation_ == o.generation_; }
 
 private:

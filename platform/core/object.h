@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,8 @@ private:
     bool keepAlive_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;
+    bool queued_ = false;        // on the engine's list of objects to look at in removal
+    std::uint64_t serial_ = 0;   // creation order
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,5 +1,6 @@
 #include "platform/core/routine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -14,17 +15,22 @@ namespace {
 // Size classes of 64 bytes up to 2 KiB; larger frames go to the heap.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
+// Frames are carved from chunks, a few dozen at a time, so that a run whose routines
+// grow in number allocates seldom, and never to give a frame back.
+constexpr std::size_t kPerChunk = 32;
 struct FreeLists {
     std::vector<void*> lists[kClasses];
+    std::size_t made[kClasses] = {};
+    std::vector<void*> chunks;
     ~FreeLists() {
-        for (auto& list : lists)
-            for (void* p : list) ::operator delete(p);
+        for (void* c : chunks) ::operator delete(c);
     }
 };
-std::vector<void*>& freeList(std::size_t cls) {
-    static FreeLists pool;
-    return pool.lists[cls];
+FreeLists& pool() {
+    static FreeLists p;
+    return p;
 }
+std::vector<void*>& freeList(std::size_t cls) { return pool().lists[cls]; }
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -36,7 +42,14 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(cls * kClass);
+    FreeLists& p = pool();
+    p.made[cls] += kPerChunk;
+    list.reserve(p.made[cls]);  // room for every frame of the class to come back
+    if (p.chunks.size() == p.chunks.capacity()) p.chunks.reserve(std::max<std::size_t>(16, 2 * p.chunks.size()));
+    auto* chunk = static_cast<char*>(::operator new(cls * kClass * kPerChunk));
+    p.chunks.push_back(chunk);
+    for (std::size_t i = kPerChunk; i-- > 1;) list.push_back(chunk + i * cls * kClass);
+    return chunk;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {

@@ -10,6 +10,8 @@ enum class BodyType { Dynamic, Kinematic, Static };
 
 // A 2D rigid body. Behaviours talk to this component only; the physics layer mirrors
 // it into the simulation before each step and reads the results back after it.
+class PhysicsSystem;
+
 class Body final : public Component {
 public:
 
@@ -27,8 +29,11 @@ public:
     void movePosition(Vec2 p) { pendingMove_ = p; hasPendingMove_ = true; }
     bool hasPendingMove() const { return hasPendingMove_; }
     Vec2 pendingMove() const { return pendingMove_; }
+    float pendingForceUp() const { return pendingForceUp_; }
 
-    // ---- for the physics layer
+private:
+    // Kept by the physics layer.
+    friend class PhysicsSystem;
     void* backend = nullptr;
     bool velocityDirty_ = false;
     bool angularDirty_ = false;
@@ -53,8 +58,9 @@ public:
     float radius = 0.5f;          // circle
     std::vector<Vec2> points;     // polygon, counter-clockwise, at most 8
 
-    // ---- for the physics layer
-    void* backend = nullptr;
+private:
+    friend class PhysicsSystem;
+    void* backend = nullptr;  // the physics layer's record
 };
 
 }  // namespace af

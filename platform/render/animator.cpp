@@ -52,6 +52,22 @@ SceneObject* resolve(SceneObject& root, std::string_view path) {
     return at;
 }
 
+// Whether `o` still sits at `path` below `root`: its name and its parents' match the
+// path's parts from the end, without looking at any sibling.
+bool stillAt(const SceneObject& o, const SceneObject& root, std::string_view path) {
+    const SceneObject* at = &o;
+    while (!path.empty()) {
+        const std::size_t cut = path.rfind('/');
+        const std::string_view part = cut == std::string_view::npos ? path : path.substr(cut + 1);
+        path = cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut);
+        if (part.empty()) continue;
+        if (at == &root || at->destroyed() || at->name() != part) return false;
+        at = at->parent();
+        if (!at) return false;
+    }
+    return at == &root;
+}
+
 Color* colorOf(SceneObject& o) {
     if (auto* s = o.get<Shape>()) return &s->color;
     if (auto* t = o.get<Text>()) return &t->color;
@@ -138,12 +154,16 @@ void Animator::addState(std::string name, AnimClip clip) { addState(std::move(na
 void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) {
     assert(gFiring != this && "adding a state from one of its own events");
     assert(clip && "a state without a clip");
+    // Room for the base layer now, so that the first frame it plays in allocates nothing.
+    layers_.reserve(1);
+    const std::size_t tracks = clip->tracks.size();
     for (auto& s : states_)
         if (s.name == name) {
             s.clip = std::move(clip);
+            s.targets.assign(tracks, nullptr);
             return;
         }
-    states_.push_back({std::move(name), std::move(clip)});
+    states_.push_back({std::move(name), std::move(clip), std::vector<Ref<SceneObject>>(tracks)});
 }
 
 void Animator::addTransition(AnimTransition t) { transitions_.push_back(std::move(t)); }
@@ -200,15 +220,26 @@ void Animator::enter(Layer& layer, int state) {
     layer.lastEventTime = -1;  // events at time 0 fire on the first advance
 }
 
-void Animator::apply(const State& s, float t, float before) {
-    for (const auto& track : s.clip->tracks) {
+// A track keeps the object its path led to while that object lasts and is still where
+// the path says: names are looked up again only after a change.
+SceneObject* Animator::target(State& s, std::size_t track) {
+    if (SceneObject* bound = s.targets[track].get(); bound && stillAt(*bound, object(), s.clip->tracks[track].path))
+        return bound;
+    SceneObject* found = resolve(object(), s.clip->tracks[track].path);
+    s.targets[track] = found;
+    return found;
+}
+
+void Animator::apply(State& s, float t, float before) {
+    for (std::size_t i = 0; i < s.clip->tracks.size(); ++i) {
+        const AnimTrack& track = s.clip->tracks[i];
         if (track.keys.empty()) continue;
         // An active flag is written at the state's entry and where the track changes it,
         // never held: code that hides the object in between keeps it hidden.
         if (track.property == AnimProperty::Active && before >= 0 &&
             (sample(track.keys, before) > 0.5f) == (sample(track.keys, t) > 0.5f))
             continue;
-        SceneObject* target = resolve(object(), track.path);
+        SceneObject* target = this->target(s, i);
         if (!target) {
             logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
                     track.path + "'");

@@ -128,6 +128,13 @@ using Signal = std::vector<std::function<void()>>;
 inline void emit(const Signal& s) {
     for (std::size_t i = 0; i < s.size(); ++i) s[i]();
 }
+// The same for a signal of `owner`: stops once the owner is gone, since a handler that
+// loads a scene at once outside a frame removes the very component it was called from.
+template <class T>
+void emit(const Signal& s, T& owner) {
+    const Ref<T> alive(&owner);
+    for (std::size_t i = 0; alive && i < s.size(); ++i) s[i]();
+}
 
 // Press, release and click go to the button under the pointer. A button that is not
 // interactable ignores them all.
@@ -237,6 +244,7 @@ private:
     struct State {
         std::string name;
         std::shared_ptr<const AnimClip> clip;
+        std::vector<Ref<SceneObject>> targets;  // of each track, found on first use
     };
     struct Layer {
         int state = -1;
@@ -245,7 +253,8 @@ private:
     };
     void enter(Layer& layer, int state);
     // `before` is the time applied last in this state, below 0 right after entering it.
-    void apply(const State& s, float t, float before);
+    void apply(State& s, float t, float before);
+    SceneObject* target(State& s, std::size_t track);
     std::vector<State> states_;
     std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;

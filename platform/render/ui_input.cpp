@@ -57,7 +57,7 @@ void showField(InputField& f, bool caretShown) {
 void Button::press() {
     if (!interactable) return;
     pressed_ = true;
-    emit(onPress);
+    emit(onPress, *this);
 }
 
 void Button::release() {
@@ -65,12 +65,12 @@ void Button::release() {
     const bool wasInteractable = interactable;
     pressed_ = false;
     if (!wasInteractable) return;
-    emit(onRelease);
+    emit(onRelease, *this);
 }
 
 void Button::click() {
     if (!interactable) return;
-    emit(onClick);
+    emit(onClick, *this);
 }
 
 // ---------------------------------------------------------------- InputField

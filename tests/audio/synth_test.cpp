@@ -44,7 +44,11 @@ TEST(Synth, ClipLengths) {
         {"negative seconds", noise(-1), 0},
     };
     for (const auto& c : cases) {
+        // Known before anything is rendered: the playhead needs only the length.
+        EXPECT_FALSE(c.clip->rendered()) << c.what;
+        EXPECT_EQ(c.clip->sampleCount(), c.samples) << c.what;
         EXPECT_EQ(c.clip->samples().size(), c.samples) << c.what;
+        EXPECT_TRUE(c.clip->rendered()) << c.what;
         EXPECT_EQ(c.clip->sampleRate(), kSampleRate) << c.what;
     }
     EXPECT_FLOAT_EQ(tone(440, 0.5f)->length(), 0.5f);

@@ -303,7 +303,7 @@ TEST_F(MainTest, FlyModeNeverSetsTheVelocity) {
     body->setVelocity({1, 1});
     frames(3);
     EXPECT_EQ(body->velocity(), Vec2(1, 1));
-    EXPECT_EQ(body->pendingForceUp_, 0.0f) << "nothing sets fly, so no force either";
+    EXPECT_EQ(body->pendingForceUp(), 0.0f) << "nothing sets fly, so no force either";
 }
 
 TEST_F(MainTest, LuckyLeavesTheTimeScaleAtTheNinthStep) {

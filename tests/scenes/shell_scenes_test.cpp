@@ -119,6 +119,13 @@ TEST_F(ShellScenes, TheLaunchScreenPicksTheLanguageOnScreen) {
     EXPECT_EQ(engine.activeScene(), "ZIKU_ARKADE");
 }
 
+TEST_F(ShellScenes, TheLaunchScreenCanCloseTheGame) {
+    engine.loadScene("Launch");
+    engine.frame(kFrame);
+    click("QuitButton");
+    EXPECT_TRUE(engine.quitRequested());
+}
+
 TEST_F(ShellScenes, TheTutorialsThirdTryHandsOverToTheBootScreen) {
     installed();
     prefs().setString(keys::kLang, "ENG");

@@ -1,6 +1,7 @@
 // Body and collider records: made, homed to their nearest body, retired and reused.
 #include "platform/physics/detail/world.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,31 @@
 
 namespace af {
 using namespace detail;
+
+namespace {
+// Grows a list ahead of need, geometrically, so that what is made now leaves room for
+// what is retired or rehomed later.
+template <class V>
+void roomFor(V& v, std::size_t n) {
+    if (v.capacity() < n) v.reserve(std::max<std::size_t>(n, 2 * v.capacity()));
+}
+}  // namespace
+
+// Called as components are added, while objects are being made: the records their first
+// step takes, and the room to retire them, are had now.
+void PhysicsSystem::World::provide() {
+    if (spareBodies_.empty()) {
+        spareBodies_.push_back(std::make_unique<BodyRec>());
+        spareBodies_.back()->colliders.reserve(2);
+    }
+    if (spareColliders_.empty()) spareColliders_.push_back(std::make_unique<ColliderRec>());
+    const std::size_t bodies = bodies_.size() + spareBodies_.size() + 1;
+    const std::size_t colliders = colliders_.size() + spareColliders_.size() + 1;
+    roomFor(bodies_, bodies);
+    roomFor(spareBodies_, bodies);
+    roomFor(colliders_, colliders);
+    roomFor(spareColliders_, colliders);
+}
 
 BodyRec& PhysicsSystem::World::newBody() {
     if (spareBodies_.empty()) {
@@ -35,6 +61,7 @@ ColliderRec& PhysicsSystem::World::newCollider() {
 
 void PhysicsSystem::World::added(Component& c) {
     if (auto* b = dynamic_cast<Body*>(&c)) {
+        provide();
         SceneObject& o = b->object();
         for (const auto& other : o.components())
             if (auto* ob = dynamic_cast<Body*>(other.get()); ob && ob != b && !ob->destroyed() && ob->backend) {
@@ -53,7 +80,9 @@ void PhysicsSystem::World::added(Component& c) {
                     static_cast<ColliderRec*>(col->backend)->rehome = true;
         });
     } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+        provide();
         ColliderRec& cr = newCollider();
+        provide();  // and its own static body, should it find no body
         cr.collider = col;
         cr.ref = col;
         cr.id = takeId();

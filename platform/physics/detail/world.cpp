@@ -19,6 +19,13 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     // A sleeping body's contacts are not updated, and moving a body by its transform does
     // not wake it: a sleeping trigger would miss what is placed on it.
     world_.SetAllowSleeping(false);
+    // Contact lists keep their room from step to step; this is what a busy run needs.
+    constexpr std::size_t kContacts = 1024;
+    log_.begun.reserve(kContacts);
+    log_.ended.reserve(kContacts);
+    triggerEnters_.reserve(kContacts);
+    triggerStays_.reserve(kContacts);
+    collisionEnters_.reserve(kContacts);
 }
 
 PhysicsSystem::World::~World() {
@@ -51,3 +58,10 @@ void PhysicsSystem::World::step(float dt) {
 }
 
 }  // namespace af
+
+// Box2D times every island of every step for its profile, which nothing here reads:
+// with an island per moving body that was a fifth of a run's time in clock reads. The
+// timer is replaced by one that does not read the clock; the profile's times are 0.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0; }

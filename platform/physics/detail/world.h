@@ -52,6 +52,7 @@ public:
     void step(float dt);
 
 private:
+    void provide();
     detail::BodyRec& newBody();
     detail::ColliderRec& newCollider();
     void retireBody(detail::BodyRec& r);
