@@ -1,6 +1,5 @@
 #include "platform/ads/house_ads.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -24,16 +23,11 @@ const AdText kFallback{"Play arcflip", "Играйте в arcflip"};
 
 HouseAds::HouseAds(Engine& engine, Options options) : engine_(engine), options_(std::move(options)) {
     engine_.addSubsystem(this);
-    worker_ = std::thread([this] { work(); });
+    work_ = std::make_unique<BackgroundWork>(mutex_, static_cast<BackgroundWork::Client&>(*this));
 }
 
 HouseAds::~HouseAds() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
+    work_->stop();
     engine_.removeSubsystem(this);
     // What the worker handed over refers to this client.
     mainThread().clear();
@@ -83,64 +77,49 @@ void HouseAds::post(Job job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(job);
     }
-    wake_.notify_all();
+    work_->wake();
 }
 
-bool HouseAds::workDue() const {
-    return !jobs_.empty() || (due_[0] >= 0 && clock_ >= due_[0]) || (due_[1] >= 0 && clock_ >= due_[1]);
+bool HouseAds::due() const {
+    return !jobs_.empty() || (dueAt_[0] >= 0 && clock_ >= dueAt_[0]) || (dueAt_[1] >= 0 && clock_ >= dueAt_[1]);
 }
 
-void HouseAds::work() {
-    auto& due = due_;
-    bool initialized = false;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        busy_ = false;
-        settled_.notify_all();
-        wake_.wait(lock, [&] { return stopping_ || workDue(); });
-        if (stopping_) return;
-        busy_ = true;
-        for (std::size_t i = 0; i < due.size(); ++i)
-            if (due[i] >= 0 && clock_ >= due[i]) {
-                due[i] = -1;
-                ready_[i].store(true);
-            }
-        while (!jobs_.empty()) {
-            const Job job = jobs_.front();
-            jobs_.pop_front();
-            Notice notice;
-            switch (job.command) {
-                case Command::Initialize:
-                    if (initialized) break;
-                    initialized = true;
-                    due = {clock_ + options_.loadSeconds, clock_ + options_.loadSeconds};
-                    initializations_.fetch_add(1);
-                    notice = initialized_;
-                    break;
-                case Command::Shown: due[static_cast<std::size_t>(slot(job.type))] = clock_ + options_.loadSeconds; break;
-                case Command::Finished: notice = finished_; break;
-            }
-            if (notice) {
-                // Notices are called on this thread, without the lock, as a network would.
-                lock.unlock();
-                notice(AdEvent{});
-                lock.lock();
-            }
+void HouseAds::runDue(std::unique_lock<std::mutex>& lock) {
+    for (std::size_t i = 0; i < dueAt_.size(); ++i)
+        if (dueAt_[i] >= 0 && clock_ >= dueAt_[i]) {
+            dueAt_[i] = -1;
+            ready_[i].store(true);
+        }
+    while (!jobs_.empty()) {
+        const Job job = jobs_.front();
+        jobs_.pop_front();
+        Notice notice;
+        switch (job.command) {
+            case Command::Initialize:
+                if (workInitialized_) break;
+                workInitialized_ = true;
+                dueAt_ = {clock_ + options_.loadSeconds, clock_ + options_.loadSeconds};
+                initializations_.fetch_add(1);
+                notice = initialized_;
+                break;
+            case Command::Shown: dueAt_[static_cast<std::size_t>(slot(job.type))] = clock_ + options_.loadSeconds; break;
+            case Command::Finished: notice = finished_; break;
+        }
+        if (notice) {
+            // Notices are called from the work, without the lock, as a network would.
+            lock.unlock();
+            notice(AdEvent{});
+            lock.lock();
         }
     }
 }
 
 void HouseAds::gatherInput(Engine& engine) {
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         clock_ = engine.time().unscaledTime;
-        if (workDue()) {
-            wake_.notify_all();
-            // What is due answers before this frame goes on, as it would between two frames
-            // of a player's game; headless frames come far faster than a thread wakes.
-            settled_.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !busy_ && !workDue(); });
-        }
     }
+    work_->frame();
     mainThread().runPending();
 }
 
