@@ -8,6 +8,8 @@
 #include "app/providers.h"
 #include "app/script.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/text.h"
 #include "platform/folders.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
@@ -25,13 +27,6 @@ constexpr int kScriptFailed = 1;
 constexpr int kBadArguments = 2;
 constexpr int kStoreRefused = 3;
 constexpr int kNoWindow = 4;
-
-bool allDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
 
 // Script frames are 1/fps long; with a window they are also paced to real time so that
 // what a script shows on screen runs at the speed a player sees.
@@ -155,7 +150,7 @@ int runApp(int argc, char** argv) {
     Engine& engine = rt->engine();
     if (opt.seed) {
         engine.random().reseed(*opt.seed);
-        engine.visualRandom().reseed(*opt.seed ^ 0x9e3779b97f4a7c15ULL);
+        engine.visualRandom().reseed(visualSeed(*opt.seed));
     }
 
     auto providers = std::make_unique<Providers>(engine, opt, storePath);

@@ -8,6 +8,7 @@
 
 #include "app/dump.h"
 #include "platform/core/engine.h"
+#include "platform/core/text.h"
 #include "platform/render/components.h"
 #include "platform/store/store.h"
 #include "run/player2.h"
@@ -35,13 +36,6 @@ bool parseReal(const std::string& s, F& out) {
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
     if (v.empty() || ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f)) return false;
     out = f;
-    return true;
-}
-
-bool allDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     bool SetHP = false;            // true: keep the own HP; false: take "EnemyHP"
     bool dead = false;
     Ref<fake_cubes> AfterDeath;    // found before the first frame
-    std::string destructor = destroyers::kEnemy;
+    std::string destructor = destroyers::kEnemy;  // the game's field name for the kind (state/tags.h)
     Template dedEffect;
     float HP = 0;
     float HPprogress = 0;          // ten times the starting hit points

@@ -9,7 +9,7 @@ namespace af {
 class SceneObject;
 
 // A hazard zone: when the avatar enters, marks its place and 0.4 seconds later sends a
-// bomb at its height from x = -17.
+// bomb at its height from x = -17. (`dinamic`, `waring`: the game's own spellings.)
 class dinamic final : public Behaviour {
 public:
     Template waring;

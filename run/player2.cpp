@@ -63,7 +63,7 @@ void player2::onTriggerEnter(Collider& other) {
     const int a = engine().random().range(0, multipleChance);
     if (a != 0 && prefs().getFloat(keys::kScore) >= static_cast<float>(CanLucky)) {
         if (Main* m = main.get()) m->Lucky();
-        Log::write("  LUCKYSYS: Lucky! /nGodmode is ON");
+        Log::write("  LUCKYSYS: Lucky! /nGodmode is ON");  // "/n", not a line break: the game's line
         godMode = true;
         if (Animator* z = zikuAnim.get()) z->play(anims::kLuckyBlink, 0);
         if (Animator* l = LuckyAnim.get()) l->play(anims::kSplash, 0);

@@ -14,7 +14,7 @@ class SceneObject;
 
 // The avatar: fires at a steady rhythm, fires the laser and raises the shield on request,
 // decides what a bomb does (a lucky slow-motion escape or the end of the run) and wraps
-// through the corridor's walls.
+// through the corridor's walls. (`Lazer`, `dedEffect`: the game's own spellings.)
 class player2 final : public Behaviour {
 public:
     Template shot;

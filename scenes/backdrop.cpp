@@ -22,7 +22,7 @@ constexpr float kPeriod = 18;
 SceneObject& strip(kit::Scope& s, const std::string& name, SceneObject& startMarker, float speed) {
     SceneObject& root =
         s.add(kit::Node{.name = name, .body = kit::Body{}, .children = {kit::Node{.name = "End", .at = {kPeriod, 0, 0}}}});
-    _PARALLAXBACKGROUND& p = root.add<_PARALLAXBACKGROUND>();
+    PARALLAXBACKGROUND_& p = root.add<PARALLAXBACKGROUND_>();
     p.StartTransform = &startMarker;
     p.EndTransform = &s.at("End", &root);
     p.speed = speed;

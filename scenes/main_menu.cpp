@@ -482,10 +482,11 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
               &canvas)
             .object();
     ConsoleScript& c = panel.add<ConsoleScript>();
-    c.Modules = {"0: standard",      "1: double damage",  "2: rapid fire",     "3: heavy laser",
-                 "4: swift",         "5: twin guns",      "6: quad guns",      "7: adaptive",
-                 "8: black bullets", "9: ceremony",       "10: reserved",      "11: reserved",
-                 "12: reserved"};
+    // The names the award shows, by number; 10 to 12 are not awarded yet.
+    c.Modules = {"0: STANDARD",        "1: DARKNESS",         "2: CHAOS",
+                 "3: SUNRISE",         "4: SHORTLIFE",        "5: EXTREMAL DELETING",
+                 "6: DANCE OF CHAOS",  "7: HATING YOURSELF",  "8: CHAOS OF DEATH",
+                 "9: CEREMONY OF DESTRUCTION", "10: UNKNOWN", "11: UNKNOWN", "12: UNKNOWN"};
     // 22-unit DejaVu Sans Mono: rows of about 26 units, characters about 13.3 wide.
     c.OutputRows = 19;
     c.OutputColumns = 86;

@@ -4,11 +4,11 @@
 
 namespace af {
 
-void _PARALLAXBACKGROUND::start() {
+void PARALLAXBACKGROUND_::start() {
     if (SceneObject* s = StartTransform.get()) StartX = s->position().x;
 }
 
-void _PARALLAXBACKGROUND::fixedUpdate() {
+void PARALLAXBACKGROUND_::fixedUpdate() {
     if (!body_) body_ = object().get<Body>();
     if (Body* b = body_.get()) b->setVelocity({-speed, 0});
     SceneObject* end = EndTransform.get();

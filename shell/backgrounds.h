@@ -7,10 +7,11 @@
 
 namespace af {
 
-// A background strip that slides left at a constant speed and jumps back once its end
-// marker has reached where the start marker stood before the first frame. Needs a body
-// on its own object.
-class _PARALLAXBACKGROUND final : public Behaviour {
+// The game's `_PARALLAXBACKGROUND` (a leading underscore and a capital are reserved in
+// C++): a background strip that slides left at a constant speed and jumps back once its
+// end marker has reached where the start marker stood before the first frame. Needs a
+// body on its own object.
+class PARALLAXBACKGROUND_ final : public Behaviour {
 public:
     Ref<SceneObject> StartTransform;
     Ref<SceneObject> EndTransform;

@@ -10,9 +10,9 @@ namespace af::keys {
 // Values of the arc being played, rewritten at each run start.
 inline constexpr const char* kScore = "score";              // float; rounded once the run has ended
 inline constexpr const char* kPoints = "points";            // int; objects that reached the score zone
-inline constexpr const char* kSpeed = "speeed";             // float; scroll speed, negative moves left
+inline constexpr const char* kSpeed = "speeed";             // float; scroll speed, negative moves left; three e's, as the game spells it
 inline constexpr const char* kShotDamage = "shot";          // float
-inline constexpr const char* kLaserDamage = "lazer_dmg";    // float
+inline constexpr const char* kLaserDamage = "lazer_dmg";    // float; "lazer", as the game spells it
 inline constexpr const char* kShotDelay = "shot_delay";     // float; seconds between two shots
 inline constexpr const char* kHatingLose = "HatingLose";    // float; adaptive module's vertical speed
 inline constexpr const char* kHatingWin = "HatingWin";      // float; adaptive module's bonus

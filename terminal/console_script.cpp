@@ -146,7 +146,7 @@ void ConsoleScript::branchDelete() {
         return;
     }
     s.setFloat(keys::kUnitCount, units - price);
-    ConsolePrint(fmt::format("Branch {0} was deleted succesfully. \nIt cost {1} units", code, formatFloat(price)));
+    ConsolePrint(fmt::format("Branch {0} was deleted succesfully. \nIt cost {1} units", code, formatFloat(price)));  // "succesfully": the game's text as it stands
     s.setFloat(keys::kDestroyMultiple, s.getFloat(keys::kDestroyMultiple) + kBranchPriceStep);
     s.setInt(code, 1);
 }

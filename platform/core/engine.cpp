@@ -39,7 +39,7 @@ Engine::Engine() {
     const auto seed = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
     gameplayRandom_.reseed(seed);
-    visualRandom_.reseed(seed ^ 0x9e3779b97f4a7c15ULL);
+    visualRandom_.reseed(visualSeed(seed));
 #ifdef __ANDROID__
     platform_ = Platform::Android;
 #endif

@@ -21,4 +21,8 @@ private:
     std::uint64_t inc_ = 0;
 };
 
+// The visual stream's seed for a gameplay seed: one seed replays both, and the two streams
+// never run in step.
+inline std::uint64_t visualSeed(std::uint64_t gameplaySeed) { return gameplaySeed ^ 0x9e3779b97f4a7c15ULL; }
+
 }  // namespace af

@@ -1,6 +1,7 @@
 #include "platform/core/text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <utf8proc.h>
 
@@ -44,8 +45,20 @@ std::string mapCodepoints(std::string_view in, Map map) {
 
 std::string formatFloat(float value) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    // Players read units, prices and scores in plain decimals; only what lies beyond that
+    // range takes an exponent.
+    const float magnitude = std::fabs(value);
+    const bool plain = value == 0 || (magnitude >= 1e-5f && magnitude <= 1e15f);
+    auto res = plain ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                     : std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
+}
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
 }
 
 bool parseWholeNumber(std::string_view text, int& out) {

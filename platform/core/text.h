@@ -5,9 +5,13 @@
 
 namespace af {
 
-// The shortest decimal text that reads back as the same float; plain notation unless
-// exponent notation is shorter (12 -> "12", 12.5 -> "12.5", 0.1f -> "0.1").
+// The shortest decimal text that reads back as the same float: plain notation for
+// magnitudes from 1e-5 to 1e15 (12 -> "12", 0.1f -> "0.1", 100000 -> "100000"), an
+// exponent beyond (1e20 -> "1e+20").
 std::string formatFloat(float value);
+
+// Non-empty and only the ASCII digits 0-9: how a scene's build index is told from its name.
+bool allDigits(std::string_view text);
 
 // Optional white space, an optional sign, decimal digits, optional white space, within
 // the 32-bit signed range. Leaves `out` untouched and returns false on anything else.

@@ -307,14 +307,14 @@ TEST_F(SceneBehaviours, NotificationPrefersATextOnTheCopyItself) {
 class Parallax : public SceneBehaviours {
 protected:
     // A strip at x = 5 whose end marker sits `endOffset` to its right; the start marker at x = 0.
-    _PARALLAXBACKGROUND& strip(float speed, float endOffset) {
+    PARALLAXBACKGROUND_& strip(float speed, float endOffset) {
         SceneObject& start = engine.create("start");
         SceneObject& bg = engine.create("bg");
         bg.setPosition({5, 1.5f, 3});
         bg.add<Body>().type = BodyType::Kinematic;
         SceneObject& end = engine.create("end", &bg);
         end.setLocalPosition({endOffset, 0, 0});
-        return make<_PARALLAXBACKGROUND>(bg, [&](_PARALLAXBACKGROUND& p) {
+        return make<PARALLAXBACKGROUND_>(bg, [&](PARALLAXBACKGROUND_& p) {
             p.StartTransform = &start;
             p.EndTransform = &end;
             p.speed = speed;
@@ -323,7 +323,7 @@ protected:
 };
 
 TEST_F(Parallax, ZeroSpeedNeverMovesWhileTheEndMarkerIsRightOfTheStart) {
-    _PARALLAXBACKGROUND& p = strip(0, 3);
+    PARALLAXBACKGROUND_& p = strip(0, 3);
     frames(120, 0.02f);
     EXPECT_EQ(p.object().position(), Vec3(5, 1.5f, 3));
     EXPECT_EQ(p.object().get<Body>()->velocity(), Vec2(0, 0));
@@ -331,14 +331,14 @@ TEST_F(Parallax, ZeroSpeedNeverMovesWhileTheEndMarkerIsRightOfTheStart) {
 
 TEST_F(Parallax, ZeroSpeedJumpsBackWhenTheEndMarkerAlreadyLiesAtOrLeftOfTheStart) {
     for (float offset : {-5.0f, -7.0f}) {  // end exactly at the start marker, then left of it
-        _PARALLAXBACKGROUND& p = strip(0, offset);
+        PARALLAXBACKGROUND_& p = strip(0, offset);
         frames(1, 0.02f);
         EXPECT_EQ(p.object().position(), Vec3(0, 1.5f, 0)) << offset;
     }
 }
 
 TEST_F(Parallax, SlidesLeftAndJumpsBackToTheStartXTakenBeforeTheFirstFrame) {
-    _PARALLAXBACKGROUND& p = strip(2, 3);
+    PARALLAXBACKGROUND_& p = strip(2, 3);
     frames(1, 0.02f);
     EXPECT_EQ(p.StartX, 0.0f);
     EXPECT_EQ(p.object().get<Body>()->velocity(), Vec2(-2, 0));

@@ -8,18 +8,32 @@
 namespace af {
 namespace {
 
-TEST(FormatFloat, ShortestTextThatReadsBack) {
+TEST(FormatFloat, PlainDecimalsFromOneHundredThousandthToAQuadrillionExponentsBeyond) {
     struct Case {
         float in;
         const char* out;
     };
     const Case cases[] = {
-        {12.0f, "12"},         {12.5f, "12.5"},   {0.1f, "0.1"},     {2147483648.0f, "2147483648"},
-        {0.0f, "0"},           {-0.0f, "-0"},     {-6.0f, "-6"},     {0.15f, "0.15"},
-        {1.0f / 3.0f, "0.33333334"}, {1e20f, "1e+20"}, {1e-7f, "1e-07"}, {0.001f, "0.001"}, {0.0001f, "1e-04"},
-        {std::numeric_limits<float>::infinity(), "inf"},
+        // The shortest text that reads back as the same float.
+        {12.0f, "12"}, {12.5f, "12.5"}, {0.1f, "0.1"}, {0.15f, "0.15"}, {1.0f / 3.0f, "0.33333334"},
+        {0.0f, "0"}, {-0.0f, "-0"}, {-6.0f, "-6"},
+        // Units, prices and scores read whole however large they grow.
+        {100000.0f, "100000"}, {-250000.0f, "-250000"}, {1234567.0f, "1234567"}, {16777217.0f, "16777216"},
+        {2147483648.0f, "2147483648"}, {1e9f, "1000000000"},
+        // The upper edge: 1e15 as a float is 999999986991104; the next float above takes an exponent.
+        {1e15f, "999999986991104"}, {-1e15f, "-999999986991104"}, {1.0000001e15f, "1.0000001e+15"},
+        {1e16f, "1e+16"}, {1e20f, "1e+20"}, {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        // The lower edge: 1e-5 as a float is the smallest magnitude in plain notation.
+        {0.001f, "0.001"}, {0.0001f, "0.0001"}, {1e-5f, "0.00001"}, {-1e-5f, "-0.00001"},
+        {9.9999e-6f, "9.9999e-06"}, {1e-7f, "1e-07"}, {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {std::numeric_limits<float>::infinity(), "inf"}, {-std::numeric_limits<float>::infinity(), "-inf"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatFloat(c.in), c.out) << c.out;
+}
+
+TEST(AllDigits, OnlyANonEmptyRunOfAsciiDigits) {
+    for (const char* yes : {"0", "7", "0012", "2147483648"}) EXPECT_TRUE(allDigits(yes)) << yes;
+    for (const char* no : {"", " 1", "1 ", "+1", "-1", "1.0", "arc_TEMP0", "\xd9\xa3"}) EXPECT_FALSE(allDigits(no)) << no;
 }
 
 TEST(ParseWholeNumber, AcceptsOnlySignedDigitsInRange) {
