@@ -1,6 +1,8 @@
 // The world map played through the real binary: the terminal's commands, buying and
 // playing an arc from the panel, and a room bought in a run's pause menu.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -162,7 +164,9 @@ TEST_F(MapPlay, PauseMenuSellsTheMapRoomAndLeadsThereThroughLoading) {
     EXPECT_EQ(bought["MainMenu"]["value"], 1);
     const auto loading = scene("loading.scene");
     ASSERT_FALSE(loading.empty());
-    EXPECT_EQ(loading.front()["scene"], "Loading");
+    // What survives scene changes (the advertising manager) keeps the scene it came from.
+    EXPECT_GT(std::count_if(loading.begin(), loading.end(), [](const json& o) { return o["scene"] == "Loading"; }), 0);
+    EXPECT_EQ(object(loading, "TapArea"), nullptr);
     const auto map = scene("map.scene");
     ASSERT_NE(object(map, "Arc_arc_TEMP0"), nullptr) << "arrived on the map";
     EXPECT_EQ((*object(map, "Arc_arc_TEMP0"))["scene"], "MainMenu");
