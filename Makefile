@@ -1,16 +1,17 @@
 # make play | make test | make bench | make asan | make tsan | make package | make screenshots
-# make crash-test | make fuzz
+# make crash-test | make fuzz | make web | make web-test
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+WEB_BUILD ?= build-web
 
 KILLS ?= 200
 COPIES ?= 100
 TIME ?= 600
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz clean
+.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz web web-test clean
 
 setup:
 	@tools/setup.sh
@@ -53,5 +54,18 @@ crash-test: build
 fuzz: setup
 	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) tools/fuzz.sh $(TIME)
 
+# The game for the browser: the libraries are built once into a cache outside the tree
+# (tools/web-libs.sh), the game from the same sources into $(WEB_BUILD)/web/.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	@tools/setup.sh web
+	@prefix=$$(JOBS=$(JOBS) tools/web-libs.sh) && \
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DARCFLIP_WEB_PREFIX="$$prefix" -DARCFLIP_TESTS=OFF -DARCFLIP_BENCH=OFF >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: web
+	@tools/web-test.sh $(WEB_BUILD)/web
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

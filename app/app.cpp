@@ -5,12 +5,14 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/page_probe.h"
 #include "app/providers.h"
 #include "app/script.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/text.h"
 #include "platform/folders.h"
+#include "platform/main_loop.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
@@ -62,24 +64,58 @@ void runHeadless(Runtime& rt, int fps) {
     while (!engine.quitRequested() && stopSignal() == 0) rt.frame(step);
 }
 
-void runWindow(Runtime& rt, int fps) {
-    Engine& engine = rt.engine();
-    double last = Runtime::realSeconds();
-    float dt = 1.0f / static_cast<float>(fps);
-    const int refresh = rt.displayRefreshRate();
-    while (!engine.quitRequested() && stopSignal() == 0) {
-        const double start = Runtime::realSeconds();
-        rt.frame(dt);
-        double cap = engine.time().targetFrameRate;
-        // Some drivers (virtual displays among them) ignore vertical sync; a little above
-        // the refresh rate keeps such a loop from spinning without ever delaying a frame
-        // that vsync does pace.
-        if (cap <= 0 && engine.time().vsync) cap = refresh * 1.05;
-        if (cap > 0) Runtime::sleepUntil(start + 1.0 / cap);
-        const double now = Runtime::realSeconds();
-        dt = static_cast<float>(now - last);
-        last = now;
+// The end of every run: the save written, a stop signal reported, the runtime gone.
+int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers, int rc) {
+    const bool saved = rt->flush();
+    if (const int sig = stopSignal()) {
+        Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
+                   (saved ? "; the save is written" : "; the save could not be written"));
+        rc = 128 + sig;
     }
+    providers.reset();
+    rt.reset();
+    Log::closeFile();
+    return rc;
+}
+
+// In the browser the loop outlives runApp, so it owns the runtime and ends the run itself.
+int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers, int fps) {
+    struct Run {
+        std::unique_ptr<Runtime> rt;
+        std::unique_ptr<Providers> providers;
+        double last = 0;
+        float dt = 0;
+        int refresh = 60;
+        long long turns = 0;
+        int rc = 0;
+    };
+    auto run = std::make_shared<Run>();
+    run->rt = std::move(owned);
+    run->providers = std::move(providers);
+    run->dt = 1.0f / static_cast<float>(fps);
+    run->refresh = run->rt->displayRefreshRate();
+    auto ending = [](Engine& engine) { return engine.quitRequested() || stopSignal() != 0; };
+    runMainLoop(
+        [run, ending] {
+            Engine& engine = run->rt->engine();
+            if (ending(engine)) return LoopTurn{false, 0};
+            // Each frame lasts as long as the turn before it took, the first 1/fps.
+            const double now = Runtime::realSeconds();
+            if (run->turns++ > 0) run->dt = static_cast<float>(now - run->last);
+            run->last = now;
+            run->rt->frame(run->dt);
+            double cap = engine.time().targetFrameRate;
+            // Some drivers (virtual displays among them) ignore vertical sync; a little
+            // above the refresh rate keeps such a loop from spinning without ever delaying
+            // a frame that vsync does pace.
+            if (cap <= 0 && engine.time().vsync) cap = run->refresh * 1.05;
+            return LoopTurn{!ending(engine), cap};
+        },
+        [run] {
+            run->rc = finishRun(run->rt, run->providers, 0);
+        });
+    // The browser's loop has only begun; the page goes on running it.
+    return mainLoopBlocks() ? run->rc : 0;
 }
 
 // Empty when the user has no folder of their own: a save in a shared place (the current
@@ -164,6 +200,11 @@ int runApp(int argc, char** argv) {
                storePath + ", scene " + scene);
     engine.loadScene(scene);
 
+    if (opt.script.empty() && !opt.headless) {
+        exposeToPage(engine);
+        return runWindow(std::move(rt), std::move(providers), opt.fps);
+    }
+
     int rc = 0;
     if (!opt.script.empty()) {
         AppHost host(*rt, opt.fps);
@@ -173,22 +214,10 @@ int runApp(int argc, char** argv) {
             Log::write(script.failure());
             rc = kScriptFailed;
         }
-    } else if (opt.headless) {
-        runHeadless(*rt, opt.fps);
     } else {
-        runWindow(*rt, opt.fps);
+        runHeadless(*rt, opt.fps);
     }
-
-    const bool saved = rt->flush();
-    if (const int sig = stopSignal()) {
-        Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
-                   (saved ? "; the save is written" : "; the save could not be written"));
-        rc = 128 + sig;
-    }
-    providers.reset();
-    rt.reset();
-    Log::closeFile();
-    return rc;
+    return finishRun(rt, providers, rc);
 }
 
 }  // namespace af

@@ -244,7 +244,7 @@ PlayScript::Step PlayScript::load(const std::vector<std::string>& w, std::string
             return Step::Failed;
         }
     } else if (!engine.hasScene(name)) {
-        error = "load: no scene named " + quoted(name);
+        error = "load: no scene named " + af::quoted(name);
         return Step::Failed;
     }
     engine.loadScene(name);

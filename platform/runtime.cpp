@@ -12,6 +12,7 @@
 #include "platform/render/animation.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_input.h"
+#include "platform/store/save_medium.h"
 #include "platform/store/store.h"
 
 namespace af {
@@ -37,6 +38,7 @@ std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& er
         return nullptr;
     }
     Store::setCurrent(rt->store_.get());
+    rt->store_->setWrittenHook(keepSaveFiles);
     rt->engine_ = std::make_unique<Engine>();
     Engine& engine = *rt->engine_;
     if (!options.headless) {

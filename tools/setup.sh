@@ -7,6 +7,12 @@ pkgs=(build-essential cmake pkg-config
       fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev sqlite3 xvfb xauth
       desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin
       python3 clang libclang-rt-14-dev)
+# `setup.sh web`: also the browser build's (the libraries' sources come from the archive's
+# source packages, SQLite's amalgamation is made with tcl) and its test's browser.
+if [ "${1:-}" = web ]; then
+  pkgs+=(emscripten ninja-build dpkg-dev tcl chromium)
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -23,16 +23,11 @@ const AdText kFallback{"Play arcflip", "Играйте в arcflip"};
 
 HouseAds::HouseAds(Engine& engine, Options options) : engine_(engine), options_(std::move(options)) {
     engine_.addSubsystem(this);
-    worker_ = std::thread([this] { work(); });
+    work_ = std::make_unique<BackgroundWork>(mutex_, static_cast<BackgroundWork::Client&>(*this));
 }
 
 HouseAds::~HouseAds() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
+    work_->stop();
     engine_.removeSubsystem(this);
     // What the worker handed over refers to this client.
     mainThread().clear();
@@ -82,44 +77,39 @@ void HouseAds::post(Job job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(job);
     }
-    wake_.notify_all();
+    work_->wake();
 }
 
-void HouseAds::work() {
-    std::array<double, 2> due{-1, -1};
-    bool initialized = false;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] {
-            return stopping_ || !jobs_.empty() || (due[0] >= 0 && clock_ >= due[0]) || (due[1] >= 0 && clock_ >= due[1]);
-        });
-        if (stopping_) return;
-        for (std::size_t i = 0; i < due.size(); ++i)
-            if (due[i] >= 0 && clock_ >= due[i]) {
-                due[i] = -1;
-                ready_[i].store(true);
-            }
-        while (!jobs_.empty()) {
-            const Job job = jobs_.front();
-            jobs_.pop_front();
-            Notice notice;
-            switch (job.command) {
-                case Command::Initialize:
-                    if (initialized) break;
-                    initialized = true;
-                    due = {clock_ + options_.loadSeconds, clock_ + options_.loadSeconds};
-                    initializations_.fetch_add(1);
-                    notice = initialized_;
-                    break;
-                case Command::Shown: due[static_cast<std::size_t>(slot(job.type))] = clock_ + options_.loadSeconds; break;
-                case Command::Finished: notice = finished_; break;
-            }
-            if (notice) {
-                // Notices are called on this thread, without the lock, as a network would.
-                lock.unlock();
-                notice(AdEvent{});
-                lock.lock();
-            }
+bool HouseAds::due() const {
+    return !jobs_.empty() || (dueAt_[0] >= 0 && clock_ >= dueAt_[0]) || (dueAt_[1] >= 0 && clock_ >= dueAt_[1]);
+}
+
+void HouseAds::runDue(std::unique_lock<std::mutex>& lock) {
+    for (std::size_t i = 0; i < dueAt_.size(); ++i)
+        if (dueAt_[i] >= 0 && clock_ >= dueAt_[i]) {
+            dueAt_[i] = -1;
+            ready_[i].store(true);
+        }
+    while (!jobs_.empty()) {
+        const Job job = jobs_.front();
+        jobs_.pop_front();
+        Notice notice;
+        switch (job.command) {
+            case Command::Initialize:
+                if (workInitialized_) break;
+                workInitialized_ = true;
+                dueAt_ = {clock_ + options_.loadSeconds, clock_ + options_.loadSeconds};
+                initializations_.fetch_add(1);
+                notice = initialized_;
+                break;
+            case Command::Shown: dueAt_[static_cast<std::size_t>(slot(job.type))] = clock_ + options_.loadSeconds; break;
+            case Command::Finished: notice = finished_; break;
+        }
+        if (notice) {
+            // Notices are called from the work, without the lock, as a network would.
+            lock.unlock();
+            notice(AdEvent{});
+            lock.lock();
         }
     }
 }
@@ -129,7 +119,7 @@ void HouseAds::gatherInput(Engine& engine) {
         std::lock_guard lock(mutex_);
         clock_ = engine.time().unscaledTime;
     }
-    wake_.notify_all();
+    work_->frame();
     mainThread().runPending();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/ads/ads.h"
+#include "platform/core/background.h"
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
 
@@ -25,11 +25,11 @@ struct AdText {
 
 // The local advertising network: house ads that promote the game's own arcs, modules and
 // abilities. Once initialised, an interstitial and a rewarded video each become ready
-// after a load delay, and again after each show. It works on a thread of its own and
-// sends its notices from there, as a real network does; only the overlay is drawn on the
-// main thread. Its clock is the game's real-time clock, so headless runs see the same
+// after a load delay, and again after each show. It works beside the game (on a thread of
+// its own on the desktop) and sends its notices from there, as a real network does; only
+// the overlay is drawn on the main thread. Its clock is the game's real-time clock, so headless runs see the same
 // delays as a player.
-class HouseAds final : public AdNetwork, public Subsystem {
+class HouseAds final : public AdNetwork, public Subsystem, private BackgroundWork::Client {
 public:
     struct Options {
         bool enabled = true;        // off: nothing is ever ready
@@ -71,7 +71,9 @@ private:
     };
     static int slot(int type) { return type == kRewardedVideo ? 1 : 0; }
     void post(Job job);
-    void work();
+    // BackgroundWork::Client
+    bool due() const override;
+    void runDue(std::unique_lock<std::mutex>& lock) override;
     void closeOverlay();
     void buildOverlay(int type);
     const std::string& say(const AdText& t) const;
@@ -79,16 +81,17 @@ private:
     Engine& engine_;
     Options options_;
 
-    // Shared with the worker.
+    // Shared with the work.
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<Job> jobs_;
     double clock_ = 0;
-    bool stopping_ = false;
     Notice finished_, initialized_;
     std::array<std::atomic<bool>, 2> ready_{};
     std::atomic<int> initializations_{0};
-    std::thread worker_;
+    // The work's own, under the lock: when each kind is next ready (-1: not pending).
+    std::array<double, 2> dueAt_{-1, -1};
+    bool workInitialized_ = false;
+    std::unique_ptr<BackgroundWork> work_;
 
     // Main thread only.
     Ref<SceneObject> overlay_;

@@ -264,8 +264,10 @@ void AudioSystem::mirror(Entry& e, AudioSource& s) {
     const float offset = std::clamp(s.time(), 0.0f, std::max(last, 0.0f));
     if (s.isPlaying()) {
         if (restart || e.told != Told::Playing) {
-            // A stop clears any pending offset, so the offset goes in between.
-            alSourceStop(v);
+            // A stop clears any pending offset, so the offset goes in between. Rewound
+            // rather than stopped: the browser's OpenAL drops (or trips over) an offset
+            // given to a stopped source, and both keep one given to a rewound source.
+            alSourceRewind(v);
             alSourcef(v, AL_SEC_OFFSET, offset);
             alSourcePlay(v);
             e.told = Told::Playing;

@@ -82,16 +82,11 @@ private:
 
 LocalServices::LocalServices(Engine& engine, Options options) : engine_(engine), options_(std::move(options)) {
     engine_.addSubsystem(this);
-    worker_ = std::thread([this] { work(); });
+    work_ = std::make_unique<BackgroundWork>(mutex_, static_cast<BackgroundWork::Client&>(*this));
 }
 
 LocalServices::~LocalServices() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
+    work_->stop();
     engine_.removeSubsystem(this);
     // What the worker handed over refers to this client.
     mainThread().clear();
@@ -147,25 +142,27 @@ void LocalServices::post(Job job, float delaySeconds) {
         job.due = clock_ + delaySeconds;
         jobs_.push_back(std::move(job));
     }
-    wake_.notify_all();
+    work_->wake();
 }
 
-void LocalServices::work() {
-    const bool haveDb = openDatabase();
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || (!jobs_.empty() && clock_ >= jobs_.front().due); });
-        if (stopping_) break;
+void LocalServices::begin() { haveDb_ = openDatabase(); }
+
+void LocalServices::end() {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool LocalServices::due() const { return !jobs_.empty() && clock_ >= jobs_.front().due; }
+
+void LocalServices::runDue(std::unique_lock<std::mutex>& lock) {
+    while (due()) {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        if (haveDb || job.command == Command::SignIn) run(job);
+        if (haveDb_ || job.command == Command::SignIn) run(job);
         else if (job.done) job.done(false);
         lock.lock();
     }
-    lock.unlock();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
 }
 
 bool LocalServices::openDatabase() {
@@ -291,7 +288,7 @@ void LocalServices::gatherInput(Engine& engine) {
         std::lock_guard lock(mutex_);
         clock_ = engine.time().unscaledTime;
     }
-    wake_.notify_all();
+    work_->frame();
     mainThread().runPending();
 }
 

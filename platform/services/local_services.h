@@ -1,14 +1,14 @@
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/core/background.h"
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
 #include "platform/services/services.h"
@@ -21,10 +21,10 @@ class Text;
 
 // The local game-services client: a local player profile, one leaderboard per board
 // identifier and achievements, kept in tables of their own in the save file (services_*,
-// see the README). It works on a thread of its own with its own connection to the file and
-// answers from there, as a real client does. Its screens (the leaderboard, the toast of an
+// see the README). It works beside the game (on a thread of its own on the desktop) with
+// its own connection to the file and answers from there, as a real client does. Its screens (the leaderboard, the toast of an
 // unlocked achievement) are drawn on the main thread.
-class LocalServices final : public GameServices, public Subsystem {
+class LocalServices final : public GameServices, public Subsystem, private BackgroundWork::Client {
 public:
     enum class Mode { Online, Offline, Cancel };  // Offline: sign-in fails (1); Cancel: cancelled (2)
     struct Options {
@@ -76,7 +76,11 @@ private:
         double percent = 0;
     };
     void post(Job job, float delaySeconds = 0);
-    void work();
+    // BackgroundWork::Client
+    bool due() const override;
+    void runDue(std::unique_lock<std::mutex>& lock) override;
+    void begin() override;
+    void end() override;
     void run(Job& job);
     bool openDatabase();
     bool exec(const char* sql);
@@ -90,15 +94,14 @@ private:
     Options options_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<Job> jobs_;
     double clock_ = 0;
-    bool stopping_ = false;
     std::atomic<bool> debugLog_{false};
-    std::thread worker_;
+    std::unique_ptr<BackgroundWork> work_;
 
-    // Worker only.
+    // The work's only.
     sqlite3* db_ = nullptr;
+    bool haveDb_ = false;
     bool signedIn_ = false;
     std::string lastBoard_;
 

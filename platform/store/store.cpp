@@ -423,6 +423,7 @@ bool Store::flush() {
         // The report that a crash test (and a reader of the log) trusts: every change
         // made before this line is on the disk.
         Log::write("store: flush " + std::to_string(flushes_) + " durable");
+        if (writtenHook_) writtenHook_();
     }
     for (auto& entry : slots_) entry.second.dirty = false;
     dirtyCount_ = 0;

@@ -68,6 +68,10 @@ public:
     // failure retries every 2 s.
     void tick(double realSecondsNow);
 
+    // Runs after each transaction that reached the file (where the file system is only
+    // in memory, the file is then copied to lasting storage).
+    void setWrittenHook(std::function<void()> hook) { writtenHook_ = std::move(hook); }
+
     bool hasUnsavedChanges() const { return dirtyCount_ > 0 || wipePending_; }
     // How many flushes the file has taken in its life; each one is logged as
     // "store: flush N durable" once it is on the disk, and N is the file's user_version.
@@ -137,6 +141,7 @@ private:
     int lockFd_ = -1;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    std::function<void()> writtenHook_;
 };
 
 // Shorthand for the current store.

@@ -1,0 +1,7 @@
+#include "app/page_probe.h"
+
+namespace af {
+
+void exposeToPage(Engine&) {}
+
+}  // namespace af

@@ -1,0 +1,156 @@
+// The page around the game: checks what the browser can do, fetches the game's files
+// with a loading bar, then hands the canvas to arcflip.js.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var loading = document.getElementById('loading');
+  var fill = document.getElementById('bar-fill');
+  var bar = document.getElementById('bar');
+  var status = document.getElementById('status');
+  var fullscreen = document.getElementById('fullscreen');
+  var lastError = '';
+
+  function showMessage(text) {
+    var box = document.getElementById('message');
+    box.textContent = text;
+    box.hidden = false;
+    loading.classList.add('done');
+    window.arcflipMessage = text;
+  }
+  function showNote(text) {
+    var note = document.getElementById('note');
+    note.textContent = text;
+    note.hidden = false;
+    setTimeout(function () { note.hidden = true; }, 8000);
+  }
+  function progress(part, text) {
+    var pct = Math.round(Math.max(0, Math.min(1, part)) * 100);
+    fill.style.width = pct + '%';
+    bar.setAttribute('aria-valuenow', String(pct));
+    if (text) status.textContent = text;
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    showMessage('This browser cannot run WebAssembly, which arcflip needs. ' +
+                'A current Chrome, Firefox, Safari or Edge plays it.');
+    return;
+  }
+  function hasWebGL() {
+    try {
+      var c = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && (c.getContext('webgl') || c.getContext('experimental-webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+  var params = new URLSearchParams(location.search);
+  var software = params.get('renderer') === 'software';
+  // A link may start a scene or replay a seed, as the command line does.
+  var args = [];
+  ['seed', 'scene'].forEach(function (name) {
+    var v = params.get(name);
+    if (v !== null && v !== '') args.push('--' + name, v);
+  });
+  if (!software && !hasWebGL()) {
+    software = true;
+    showNote('WebGL is not available in this browser: arcflip draws in software, which may be slow.');
+  }
+
+  // Fetches one file, reporting its bytes as they arrive.
+  function fetchWithProgress(url, onBytes) {
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      var total = Number(response.headers.get('Content-Length')) || 0;
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (b) { onBytes(b.byteLength, total || b.byteLength); return b; });
+      }
+      var reader = response.body.getReader(), chunks = [], got = 0;
+      function pump() {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            var out = new Uint8Array(got), at = 0;
+            chunks.forEach(function (c) { out.set(c, at); at += c.length; });
+            return out.buffer;
+          }
+          chunks.push(r.value);
+          got += r.value.length;
+          onBytes(got, total);
+          return pump();
+        });
+      }
+      return pump();
+    });
+  }
+
+  var files = ['arcflip.wasm', 'arcflip.data'];
+  var got = {}, totals = {};
+  function report() {
+    var g = 0, t = 0;
+    files.forEach(function (f) { g += got[f] || 0; t += totals[f] || 0; });
+    progress(t ? g / t * 0.9 : 0, 'Loading… ' + (g / 1048576).toFixed(1) + ' MB');
+  }
+
+  window.arcflipLoadStart = performance.now();
+  Promise.all(files.map(function (f) {
+    return fetchWithProgress(f, function (n, total) { got[f] = n; totals[f] = total || n; report(); });
+  })).then(function (buffers) {
+    progress(0.95, 'Starting…');
+    var data = buffers[1];
+    window.Module = {
+      canvas: canvas,
+      arguments: args,
+      wasmBinary: buffers[0],
+      getPreloadedPackage: function () { return data; },
+      arcflipSoftware: software,
+      print: function (text) { console.log(text); },
+      printErr: function (text) {
+        console.error(text);
+        if (/^arcflip: /.test(text)) lastError = text.replace(/^arcflip: /, '');
+      },
+      setStatus: function () {},
+      arcflipFirstFrame: function () {
+        window.arcflipFirstFrameAt = performance.now();
+        progress(1, '');
+        loading.classList.add('done');
+        fullscreen.hidden = !(document.fullscreenEnabled || document.webkitFullscreenEnabled);
+        canvas.focus();
+      },
+      arcflipRefuse: showMessage,
+      arcflipEnded: function () {
+        showMessage('arcflip has ended. Reload the page to play again.');
+      },
+      onAbort: function (what) {
+        showMessage('arcflip stopped because of an error' + (what ? ': ' + what : '') + '. Reload the page to try again.');
+      },
+      postRun: [function () {
+        // main returned without starting its loop: the game could not start.
+        if (!window.Module.arcflipLooping && !window.arcflipMessage)
+          showMessage('arcflip could not start' + (lastError ? ': ' + lastError : '') + '.');
+      }]
+    };
+    var script = document.createElement('script');
+    script.src = 'arcflip.js';
+    script.onerror = function () { showMessage('arcflip.js could not be loaded. Reload the page to try again.'); };
+    document.body.appendChild(script);
+  }).catch(function (e) {
+    showMessage('The game\'s files could not be loaded (' + e.message + '). Reload the page to try again.');
+  });
+
+  fullscreen.addEventListener('click', function () {
+    var stage = document.getElementById('stage');
+    if (document.fullscreenElement || document.webkitFullscreenElement) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    } else {
+      var go = stage.requestFullscreen || stage.webkitRequestFullscreen;
+      if (go) {
+        var p = go.call(stage);
+        if (p && p.catch) p.catch(function () {});
+      }
+    }
+    canvas.focus();
+  });
+  // A tap anywhere gives the game the keyboard back.
+  document.addEventListener('pointerdown', function (e) {
+    if (e.target !== fullscreen && !fullscreen.contains(e.target)) canvas.focus();
+  });
+})();
