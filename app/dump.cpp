@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/components.h"
@@ -75,6 +76,7 @@ std::string dumpScene(const Engine& engine) {
         else if (const Shape* shape = o.get<Shape>())
             j["colour"] = colour(shape->color);
         if (const Button* button = o.get<Button>()) j["interactable"] = button->interactable;
+        if (const AudioSource* source = o.get<AudioSource>()) j["pitch"] = number(source->pitch);
         out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         out += '\n';
     }

@@ -1,4 +1,5 @@
-// Ten minutes of game time in the run scene, headless on one core, the avatar kept alive.
+// Ten minutes of game time in the run scene, and the boss arc's sequence, headless on one
+// core, the avatar kept alive.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,5 +55,44 @@ void BM_RunScene(benchmark::State& state) {
     state.counters["live_objects"] = static_cast<double>(objects);
 }
 BENCHMARK(BM_RunScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The boss arc's 100-second sequence, headless, the avatar kept alive and tapping about
+// once a second, as `god on` and a script would play it.
+void BM_BossRun(benchmark::State& state) {
+    af::Log::setEcho(false);
+    constexpr double kGameSeconds = 100;
+    constexpr float kFrame = 1.0f / 60;
+    double simulated = 0, wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        af::resetProcessValues();
+        std::string error;
+        af::Runtime::Failure failure;
+        auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
+        af::Engine& engine = rt->engine();
+        engine.random().reseed(1);
+        af::registerScenes(engine);
+        engine.loadScene("A11");
+        rt->frame(kFrame);
+        state.ResumeTiming();
+
+        const auto begin = std::chrono::steady_clock::now();
+        long long frame = 0;
+        while (engine.time().time < kGameSeconds) {
+            af::player2::godMode = true;
+            if (frame++ % 60 == 0)
+                if (af::Main* run = engine.findOfType<af::Main>()) run->OnClickDown();
+            rt->frame(kFrame);
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+        state.PauseTiming();
+        simulated += engine.time().time;
+        rt.reset();
+        state.ResumeTiming();
+    }
+    state.counters["boss_run_speed_x"] = simulated / wall;
+}
+BENCHMARK(BM_BossRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "run/destroyer.h"
 #include "run/generator.h"
 #include "run/gun.h"
+#include "run/main.h"
 #include "state/keys.h"
 
 namespace af {
@@ -109,6 +110,14 @@ Routine BOSSFIGHT::Check() {
     // than restarting within the same frame.
     if (gen.empty()) co_await waitSeconds{kBossPoll};
     startRoutine(Check());
+}
+
+void RunStartCue::update() {
+    const Main* m = run.get();
+    if (!m || !m->Started) return;
+    if (music* t = track.get()) t->OnClick();
+    if (BOSSFIGHT* b = boss.get()) b->Bossfight();
+    setEnabled(false);
 }
 
 void winning::awake() {

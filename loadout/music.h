@@ -10,6 +10,7 @@
 
 namespace af {
 
+class Main;
 class SceneObject;
 class generator;
 
@@ -55,6 +56,17 @@ public:
     void Bossfight();
     Routine fight();
     Routine Check();
+};
+
+// Hears the run's first press, from the tap area or the key alike, and passes it on to
+// what the scene binds to it: the action track, and in the boss arc the fight.
+class RunStartCue final : public Behaviour {
+public:
+    Ref<Main> run;
+    Ref<music> track;
+    Ref<BOSSFIGHT> boss;
+
+    void update() override;
 };
 
 // On a win: keeps the score as "scorePublic" and says so in the log.

@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kButton1 = "Button1";
 }  // namespace
 
+void TryTally::awake() { prefs().setInt(keys::kTryCountPrivate, prefs().getInt(keys::kTryCountPrivate) + 1); }
+
 void crashes::start() {
     button1 = engine().find(kButton1);
     if (!button1.get()) {

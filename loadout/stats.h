@@ -9,6 +9,12 @@ namespace af {
 
 class SceneObject;
 
+// Scene data of the end panel: one more try on the counter that `crashes` shows.
+class TryTally final : public Behaviour {
+public:
+    void awake() override;
+};
+
 // A try counter out of 100; at 100 it reveals "Button1".
 class crashes final : public Behaviour {
 public:

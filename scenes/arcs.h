@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/render/components.h"
+#include "scenes/arc_music.h"
 #include "scenes/palette.h"
 #include "scenes/run_sounds.h"
 #include "scenes/run_templates.h"
@@ -25,11 +26,13 @@ struct ArcLook {
     Color starNear = palette::kStarNear;
     Color pillar = palette::kPillar;
     Color pillarLight = palette::kPillarLight;
+    Color tint{1, 1, 1, 1};  // the post effect's colour over the whole picture
 };
 
-// What an arc plays.
+// What an arc plays: its own pair of synthesized tracks. The action track's length is
+// how long the arc must be survived; once it has played through, the arc is completed.
 struct ArcTracks {
-    std::function<std::shared_ptr<AudioClip>(const RunSounds&)> music = [](const RunSounds& s) { return s.music; };
+    ArcTune tune{};
     float musicVolume = 0.55f;
 };
 
@@ -71,6 +74,7 @@ struct ArcSettings {
     ArcSpawns spawns{};
     bool hidesFile = false;  // its gray cube is a file, downloaded under a download screen
     std::function<void(RunScene&)> own{};
+    bool ads = false;        // carries the advertising manager (the arcs do; a test run does not)
 };
 
 // Every run arc of the game, in build-index order.

@@ -212,7 +212,11 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
         anim_lvl& lvl = label.object().add<anim_lvl>();
 
         InfoSet& set = b.object().add<InfoSet>();
-        set.LvlColor = b.object().get<Image>();
+        // A strip along the button's foot turns white once the arc is completed; the
+        // button itself keeps its colour so that its label stays readable.
+        set.LvlColor = &s.add(ui::Image{.name = "Completion", .anchor = ui::Anchor::Bottom, .at = {0, 3},
+                                        .box = {150, 6}, .color = kLink, .raycast = false},
+                              &b.object());
         set.ID = a.id;
         set.arcInfo = &info;
         set.IsOpened = a.open;

@@ -18,6 +18,7 @@
 #include "scenes/anim_kit.h"
 #include "scenes/backdrop.h"
 #include "scenes/palette.h"
+#include "scenes/run_loadout.h"
 #include "scenes/run_menus.h"
 #include "scenes/settings_kit.h"
 #include "shell/store_writers.h"
@@ -90,7 +91,7 @@ SceneObject& camera(kit::Scope& s, const ArcLook& look) {
     Camera& c = cam.add<Camera>();
     c.orthographicSize = 5;
     c.background = look.background;
-    cam.add<PostEffect>();
+    cam.add<PostEffect>().tint = look.tint;
     return cam;
 }
 
@@ -272,44 +273,6 @@ void pauseMenu(kit::Scope& s, SceneObject& canvas) {
     s.ref(keys.player, "Player");
 }
 
-SceneObject& gameOver(kit::Scope& s, SceneObject& canvas) {
-    SceneObject& panel =
-        s.add(ui::Image{.name = "GameOver",
-                        .anchor = Anchor::Stretch,
-                        .order = 20,
-                        .color = pal::kPanel,
-                        .children = {ui::Text{.name = "Title", .at = {0, 150}, .box = {800, 100},
-                                              .text = tr("GAME OVER", "ИГРА ОКОНЧЕНА"), .fontSize = 80,
-                                              .color = pal::kHostileLaser},
-                                     ui::Text{.name = "FinalScore", .at = {0, 60}, .box = {800, 60},
-                                              .text = same(""), .fontSize = 44},
-                                     ui::Text{.name = "ModuleText", .at = {0, -10}, .box = {1000, 50},
-                                              .text = same(""), .fontSize = 32, .color = pal::kTextDim},
-                                     ui::Button{.name = "RestartButton", .at = {0, -120}, .box = {340, 90},
-                                                .label = tr("RESTART", "ЗАНОВО"), .fontSize = 40}}},
-              &canvas)
-            .object();
-    Text& final = *s.at("FinalScore", &panel).get<Text>();
-    scoreCount& sc = final.object().add<scoreCount>();
-    sc.textComponent = &final;
-    sc.Text = "SCORE ";
-    s.at("RestartButton", &panel).get<Button>()->onClick.push_back([&e = s.engine()] {
-        e.loadScene(e.activeScene());
-    });
-
-    // Shown by the run's end, after the score has been rounded: the award reads it then.
-    ModuleGet& award = panel.add<ModuleGet>();
-    award.chance = 20;
-    award.Min = 10;
-    award.Max = 1e9f;
-    award.moduleMin = 0;
-    award.moduleMax = 9;
-    s.ref(award.text, "ModuleText", &panel);
-    award.TextColor = pal::kAward;
-    panel.setActive(false);
-    return panel;
-}
-
 }  // namespace
 
 void buildRunScene(Engine& e, const ArcSettings& arc) {
@@ -339,11 +302,9 @@ void buildRunScene(Engine& e, const ArcSettings& arc) {
     runValues(s, arc);
     zones(s);
     generator& gen = spawner(s, arc, t);
-    s.add(kit::Node{.name = "Music",
-                    .audio = kit::Audio{.clip = arc.tracks.music(*sounds), .volume = arc.tracks.musicVolume,
-                                        .loop = true, .playOnAwake = true}})
-        .add<MusicScript>()
-        .mix = arc.tracks.musicVolume;
+    addRunLoadout(s, arc);
+    RewardSystem& rewardPopup = addRewardPopup(s, canvas);
+    music& track = addArcMusic(s, arc, canvas, rewardPopup);
 
     SceneObject& player = s.add(kit::Node{.name = "Player"});
     Main& ctl = player.add<Main>();
@@ -376,8 +337,11 @@ void buildRunScene(Engine& e, const ArcSettings& arc) {
     av.main = &ctl;
     av.multipleChance = arc.difficulty.luckRolls;
 
+    addAbilityButtons(s, canvas);
+    addUnitCount(s, canvas);
+    addRunStartCue(s, ctl, track);
     pauseMenu(s, canvas);
-    SceneObject& over = gameOver(s, canvas);
+    SceneObject& over = addEndPanel(s, canvas, ctl);
     ctl.gameover = &over;
 
     Ref<Main> ref(&ctl);

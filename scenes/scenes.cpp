@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "scenes/arcs.h"
 #include "scenes/boot_screens.h"
+#include "scenes/closing_scene.h"
 #include "scenes/explorer.h"
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
@@ -37,6 +38,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene("Tutorial", 4, buildTutorial);
     for (const ArcSettings& arc : arcTable())
         engine.registerScene(arc.id, arc.buildIndex, resumable([&arc](Engine& e) { buildRunScene(e, arc); }));
+    engine.registerScene("A11_end", 12, buildClosingScene);
     engine.registerScene("MainMenu", 10, resumable(buildMainMenu));
     engine.registerScene("Explorer", 13, buildExplorer);
     engine.registerScene("Lounge", 14, buildLounge);

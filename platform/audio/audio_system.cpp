@@ -171,9 +171,11 @@ void AudioSystem::componentAdded(Component& c) {
 void AudioSystem::componentRemoved(Component& c) {
     auto* s = dynamic_cast<AudioSource*>(&c);
     if (!s) return;
+    // Its entry is swept with the others at the next pass; a voice it holds goes back now.
+    ++removed_;
+    if (!device_) return;
     for (auto& e : entries_)
         if (e.source.get() == s) silence(e);
-    std::erase_if(entries_, [s](const Entry& e) { return e.source.get() == s; });
 }
 
 void AudioSystem::objectDeactivated(SceneObject& root) {
@@ -211,7 +213,10 @@ void AudioSystem::afterLateUpdate(Engine& engine) {
         s->pendingStart_ = false;
         s->seekDirty_ = false;
     }
-    if (anyGone) std::erase_if(entries_, [](const Entry& e) { return !e.source; });
+    if (anyGone || removed_ > 0) {
+        std::erase_if(entries_, [](const Entry& e) { return !e.source; });
+        removed_ = 0;
+    }
 }
 
 void AudioSystem::silence(Entry& e) {

@@ -21,7 +21,7 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     bool hasDevice() const { return device_; }
-    std::size_t sourceCount() const { return entries_.size(); }
+    std::size_t sourceCount() const { return entries_.size() - removed_; }
     int voicesInUse() const;
 
     // What the device is doing for a source, read back from it; empty when the source
@@ -55,6 +55,7 @@ private:
     bool device_ = false;
     bool saidBusy_ = false;
     std::vector<Entry> entries_;
+    std::size_t removed_ = 0;  // removed sources whose entries wait for the next pass
 };
 
 namespace detail {

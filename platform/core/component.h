@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
+
 #include "platform/core/handle.h"
+#include "platform/core/pool.h"
 
 namespace af {
 
@@ -12,6 +15,10 @@ class Engine;
 class Component : public Handled {
 public:
     ~Component() override = default;
+
+    // Components of every kind come from the engine's pool.
+    static void* operator new(std::size_t size) { return detail::poolTake(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, size); }
 
     SceneObject& object() const { return *owner_; }
     Engine& engine() const;

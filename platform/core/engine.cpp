@@ -10,6 +10,8 @@ namespace af {
 
 namespace {
 Engine* gCurrent = nullptr;
+constexpr std::size_t kComponentsAtOnce = 6;
+constexpr std::size_t kChildrenAtOnce = 6;
 
 Behaviour* asBehaviour(Component* c) { return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr; }
 
@@ -67,10 +69,14 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
     SceneObject& o = *objects_.back();
     o.serial_ = objectsCreated_++;
+    // Most objects carry a handful of components: one allocation instead of a growth
+    // series; likewise for a parent's first children.
+    o.components_.reserve(kComponentsAtOnce);
     o.name_ = std::move(name);
     o.scene_ = loadingScene_.empty() ? activeScene_ : loadingScene_;
     if (parent) {
         o.parent_ = parent;
+        if (parent->children_.capacity() == 0) parent->children_.reserve(kChildrenAtOnce);
         parent->children_.push_back(&o);
         o.activeInHierarchy_ = parent->activeInHierarchy_;
         o.scene_ = parent->scene_;

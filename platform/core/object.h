@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/pool.h"
 
 namespace af {
 
@@ -20,6 +21,9 @@ class Behaviour;
 class SceneObject final : public Handled {
 public:
     ~SceneObject() override;
+
+    static void* operator new(std::size_t size) { return detail::poolTake(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, size); }
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }

@@ -20,11 +20,13 @@ public:
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
 
-    std::size_t animatorCount() const { return animators_.size(); }
+    std::size_t animatorCount() const { return animators_.size() - removed_; }
 
 private:
     Engine& engine_;
+    // Removed animators leave null entries, swept once at the next frame's pass.
     std::vector<Ref<Animator>> animators_;
+    std::size_t removed_ = 0;
 };
 
 }  // namespace af

@@ -346,11 +346,14 @@ void AnimationSystem::componentAdded(Component& c) {
 }
 
 void AnimationSystem::componentRemoved(Component& c) {
-    if (auto* a = dynamic_cast<Animator*>(&c))
-        std::erase_if(animators_, [a](const Ref<Animator>& r) { return r.get() == a || !r; });
+    if (dynamic_cast<Animator*>(&c)) ++removed_;
 }
 
 void AnimationSystem::afterUpdate(Engine& engine) {
+    if (removed_ > 0) {
+        std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+        removed_ = 0;
+    }
     const Time& time = engine.time();
     // Events may add animators; those wait for the next frame.
     for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {

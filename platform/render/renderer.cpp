@@ -44,10 +44,15 @@ void Renderer::componentAdded(Component& c) {
 void Renderer::componentRemoved(Component& c) {
     Impl& m = *impl_;
     if (auto* s = dynamic_cast<Shape*>(&c)) {
-        std::erase_if(m.shapes, [&](const Impl::ShapeEntry& e) {
-            Shape* p = e.shape.get();
-            return !p || p == s;
-        });
+        // Drawing skips entries whose shape is gone; they are swept in bulk once they
+        // could make up half the list, so removal costs in proportion to what went.
+        if (++m.removedShapes * 2 > m.shapes.size()) {
+            std::erase_if(m.shapes, [&](const Impl::ShapeEntry& e) {
+                Shape* p = e.shape.get();
+                return !p || p == s || p->destroyed();
+            });
+            m.removedShapes = 0;
+        }
     } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
         std::erase_if(m.cameras, [&](const Impl::CameraEntry& e) {
             Camera* p = e.camera.get();

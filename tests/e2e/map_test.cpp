@@ -1,6 +1,8 @@
 // The world map played through the real binary: the terminal's commands, buying and
 // playing an arc from the panel, and a room bought in a run's pause menu.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -162,10 +164,36 @@ TEST_F(MapPlay, PauseMenuSellsTheMapRoomAndLeadsThereThroughLoading) {
     EXPECT_EQ(bought["MainMenu"]["value"], 1);
     const auto loading = scene("loading.scene");
     ASSERT_FALSE(loading.empty());
-    EXPECT_EQ(loading.front()["scene"], "Loading");
+    // What survives scene changes (the advertising manager) keeps the scene it came from.
+    EXPECT_GT(std::count_if(loading.begin(), loading.end(), [](const json& o) { return o["scene"] == "Loading"; }), 0);
+    EXPECT_EQ(object(loading, "TapArea"), nullptr);
     const auto map = scene("map.scene");
     ASSERT_NE(object(map, "Arc_arc_TEMP0"), nullptr) << "arrived on the map";
     EXPECT_EQ((*object(map, "Arc_arc_TEMP0"))["scene"], "MainMenu");
+}
+
+TEST_F(MapPlay, FirstFileGrantsTheExplorerAndItLeadsBack) {
+    play("set string lang ENG\nset int Files 1\nset int S1Gray 1\nload MainMenu\nframes 3\n"
+         "dump scene " + path("map.scene") + "\n"
+         "click TerminalButton\nframes 1\ntype CommandInput explorer\nclick SendButton\nframes 3\n"
+         "dump scene " + path("explorer.scene") + "\n"
+         "click File_S1\nframes 2\nscreenshot " + path("explorer.png") + "\n"
+         "dump scene " + path("file.scene") + "\n"
+         "click BackButton\nframes 3\ndump scene " + path("back.scene") + "\n"
+         "dump store " + path("store.json") + "\nquit\n");
+    const auto map = scene("map.scene");
+    EXPECT_EQ((*object(map, "FilesMessage"))["activeInHierarchy"], true);
+    EXPECT_EQ((*object(map, "File1"))["activeInHierarchy"], true);
+    EXPECT_EQ((*object(map, "File2"))["activeInHierarchy"], false);
+    EXPECT_EQ(store("store.json")["AdminLVL"]["value"], 1);
+    ASSERT_NE(object(scene("explorer.scene"), "FileList"), nullptr);
+    const auto file = scene("file.scene");
+    EXPECT_EQ((*object(file, "FileName"))["text"], "S1.txt");
+    EXPECT_EQ((*object(file, "FileCount"))["text"], "1 / 6");
+    const auto back = scene("back.scene");
+    ASSERT_NE(object(back, "Arc_S1"), nullptr);
+    EXPECT_EQ((*object(back, "Arc_S1"))["scene"], "MainMenu");
+    EXPECT_EQ((*object(back, "FilesMessage"))["activeInHierarchy"], false) << "shown once";
 }
 
 TEST_F(MapPlay, ResumeWithTheRoomOfTheRunUnpauses) {

@@ -24,7 +24,7 @@ constexpr int kWarmUpFrames = 600;   // pools and lists reach the sizes a run ke
 constexpr int kSteadyFrames = 1200;
 // What making one object may still cost: its handle table entry, its name and component
 // lists, and the components themselves.
-constexpr std::uint64_t kAllocationsPerObject = 12;
+constexpr std::uint64_t kAllocationsPerObject = 8;
 
 // A headless game (no sound device) with "arc_TEMP0" loaded and its run started, the
 // avatar kept alive.

@@ -70,6 +70,7 @@ struct Renderer::Impl {
         std::uint64_t seq;
     };
     std::vector<ShapeEntry> shapes;
+    std::size_t removedShapes = 0;  // since the last sweep
     std::vector<CameraEntry> cameras;
     UiTree ui;
     std::uint64_t nextSeq = 0;

@@ -1,0 +1,72 @@
+#include "platform/core/pool.h"
+
+#include <new>
+
+namespace af::detail {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every block is its own allocation, so that a use after removal
+// is still caught.
+void* poolTake(std::size_t size) { return ::operator new(size); }
+void poolGive(void* p, std::size_t) noexcept { ::operator delete(p); }
+#else
+
+namespace {
+
+constexpr std::size_t kGrain = 16;     // alignment and step of the size classes
+constexpr std::size_t kLargest = 1024; // larger things go to the heap
+constexpr std::size_t kClasses = kLargest / kGrain + 1;
+constexpr std::size_t kChunkBytes = 16 * 1024;
+
+struct Free {
+    Free* next;
+};
+
+// Never freed: components may still go after static destruction has begun, and the
+// chunks stay reachable from here for leak checkers.
+struct Pool {
+    Free* lists[kClasses] = {};
+};
+Pool& pool() {
+    static Pool* p = new Pool;
+    return *p;
+}
+
+std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+
+}  // namespace
+
+void* poolTake(std::size_t size) {
+    const std::size_t cls = classOf(size ? size : 1);
+    if (cls >= kClasses) return ::operator new(size);
+    Free*& head = pool().lists[cls];
+    if (!head) {
+        const std::size_t block = cls * kGrain;
+        const std::size_t count = kChunkBytes / block > 4 ? kChunkBytes / block : 4;
+        char* chunk = static_cast<char*>(::operator new(block * count));
+        for (std::size_t i = count; i-- > 0;) {
+            auto* f = reinterpret_cast<Free*>(chunk + i * block);
+            f->next = head;
+            head = f;
+        }
+    }
+    Free* f = head;
+    head = f->next;
+    return f;
+}
+
+void poolGive(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t cls = classOf(size ? size : 1);
+    if (cls >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto* f = static_cast<Free*>(p);
+    Free*& head = pool().lists[cls];
+    f->next = head;
+    head = f;
+}
+#endif
+
+}  // namespace af::detail
