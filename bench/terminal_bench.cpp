@@ -92,7 +92,10 @@ void BM_MenuLoad(benchmark::State& state) {
     long long loads = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        engine.loadScene("MainMenu");
+        if (!engine.loadScene("MainMenu")) {
+            state.SkipWithError("no map");
+            return;
+        }
         ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         ++loads;
         state.PauseTiming();
@@ -100,6 +103,7 @@ void BM_MenuLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["menu_load_ms"] = loads ? ms / static_cast<double>(loads) : 0;
+    state.counters["objects"] = static_cast<double>(engine.objects().size());
 }
 BENCHMARK(BM_MenuLoad)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -38,7 +38,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene("Tutorial", 4, buildTutorial);
     for (const ArcSettings& arc : arcTable())
         engine.registerScene(arc.id, arc.buildIndex, resumable([&arc](Engine& e) { buildRunScene(e, arc); }));
-    engine.registerScene("A11_end", 12, buildClosingScene);
+    engine.registerScene("A11_end", 12, withSettings(buildClosingScene));
     engine.registerScene("MainMenu", 10, resumable(buildMainMenu));
     engine.registerScene("Explorer", 13, buildExplorer);
     engine.registerScene("Lounge", 14, buildLounge);

@@ -119,10 +119,10 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
               "click Room_MainMenu\nframes 1\n"
               "click ResumeButton\nframes 3\n" +
               dump("scene", "loading.scene") + "wait 2.5\n" + dump("scene", "map.scene") +
-              // An arc bought on the map's panel, then the first arc started from it.
+              // An arc bought on the map's panel and started from it.
               "click Arc_S\nframes 30\nclick BuyButton\nframes 10\n" + dump("store", "bought.json") +
-              "click Arc_arc_TEMP0\nframes 30\nclick PlayButton\nwait 3\n" + dump("scene", "started.scene") +
-              dump("store", "started.json") + "quit\n";
+              "click PlayButton\nwait 3\n" + dump("scene", "started.scene") + dump("store", "started.json") +
+              "quit\n";
     const auto first = play(script);
     ASSERT_TRUE(first.finished) << first.err;
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -200,10 +200,11 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     EXPECT_EQ(bought["Savailable"]["value"], 1) << "the arc was bought";
     EXPECT_LT(bought["UnitCount"]["value"].get<double>(), 500 - 50);
     scene("started.scene", &in);
-    EXPECT_EQ(in, "arc_TEMP0");
+    EXPECT_EQ(in, "S");
     const json started = store("started.json");
     EXPECT_EQ(started["SavedLVL"]["value"], "MainMenu");
-    EXPECT_EQ(started["SavedScene"]["value"], 2) << "the arc is the resume point";
+    EXPECT_EQ(started["SavedScene"]["value"], 5) << "the arc is the resume point";
+    EXPECT_EQ(started["local"]["value"], "S");
 
     // The same save, launched again: no start button, no installer, back where the player was.
     const auto second = play("frames 2\n" + dump("scene", "relaunch.scene") + "wait 5.1\n" +
@@ -222,7 +223,7 @@ TEST_F(FirstStart, FromTheLaunchScreenToTheFirstArcAndBack) {
     EXPECT_FALSE(shown(reboot, "EnglishButton"));
     EXPECT_EQ(text(reboot, "BootConsole"), "\n Connecting...");
     scene("resumed.scene", &in);
-    EXPECT_EQ(in, "arc_TEMP0");
+    EXPECT_EQ(in, "S") << "back in the arc the player left";
     EXPECT_GE(store("resumed.json")["tryCount"]["value"].get<int>(), 4) << "nothing was reset";
     EXPECT_EQ(store("resumed.json")["Savailable"]["value"], 1);
 }

@@ -114,14 +114,14 @@ TEST_F(MapPlay, TerminalCommandsAnswerInTheOutputAndReachTheStore) {
     EXPECT_EQ((*object(map, "Arc_S1"))["activeInHierarchy"], true);
 }
 
-TEST_F(MapPlay, BuyingAnArcAndPlayingOneFromThePanel) {
+TEST_F(MapPlay, BuyingAnArcAndPlayingItFromThePanel) {
     play("set string lang ENG\nset float UnitCount 100\nload MainMenu\nframes 3\n"
          "click Arc_S\nframes 20\n"
          "screenshot " + path("panel.png") + "\n"
          "dump scene " + path("closed.scene") + "\n"
          "click BuyButton\nframes 3\n"
          "dump scene " + path("bought.scene") + "\ndump store " + path("bought.json") + "\n"
-         "click Arc_arc_TEMP0\nframes 5\nclick PlayButton\nframes 2\n"
+         "click PlayButton\nframes 2\n"
          "dump store " + path("playing.json") + "\n"
          "wait 1\ndump scene " + path("arc.scene") + "\nquit\n");
     const auto closed = scene("closed.scene");
@@ -141,7 +141,9 @@ TEST_F(MapPlay, BuyingAnArcAndPlayingOneFromThePanel) {
     EXPECT_EQ(store("playing.json")["SavedLVL"]["value"], "MainMenu");
     const auto arc = scene("arc.scene");
     ASSERT_NE(object(arc, "TapArea"), nullptr);
-    EXPECT_EQ((*object(arc, "TapArea"))["scene"], "arc_TEMP0");
+    EXPECT_EQ((*object(arc, "TapArea"))["scene"], "S") << "the arc just bought";
+    ASSERT_NE(object(arc, "DownloadScreen"), nullptr) << "its file waits under a download screen";
+    EXPECT_EQ((*object(arc, "DownloadScreen"))["active"], false);
     EXPECT_EQ(object(arc, "ArcInfo"), nullptr) << "the map is gone";
 }
 

@@ -7,10 +7,13 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics.h"
 #include "platform/render/animation.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
 #include "run/generator.h"
+#include "run/main.h"
+#include "run/player2.h"
 #include "scenes/arcs.h"
 #include "scenes/run_scene.h"
 #include "scenes/scenes.h"
@@ -144,6 +147,76 @@ TEST_F(MapScenes, ArcThatHidesAFileCarriesTheDownloadScreen) {
     ASSERT_TRUE(engine.loadScene("arc_TEMP0"));  // the first arc hides none
     frames(1);
     EXPECT_EQ(anyNamed("DownloadScreen"), nullptr);
+}
+
+}  // namespace
+}  // namespace af
+
+namespace af {
+namespace {
+
+class FileDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerScenes(engine);
+        fresh.store().setInt(keys::kFiles, 2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0f / 60);
+    }
+    SceneObject* named(const std::string& name) {
+        for (const auto& o : engine.objects())
+            if (!o->destroyed() && o->name() == name) return o.get();
+        return nullptr;
+    }
+    // The arc's file, set down on the avatar so that the next physics step touches it.
+    void fileOnTheAvatar() {
+        const generator* g = engine.findOfType<generator>();
+        ASSERT_NE(g, nullptr);
+        SceneObject* avatar = engine.findWithTag("Player");
+        ASSERT_NE(avatar, nullptr);
+        engine.instantiate(g->GrayCube, avatar->position());
+    }
+
+    testing::FreshState fresh;
+    Engine engine;
+    PhysicsSystem physics{engine};
+    AnimationSystem animation{engine};
+    UiInput ui{engine};
+};
+
+TEST_F(FileDownload, TouchedFileIsDownloadedIfTheAvatarLives) {
+    ASSERT_TRUE(engine.loadScene("S"));
+    frames(2);
+    player2::godMode = true;  // nothing else ends the run meanwhile
+    fileOnTheAvatar();
+    frames(3);
+    SceneObject* screen = named("DownloadScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->activeInHierarchy());
+    fresh.store().setInt(keys::kFiles, 4);
+    for (int i = 0; i < 60 * 22 && fresh.store().getInt(keys::grayKey("S")) == 0; ++i) {
+        player2::godMode = true;
+        frames(1);
+    }
+    EXPECT_EQ(fresh.store().getInt(keys::grayKey("S")), 1);
+    EXPECT_EQ(fresh.store().getInt(keys::kFiles), 3) << "the count read when the download began, plus one";
+    frames(1);
+    EXPECT_EQ(named("DownloadScreen"), nullptr);
+}
+
+TEST_F(FileDownload, DeathDuringTheDownloadLosesTheFile) {
+    ASSERT_TRUE(engine.loadScene("S1"));
+    frames(2);
+    fileOnTheAvatar();
+    frames(3);
+    ASSERT_NE(named("DownloadScreen"), nullptr);
+    EXPECT_TRUE(named("DownloadScreen")->activeInHierarchy());
+    engine.findOfType<Main>()->Lose();
+    for (int i = 0; i < 60 * 25; ++i) frames(1);
+    EXPECT_EQ(fresh.store().getInt(keys::grayKey("S1")), 0);
+    EXPECT_EQ(fresh.store().getInt(keys::kFiles), 2);
+    EXPECT_EQ(named("DownloadScreen"), nullptr);
 }
 
 }  // namespace

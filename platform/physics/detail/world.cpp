@@ -61,7 +61,8 @@ void PhysicsSystem::World::step(float dt) {
 
 // Box2D times every island of every step for its profile, which nothing here reads:
 // with an island per moving body that was a fifth of a run's time in clock reads. The
-// timer is replaced by one that does not read the clock; the profile's times are 0.
-b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+// timer is replaced by one that does not read the clock; the profile's times are 0. Its
+// fields (none in the browser build) are never read.
+b2Timer::b2Timer() = default;
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0; }
