@@ -46,6 +46,10 @@ public:
     Vec2 size{1, 1};             // rect
     float radius = 0.5f;         // circle
     std::vector<Vec2> points;    // polygon (convex) or line (polyline), local space
+    // The same list shared by every shape made from one description; used when `points`
+    // is empty, so that making such a shape copies no corners.
+    std::shared_ptr<const std::vector<Vec2>> sharedPoints;
+    const std::vector<Vec2>& pointList() const { return points.empty() && sharedPoints ? *sharedPoints : points; }
     float thickness = 0.05f;     // line
     Color color;
     int sortingOrder = 0;
