@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -248,7 +249,11 @@ private:
     struct State {
         std::string name;
         std::shared_ptr<const AnimClip> clip;
-        std::vector<Ref<SceneObject>> targets;  // of each track, found on first use
+        struct Target {
+            Ref<SceneObject> object;
+            std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
+        };
+        std::vector<Target> targets;  // of each track, found on first use
     };
     struct Layer {
         int state = -1;
