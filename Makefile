@@ -1,5 +1,5 @@
 # make play | make test | make bench | make asan | make tsan | make package | make screenshots
-# make crash-test | make fuzz | make web | make web-test
+# make crash-test | make fuzz | make soak | make web | make web-test
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -11,7 +11,7 @@ COPIES ?= 100
 TIME ?= 600
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz web web-test clean
+.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz soak web web-test clean
 
 setup:
 	@tools/setup.sh
@@ -49,6 +49,10 @@ tsan: setup
 # The save under SIGKILL at random moments (KILLS times) and power cuts copied mid-write.
 crash-test: build
 	@python3 tools/crash-test.py $(BUILD)/arcflip --kills $(KILLS) --copies $(COPIES)
+
+# An hour of game time headless through every scene; memory must stay flat.
+soak: build
+	@python3 tools/soak.py $(BUILD)/arcflip --minutes 60
 
 # Each libFuzzer target for TIME seconds: make fuzz TIME=30
 fuzz: setup

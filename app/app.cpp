@@ -8,6 +8,7 @@
 #include "app/page_probe.h"
 #include "app/providers.h"
 #include "app/script.h"
+#include "app/stdin_lines.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/text.h"
@@ -29,6 +30,9 @@ constexpr int kScriptFailed = 1;
 constexpr int kBadArguments = 2;
 constexpr int kStoreRefused = 3;
 constexpr int kNoWindow = 4;
+constexpr int kSaveFailed = 5;
+// How long the exit keeps retrying a save that the disk refuses (full for a moment).
+constexpr double kExitSaveSeconds = 3.0;
 
 // Script frames are 1/fps long; with a window they are also paced to real time so that
 // what a script shows on screen runs at the speed a player sees.
@@ -66,11 +70,14 @@ void runHeadless(Runtime& rt, int fps) {
 
 // The end of every run: the save written, a stop signal reported, the runtime gone.
 int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers, int rc) {
-    const bool saved = rt->flush();
+    const bool saved = rt->store().flushPatiently(kExitSaveSeconds);
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
                    (saved ? "; the save is written" : "; the save could not be written"));
         rc = 128 + sig;
+    } else if (!saved) {
+        Log::write("arcflip: the last changes could not be saved to " + rt->store().path());
+        if (rc == 0) rc = kSaveFailed;
     }
     providers.reset();
     rt.reset();
@@ -209,7 +216,9 @@ int runApp(int argc, char** argv) {
     if (!opt.script.empty()) {
         AppHost host(*rt, opt.fps);
         PlayScript script(host, std::cout);
-        std::istream& in = opt.script == "-" ? std::cin : static_cast<std::istream&>(scriptFile);
+        StdinLines stdinLines([&rt] { rt->flush(); });
+        std::istream stdinStream(&stdinLines);
+        std::istream& in = opt.script == "-" ? stdinStream : static_cast<std::istream&>(scriptFile);
         if (script.run(in) == PlayScript::Outcome::Failed) {
             Log::write(script.failure());
             rc = kScriptFailed;

@@ -25,10 +25,9 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
         ->type_name("NAME|INDEX");
     app.add_option("--script", options.script, "Run a play script (\"-\": standard input), then exit")
         ->type_name("FILE|-");
-    app.add_option("--fps", options.fps, "Frames per second of headless runs and play scripts")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000))
-        ->default_val(60);
+    std::string fps;
+    app.add_option("--fps", fps, "Frames per second of headless runs and play scripts (1 to 1000, default 60)")
+        ->type_name("N");
     app.add_option("--log", options.log, "The log file (default: arcflip.log beside the store; none for :memory:)")
         ->type_name("FILE");
     app.add_option("--ad-key", options.adKey,
@@ -65,6 +64,15 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
         options.seed = n;
     }
     options.ads = ads == "on";
+    if (app.count("--fps")) {
+        int n = 0;
+        const auto* end = fps.data() + fps.size();
+        auto [p, ec] = std::from_chars(fps.data(), end, n);
+        if (fps.empty() || ec == std::errc::invalid_argument || p != end)
+            return bad("--fps: not a whole number of frames per second: " + fps);
+        if (ec != std::errc() || n < 1 || n > 1000) return bad("--fps: from 1 to 1000 frames per second, not " + fps);
+        options.fps = n;
+    }
     if (app.count("--store") && options.store.empty()) return bad("--store: the path is empty");
     if (app.count("--scene") && options.scene.empty()) return bad("--scene: the name is empty");
     if (app.count("--script") && options.script.empty()) return bad("--script: the file name is empty");

@@ -28,15 +28,20 @@ bool parseInt(const std::string& s, long long lo, long long hi, long long& out) 
     return true;
 }
 
+enum class Real { Ok, NotANumber, OutOfRange };
+
 template <class F>
-bool parseReal(const std::string& s, F& out) {
+Real parseReal(const std::string& s, F& out) {
     std::string_view v = s;
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     F f{};
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (v.empty() || ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f)) return false;
+    if (v.empty() || p != v.data() + v.size()) return Real::NotANumber;
+    // Too large or too small for the type (1e99, 1e-50 in a float): a number all the same.
+    if (ec == std::errc::result_out_of_range) return Real::OutOfRange;
+    if (ec != std::errc() || !std::isfinite(f)) return Real::NotANumber;
     out = f;
-    return true;
+    return Real::Ok;
 }
 
 // The active UI object of that name; one that takes the pointer (button, input field)
@@ -108,6 +113,8 @@ PlayScript::Outcome PlayScript::run(std::istream& in) {
     long long number = 0;
     while (std::getline(in, line)) {
         ++number;
+        // Some editors begin a UTF-8 file with a byte-order mark; it is no command.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         switch (runLine(line, error)) {
             case Step::Next: break;
             case Step::Quit: return Outcome::Done;
@@ -142,7 +149,12 @@ PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) 
     if (cmd == "wait") {
         if (!arity(2, 2, "wait SECONDS")) return Step::Failed;
         double seconds = 0;
-        if (!parseReal(w[1], seconds) || seconds < 0) {
+        const Real read = parseReal(w[1], seconds);
+        if (read == Real::Ok && seconds < 0) {
+            error = "wait: the seconds cannot be negative: " + quoted(w[1]);
+            return Step::Failed;
+        }
+        if (read != Real::Ok) {
             error = "wait: not a number of seconds: " + quoted(w[1]);
             return Step::Failed;
         }
@@ -182,7 +194,7 @@ PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) 
         if (!arity(2, 2, "screenshot FILE")) return Step::Failed;
         std::string why;
         if (!host_.screenshot(w[1], why)) {
-            error = "screenshot: " + why;
+            error = why.starts_with("screenshot: ") ? why : "screenshot: " + why;
             return Step::Failed;
         }
         return Step::Next;
@@ -220,7 +232,12 @@ PlayScript::Step PlayScript::set(const std::vector<std::string>& w, std::string&
         store.setInt(key, static_cast<int>(n));
     } else if (type == "float") {
         float f = 0;
-        if (!parseReal(value, f)) {
+        const Real read = parseReal(value, f);
+        if (read == Real::OutOfRange) {
+            error = "set float: beyond what a float holds (about 1.2e-38 to 3.4e+38): " + quoted(value);
+            return Step::Failed;
+        }
+        if (read != Real::Ok) {
             error = "set float: not a finite number: " + quoted(value);
             return Step::Failed;
         }

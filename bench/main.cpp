@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     if (screenful && fullConsole && counter(screenful, "frame_ms") > 0)
         line("console_frame_vs_screenful", counter(fullConsole, "frame_ms") / counter(screenful, "frame_ms"), "x");
     if (const auto* menu = find(reporter, "BM_MenuLoad")) line("menu_load_ms", counter(menu, "menu_load_ms"), "ms");
+    if (const auto* save = find(reporter, "BM_SaveCommit50Keys"))
+        line("save_commit_p99_ms", counter(save, "save_commit_p99_ms"), "ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -65,6 +65,14 @@ void Rewarding::SetReward() {
     if (Achievment* a = achievment.get()) a->GetAchievment();
 }
 
+void RaisedCue::start() { from_ = prefs().getInt(key); }
+
+void RaisedCue::update() {
+    if (prefs().getInt(key) <= from_) return;
+    setEnabled(false);
+    if (then) then();
+}
+
 void AdCheck::start() { startRoutine(Check()); }
 
 Routine AdCheck::Check() {

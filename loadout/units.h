@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/ads/ads.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
@@ -50,6 +53,20 @@ public:
 
     void awake() override;
     void SetReward();
+};
+
+// Scene data: calls `then` once, the first time the int `key` rises above the value it had
+// when the scene began (the first file downloaded in a run, say).
+class RaisedCue final : public Behaviour {
+public:
+    std::string key;
+    std::function<void()> then;
+
+    void start() override;
+    void update() override;
+
+private:
+    int from_ = 0;
 };
 
 // Reveals the rewarded-video button once a video is ready.

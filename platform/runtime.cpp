@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -21,7 +22,27 @@ namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
-extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+// A second signal ends a hung game at once, but only after this grace: GNU timeout and
+// impatient hands send two in a row, and the first one's save must get to finish.
+constexpr long kGraceSeconds = 3;
+volatile std::sig_atomic_t gFirstSignalAt = 0;
+
+long monotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);  // safe in a signal handler
+    return static_cast<long>(t.tv_sec);
+}
+
+extern "C" void onStopSignal(int sig) {
+    if (gStopSignal == 0) {
+        gStopSignal = sig;
+        gFirstSignalAt = static_cast<std::sig_atomic_t>(monotonicSeconds());
+        return;
+    }
+    if (monotonicSeconds() - gFirstSignalAt < kGraceSeconds) return;
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
 
 const std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
@@ -116,8 +137,8 @@ void installStopSignals() {
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
     // No SA_RESTART: a blocking read of a script on stdin returns so the loop can see the
-    // flag. SA_RESETHAND: the second signal takes the default way out.
-    sa.sa_flags = SA_RESETHAND;
+    // flag.
+    sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);

@@ -72,8 +72,9 @@ private:
 };
 
 // SIGINT and SIGTERM only set a flag that the loops end on, so that the store is flushed
-// by a normal exit; a second one ends the process at once (a hung game can still be
-// stopped). SIGPIPE is ignored: a closed output must not end the game unsaved.
+// by a normal exit; another one more than 3 s later ends the process at once (a hung game
+// can still be stopped), one sooner is ignored so that the save finishes. SIGPIPE is
+// ignored: a closed output must not end the game unsaved.
 void installStopSignals();
 // The signal that asked the process to stop, 0 until one did.
 int stopSignal();

@@ -118,7 +118,7 @@ af::Shape& Scope::add(const Shape& s, SceneObject& parent) {
     shape.kind = s.kind;
     shape.size = s.size;
     shape.radius = s.radius;
-    shape.points = s.points;
+    shape.sharedPoints = s.points.shared();
     shape.outline = s.outline;
     shape.thickness = s.thickness;
     shape.color = s.color;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,13 +95,25 @@ struct Node {
     std::vector<Piece> children AF_KIT_CHILDREN_INIT;
 };
 
+// A shape's corners, made once with its description and shared by every shape built from it.
+class Points {
+public:
+    Points() = default;
+    Points(std::initializer_list<Vec2> corners) : list_(std::make_shared<const std::vector<Vec2>>(corners)) {}
+    Points(std::vector<Vec2> corners) : list_(std::make_shared<const std::vector<Vec2>>(std::move(corners))) {}
+    const std::shared_ptr<const std::vector<Vec2>>& shared() const { return list_; }
+
+private:
+    std::shared_ptr<const std::vector<Vec2>> list_;
+};
+
 // A child object carrying one flat shape.
 struct Shape {
     std::string name{};
     ShapeKind kind = ShapeKind::Rect;
     Vec2 size{1, 1};            // rect
     float radius = 0.5f;        // circle
-    std::vector<Vec2> points{};   // polygon (convex, counter-clockwise) or line
+    Points points{};              // polygon (convex, counter-clockwise) or line
     bool outline = false;       // rect and circle: only the edge
     float thickness = 0.05f;    // outline and line
     Color color = palette::kText;

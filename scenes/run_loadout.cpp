@@ -13,6 +13,7 @@
 #include "scenes/arc_music.h"
 #include "scenes/kit.h"
 #include "scenes/palette.h"
+#include "state/keys.h"
 #include "terminal/settings.h"
 
 namespace af {
@@ -251,8 +252,20 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
     return p;
 }
 
-void addRunLoadout(kit::Scope& s, const ArcSettings& arc) {
+void addRunLoadout(kit::Scope& s, const ArcSettings& arc, RewardSystem& popup) {
     if (arc.ads) s.add(kit::Node{.name = "AdsManager"}).add<AppodealManager>();
+    if (!arc.hidesFile) return;
+    // The first file ever downloaded pays its reward the moment the download completes.
+    SceneObject& cue = s.add(kit::Node{.name = "FileReward"});
+    Rewarding& reward = addReward(cue, popup, rewards::kFirstFile, rewards::kFirstFileUnits, rewards::kFirstFileAchievement);
+    RaisedCue& raised = cue.add<RaisedCue>();
+    raised.key = keys::kFiles;
+    Ref<Rewarding> rewardRef(&reward);
+    Ref<RewardSystem> popupRef(&popup);
+    raised.then = [rewardRef, popupRef] {
+        if (Rewarding* r = rewardRef.get())
+            if (RewardSystem* p = popupRef.get()) payReward(*r, *p);
+    };
 }
 
 RunStartCue& addRunStartCue(kit::Scope& s, Main& run, music& track) {

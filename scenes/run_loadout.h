@@ -23,8 +23,9 @@ RewardSystem& addRewardPopup(kit::Scope& s, SceneObject& canvas);
 music& addArcMusic(kit::Scope& s, const ArcSettings& arc, SceneObject& canvas, RewardSystem& rewards);
 // The end panel "GameOver", inactive until the run is lost.
 SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run);
-// The advertising manager, where the arc carries one (the first one made outlives every scene).
-void addRunLoadout(kit::Scope& s, const ArcSettings& arc);
+// The advertising manager, where the arc carries one (the first one made outlives every
+// scene), and in an arc that hides a file, the first file's reward.
+void addRunLoadout(kit::Scope& s, const ArcSettings& arc, RewardSystem& popup);
 // Passes the run's first press to the music (and, in the boss arc, to the fight).
 RunStartCue& addRunStartCue(kit::Scope& s, Main& run, music& track);
 

@@ -302,8 +302,8 @@ void buildRunScene(Engine& e, const ArcSettings& arc) {
     runValues(s, arc);
     zones(s);
     generator& gen = spawner(s, arc, t);
-    addRunLoadout(s, arc);
     RewardSystem& rewardPopup = addRewardPopup(s, canvas);
+    addRunLoadout(s, arc, rewardPopup);
     music& track = addArcMusic(s, arc, canvas, rewardPopup);
 
     SceneObject& player = s.add(kit::Node{.name = "Player"});

@@ -19,3 +19,5 @@ fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 [ -n "${DISPLAY:-}" ] || export SDL_VIDEODRIVER=dummy
 "$build/bench/arcflip_bench" --benchmark_min_time=0.2
+# The headless soak's peak memory: an hour of game time through every scene.
+python3 "$(dirname "$0")/soak.py" "$build/arcflip" --minutes 60 --seed 1 --summary-only | grep '^peak_rss_mb:' | sed 's/$/ MB/'

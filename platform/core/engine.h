@@ -133,6 +133,11 @@ public:
     void attachBehaviour(Behaviour& b, unsigned callbacks);
     void hierarchyChanged(SceneObject& root, bool nowActive);
     void behaviourEnabledChanged(Behaviour& b);
+    void noteRenameOrMove() { ++renameOrMoveCount_; }
+
+    // Bumped whenever an object is renamed or moved to another parent: what was found by
+    // a path of names stays found while it has not changed.
+    std::uint64_t renameOrMoveCount() const { return renameOrMoveCount_; }
 
 private:
     struct RoutineEntry {
@@ -205,6 +210,7 @@ private:
     bool profiling_ = false;
     Stats stats_;
     std::uint64_t objectsCreated_ = 0;
+    std::uint64_t renameOrMoveCount_ = 0;
     bool anyDestroyed_ = false;
     bool behavioursDirty_ = false;
     Engine* previous_ = nullptr;

@@ -32,9 +32,15 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
     return false;
 }
 
+void SceneObject::setName(std::string n) {
+    name_ = std::move(n);
+    engine_->noteRenameOrMove();
+}
+
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
     assert(parent != this && (!parent || !parent->isDescendantOf(*this)));
     if (parent == parent_) return;
+    engine_->noteRenameOrMove();
     const Vec3 world = position();
     const float worldRot = rotation();
     if (parent_) {

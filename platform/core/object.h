@@ -26,7 +26,7 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, size); }
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(std::string_view t) const { return tag_ == t; }

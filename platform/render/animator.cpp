@@ -160,10 +160,10 @@ void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) 
     for (auto& s : states_)
         if (s.name == name) {
             s.clip = std::move(clip);
-            s.targets.assign(tracks, nullptr);
+            s.targets.assign(tracks, {});
             return;
         }
-    states_.push_back({std::move(name), std::move(clip), std::vector<Ref<SceneObject>>(tracks)});
+    states_.push_back({std::move(name), std::move(clip), std::vector<State::Target>(tracks)});
 }
 
 void Animator::addTransition(AnimTransition t) { transitions_.push_back(std::move(t)); }
@@ -220,13 +220,22 @@ void Animator::enter(Layer& layer, int state) {
     layer.lastEventTime = -1;  // events at time 0 fire on the first advance
 }
 
-// A track keeps the object its path led to while that object lasts and is still where
-// the path says: names are looked up again only after a change.
+// A track keeps the object its path led to while that object lasts: names are looked up
+// again only after some object was renamed or moved, and then only while the one found
+// is not where the path says. Objects made since cannot come before it in the lookup.
 SceneObject* Animator::target(State& s, std::size_t track) {
-    if (SceneObject* bound = s.targets[track].get(); bound && stillAt(*bound, object(), s.clip->tracks[track].path))
-        return bound;
+    State::Target& t = s.targets[track];
+    const std::uint64_t now = engine().renameOrMoveCount();
+    if (SceneObject* bound = t.object.get(); bound && !bound->destroyed()) {
+        if (t.foundAt == now) return bound;
+        if (stillAt(*bound, object(), s.clip->tracks[track].path)) {
+            t.foundAt = now;
+            return bound;
+        }
+    }
     SceneObject* found = resolve(object(), s.clip->tracks[track].path);
-    s.targets[track] = found;
+    t.object = found;
+    t.foundAt = now;
     return found;
 }
 

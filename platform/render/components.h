@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ public:
     Vec2 size{1, 1};             // rect
     float radius = 0.5f;         // circle
     std::vector<Vec2> points;    // polygon (convex) or line (polyline), local space
+    // The same list shared by every shape made from one description; used when `points`
+    // is empty, so that making such a shape copies no corners.
+    std::shared_ptr<const std::vector<Vec2>> sharedPoints;
+    const std::vector<Vec2>& pointList() const { return points.empty() && sharedPoints ? *sharedPoints : points; }
     float thickness = 0.05f;     // line
     Color color;
     int sortingOrder = 0;
@@ -244,7 +249,11 @@ private:
     struct State {
         std::string name;
         std::shared_ptr<const AnimClip> clip;
-        std::vector<Ref<SceneObject>> targets;  // of each track, found on first use
+        struct Target {
+            Ref<SceneObject> object;
+            std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
+        };
+        std::vector<Target> targets;  // of each track, found on first use
     };
     struct Layer {
         int state = -1;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +10,14 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <thread>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/core/log.h"
+#include "platform/store/fault_vfs.h"
 
 namespace af {
 namespace {
@@ -28,9 +31,26 @@ constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, type, value)
 // SQLite stores a NaN as NULL, which the schema refuses; it is kept as this text instead.
 constexpr std::string_view kNanText = "NaN";
 constexpr double kFlushAfter = 2.0;
+// The write-ahead log is emptied into the file once it passes this size, so that it stays
+// bounded on a nearly full disk.
+constexpr std::uintmax_t kWalLimit = 1 << 20;
 // Long enough to ride out a reader such as the sqlite3 shell checkpointing, short
 // enough not to stall a frame for long; a failed write is retried anyway.
 constexpr int kBusyTimeoutMs = 100;
+
+// What went wrong, in the player's words where SQLite's own are cryptic.
+std::string describe(sqlite3* db) {
+    if (!db) return "out of memory";
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_IOERR: return "the disk failed to read or write it (I/O error)";
+    case SQLITE_READONLY: return "the file is read-only";
+    case SQLITE_PERM: return "permission denied";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using the file";
+    default: return sqlite3_errmsg(db);
+    }
+}
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -48,7 +68,7 @@ public:
     }
     bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
     int rc() const { return rc_; }
-    std::string error() const { return sqlite3_errmsg(db_); }
+    std::string error() const { return describe(db_); }
     sqlite3_stmt* get() const { return stmt_; }
     std::string text(int column) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -61,14 +81,16 @@ private:
     int rc_;
 };
 
+// A file that cannot be read is as lost to the game as a damaged one; both move aside.
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || rc == SQLITE_IOERR_READ ||
+           rc == SQLITE_IOERR_SHORT_READ;
 }
 
 bool exec(sqlite3* db, const char* sql, std::string& error) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    error = sqlite3_errmsg(db);
+    error = describe(db);
     return false;
 }
 
@@ -143,8 +165,11 @@ std::string freeAsideName(const std::string& path) {
 Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
-    if (db_ && !flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
+    if (!flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
+    // A clean exit leaves no log to replay, whoever opens the save next.
+    emptyLog();
     closeDb();
+    if (saveFd_ >= 0) ::close(saveFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
     if (current_ == this) current_ = nullptr;
 }
@@ -169,8 +194,28 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) 
                                      : "cannot lock the save " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (!store->attach(error)) return nullptr;
+    if (!store->lockSave(error) || !store->attach(error)) return nullptr;
     return store;
+}
+
+// The save's own inode is locked as well: a hard or symbolic link to it, or a deleted
+// lock file, must not let a second instance in. Closing this descriptor would drop
+// SQLite's locks on the same file, so it closes only after the connection has.
+bool Store::lockSave(std::string& error) {
+    if (saveFd_ >= 0) ::close(saveFd_);
+    saveFd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (saveFd_ < 0 && (errno == EACCES || errno == EROFS)) saveFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (saveFd_ < 0) {
+        error = errno == EISDIR ? "the save " + path_ + " is a folder, not a file"
+                                : "cannot open the save " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(saveFd_, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another arcflip is already running on this save: " + path_
+                                     : "cannot lock the save " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool Store::attach(std::string& error) {
@@ -203,6 +248,7 @@ bool Store::attach(std::string& error) {
     }
     Log::write("store: " + path_ + " is not a readable save (" + reason + "); moved it to " + aside +
                " and started an empty store");
+    if (!lockSave(error)) return false;
     if (load(reason, unreadable)) return true;
     error = "cannot create the save " + path_ + ": " + reason;
     return false;
@@ -211,7 +257,8 @@ bool Store::attach(std::string& error) {
 bool Store::load(std::string& reason, bool& unreadable) {
     unreadable = false;
     slots_.clear();
-    const int openRc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int openRc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, faultVfsName());
     auto fail = [&](std::string why, bool damaged) {
         reason = std::move(why);
         unreadable = damaged;
@@ -221,9 +268,12 @@ bool Store::load(std::string& reason, bool& unreadable) {
         slots_.clear();
         return false;
     };
-    if (openRc != SQLITE_OK) return fail(db_ ? sqlite3_errmsg(db_) : "out of memory", false);
+    // Opening reads the file's header already.
+    if (openRc != SQLITE_OK) return fail(describe(db_), db_ && isDamage(sqlite3_extended_errcode(db_)));
+    // Extended codes tell a read that failed from other I/O errors.
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only", false);
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
     {
         Statement check(db_, "PRAGMA quick_check");
@@ -280,16 +330,63 @@ bool Store::load(std::string& reason, bool& unreadable) {
         flushes_ = std::max(0, sqlite3_column_int(version.get(), 0));
     }
 
+    if (readOnly) {
+        // The game plays on what it read; the changes wait in memory until the file can
+        // be written again.
+        Log::write("store: " + path_ + " is read-only; changes stay in memory and are saved once it can be written");
+        failing_ = true;
+        closeDb();
+        return true;
+    }
     std::string error;
+    if (!prepareWrites(error)) return fail(error, false);
+    return true;
+}
+
+bool Store::prepareWrites(std::string& error) {
     {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
-        if (!mode.next()) return fail(mode.error(), isDamage(mode.rc()));
+        if (!mode.next()) {
+            error = mode.error();
+            return false;
+        }
         if (mode.text(0) != "wal") Log::write("store: " + path_ + " keeps a " + mode.text(0) + " journal; WAL is unavailable here");
     }
-    if (!exec(db_, "PRAGMA synchronous=FULL", error)) return fail(error, false);
-    if (fresh && !exec(db_, kSchema, error)) return fail(error, false);
-    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db_), false);
+    if (!exec(db_, "PRAGMA synchronous=FULL", error)) return false;
+    bool hasTable = false;
+    {
+        Statement list(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+        hasTable = list.next();
+        if (!list.ok()) {
+            error = list.error();
+            return false;
+        }
+    }
+    if (!hasTable && !exec(db_, kSchema, error)) return false;
+    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
+        error = describe(db_);
+        return false;
+    }
+    return true;
+}
+
+bool Store::reopenForWrites(std::string& error) {
+    closeDb();
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, faultVfsName()) != SQLITE_OK) {
+        error = describe(db_);
+        closeDb();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        error = "the file is read-only";
+        closeDb();
+        return false;
+    }
+    if (!prepareWrites(error)) {
+        closeDb();
+        return false;
+    }
     return true;
 }
 
@@ -389,7 +486,7 @@ bool Store::writeChanges(std::string& error) {
             break;
         }
         if (sqlite3_step(upsert_) != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
+            error = describe(db_);
             return rollback();
         }
         sqlite3_reset(upsert_);
@@ -401,21 +498,29 @@ bool Store::writeChanges(std::string& error) {
     if (!exec(db_, stamp.c_str(), error)) return rollback();
     if (!exec(db_, "COMMIT", error)) return rollback();
     ++flushes_;
-    // The log goes back to empty, so that it stays small on a nearly full disk and a clean
-    // exit leaves nothing to replay. Committed data is safe in the log if this fails.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // A checkpoint costs several syncs, so the log is emptied only once it has grown.
+    std::error_code ec;
+    const auto walSize = std::filesystem::file_size(path_ + "-wal", ec);
+    if (!ec && walSize > kWalLimit) emptyLog();
     return true;
+}
+
+void Store::emptyLog() {
+    // Committed data is safe in the log if this fails; it is tried again later.
+    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 bool Store::flush() {
     if (!hasUnsavedChanges()) return true;
-    if (db_) {
+    if (path_ != ":memory:") {
         std::string error;
-        if (!writeChanges(error)) {
+        if ((!upsert_ && !reopenForWrites(error)) || !writeChanges(error)) {
             if (!failing_)
                 Log::write("store: cannot save " + path_ + ": " + error + "; the changes stay in memory and are retried");
             failing_ = true;
             pendingSince_ = lastTick_;
+            // On a full disk the log's own space is what the next try needs.
+            emptyLog();
             return false;
         }
         if (failing_) Log::write("store: saved " + path_ + " again");
@@ -429,6 +534,15 @@ bool Store::flush() {
     dirtyCount_ = 0;
     wipePending_ = false;
     pendingSince_ = NAN;
+    return true;
+}
+
+bool Store::flushPatiently(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!flush()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     return true;
 }
 

@@ -62,6 +62,9 @@ public:
     // Writes what changed since the last successful flush. On a disk failure it logs,
     // keeps every value and change mark, and returns false; call it again to retry.
     bool flush();
+    // Flushes, and after a failure tries again every 0.1 s for up to `seconds`: at exit a
+    // disk that is full for a moment still gets the last changes.
+    bool flushPatiently(double seconds);
     // Flush at once, for callers that expect no answer.
     void save() { flush(); }
     // Called each frame with the real clock: flushes once a write is 2 s old, and after a
@@ -122,8 +125,12 @@ private:
     Slot& slotFor(std::string_view key, bool& created);
     void markDirty(Slot& slot);
     bool writeChanges(std::string& error);
+    void emptyLog();
     bool attach(std::string& error);
+    bool lockSave(std::string& error);
     bool load(std::string& reason, bool& unreadable);
+    bool prepareWrites(std::string& error);
+    bool reopenForWrites(std::string& error);
     void closeDb();
 
     static const std::string& emptyString();
@@ -139,6 +146,7 @@ private:
     bool failing_ = false;
     long long flushes_ = 0;
     int lockFd_ = -1;
+    int saveFd_ = -1;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::function<void()> writtenHook_;

@@ -131,6 +131,23 @@ TEST_P(CliStop, WritesWithoutASaveSurviveTheSignal) {
     EXPECT_EQ(rows.at("survivor")["value"], 7);
 }
 
+TEST_P(CliStop, ASecondSignalRightAfterTheFirstLetsTheSaveFinish) {
+    const int sig = GetParam();
+    ChildProcess p(game());
+    ASSERT_TRUE(p.started());
+    p.write("set int survivor 8\ndump store\nwait 1000000\n");
+    ASSERT_TRUE(p.waitForOutput("\"survivor\"", 60)) << p.err();
+    // Back to back, as GNU timeout sends them.
+    p.signal(sig);
+    p.signal(sig);
+    ASSERT_TRUE(p.wait(60)) << p.err();
+    ASSERT_TRUE(p.exited()) << "killed by signal " << p.termSignal();
+    EXPECT_EQ(p.exitCode(), 128 + sig);
+    const auto rows = rowsInFile();
+    ASSERT_EQ(rows.count("survivor"), 1u) << p.err();
+    EXPECT_EQ(rows.at("survivor")["value"], 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
 
@@ -147,6 +164,22 @@ TEST_F(Cli, AWriteReachesTheFileWhileTheGameRunsOn) {
     }
     EXPECT_TRUE(inFile);
     EXPECT_TRUE(p.running());
+}
+
+TEST_F(Cli, AWriteReachesTheFileWhileTheScriptWaitsForItsNextLine) {
+    ChildProcess p(game());
+    ASSERT_TRUE(p.started());
+    // No frames run after the write: the game sits waiting for the next line.
+    p.write("set int waiting 1\ndump store\n");
+    ASSERT_TRUE(p.waitForOutput("\"waiting\"", 60)) << p.err();
+    bool inFile = false;
+    for (int i = 0; i < 100 && !inFile; ++i) {
+        inFile = rowsInFile().count("waiting") == 1;
+        if (!inFile) p.pumpFor(0.05);
+    }
+    EXPECT_TRUE(inFile) << "the write sat in memory while the game waited";
+    p.closeInput();
+    ASSERT_TRUE(p.wait(60));
 }
 
 TEST_F(Cli, ASceneChangeWritesTheSave) {

@@ -88,6 +88,20 @@ TEST(Options, HelpAndVersionEndWithStatusZero) {
     }
 }
 
+TEST(Options, BadFrameRatesSayWhatIsWrong) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"1.5", "arcflip: --fps: not a whole number of frames per second: 1.5\n"},
+        {"abc", "arcflip: --fps: not a whole number of frames per second: abc\n"},
+        {"1001", "arcflip: --fps: from 1 to 1000 frames per second, not 1001\n"},
+        {"0", "arcflip: --fps: from 1 to 1000 frames per second, not 0\n"},
+    };
+    for (const auto& [value, message] : cases) {
+        const Parsed p = parse({"--fps", value});
+        EXPECT_EQ(p.status, 2) << value;
+        EXPECT_EQ(p.err.substr(0, p.err.find('\n') + 1), message) << value;
+    }
+}
+
 TEST(Options, BadValuesEndWithStatusTwo) {
     const std::vector<std::vector<const char*>> cases = {
         {"--fps", "1001"}, {"--fps", "-5"},    {"--seed", "18446744073709551616"}, {"--seed", ""},

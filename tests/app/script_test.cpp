@@ -231,11 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"set int a 2147483648", "32-bit"},
                       BadLine{"set int a 1.5", "not a whole number"},
                       BadLine{"set float a nan", "not a finite number"},
-                      BadLine{"set float a 1e99", "not a finite number"},
+                      BadLine{"set float a 1e99", "beyond what a float holds"},
+                      BadLine{"set float a 1e-50", "beyond what a float holds"},
                       BadLine{"set float a", "too few words"},
                       BadLine{"load nowhere", "no scene named 'nowhere'"},
                       BadLine{"load 7", "no scene has build index 7"},
-                      BadLine{"wait -1", "not a number of seconds"},
+                      BadLine{"wait -1", "the seconds cannot be negative: '-1'"},
                       BadLine{"wait soon", "not a number of seconds"},
                       BadLine{"frames -3", "not a whole number of frames"},
                       BadLine{"key hold space", "down, up or tap"},
@@ -253,6 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"god", "too few words"},
                       BadLine{"god maybe", "on or off, not 'maybe'"},
                       BadLine{"set string k \"open", "unterminated quote"}));
+
+TEST_F(Script, AByteOrderMarkBeforeTheFirstLineIsNoCommand) {
+    EXPECT_EQ(run("\xEF\xBB\xBFset int k 5\n"), PlayScript::Outcome::Done) << script.failure();
+    EXPECT_EQ(store->getInt("k"), 5);
+}
 
 TEST_F(Script, AFailingLineIsReportedWithItsNumberAndStopsTheScript) {
     EXPECT_EQ(run("# a comment\n"

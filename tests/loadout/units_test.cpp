@@ -113,6 +113,33 @@ TEST_F(RewardTest, TriggerReportsItsAchievementEveryTime) {
     EXPECT_EQ(loggedCount("Achievment got!"), 2u);
 }
 
+TEST_F(RewardTest, FirstFileCuePaysOnceWhenTheCountRises) {
+    RewardSystem& r = system();
+    store().setInt(keys::kFiles, 2);
+    SceneObject& o = object("FileReward");
+    Rewarding& w = make<Rewarding>(o, [&](Rewarding& x) {
+        x.rewardSystem = &r;
+        x.rewardID = 2;
+        x.rewardAmount = 500;
+    });
+    int calls = 0;
+    make<RaisedCue>(o, [&](RaisedCue& c) {
+        c.key = keys::kFiles;
+        c.then = [&] {
+            ++calls;
+            w.SetReward();
+        };
+    });
+    frames(3);
+    EXPECT_EQ(calls, 0) << "files already held when the scene began count for nothing";
+    store().setInt(keys::kFiles, 3);
+    frames(1);
+    store().setInt(keys::kFiles, 4);
+    frames(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(store().getFloat(keys::kUnitCount), 500.0f);
+}
+
 class AdTest : public testing::RunFixture {
 protected:
     SceneObject& manager(const std::string& name = "Ads") {

@@ -179,7 +179,9 @@ TEST_F(Kit, ATemplateBuildsTwoIndependentTreesFromOneDescription) {
                           .animator = kit::Animator{.states = {{"pulse", kit::share(anim::clip(0.5f, true))}},
                                                     .defaultState = "pulse"},
                           .children = {kit::Shape{.name = "Core", .kind = ShapeKind::Circle, .radius = 0.3f},
-                                       kit::Node{.name = "Eye"}}};
+                                       kit::Node{.name = "Eye"},
+                                       kit::Shape{.name = "Hull", .kind = ShapeKind::Polygon,
+                                                  .points = kit::ngon(6, 0.4f)}}};
     const Template thing = [&shape](Engine& e) -> SceneObject& {
         kit::Scope s(e);
         SceneObject& root = s.add(shape);
@@ -190,11 +192,16 @@ TEST_F(Kit, ATemplateBuildsTwoIndependentTreesFromOneDescription) {
     SceneObject& b = engine.instantiate(thing, {2, 0, 0});
     ASSERT_NE(&a, &b);
     EXPECT_EQ(a.tag(), "boom");
-    EXPECT_EQ(b.children().size(), 2u);
+    EXPECT_EQ(b.children().size(), 3u);
     EXPECT_NE(a.children()[0], b.children()[0]);
     EXPECT_EQ(a.get<Wiring>()->target.get(), a.children()[1]);
     EXPECT_EQ(b.get<Wiring>()->target.get(), b.children()[1]);
     EXPECT_TRUE(a.get<Animator>()->hasState("pulse"));
+    // The still parts are the description's own, not copies made per instance.
+    const af::Shape& hullA = *a.children()[2]->get<af::Shape>();
+    const af::Shape& hullB = *b.children()[2]->get<af::Shape>();
+    ASSERT_EQ(hullA.pointList().size(), 6u);
+    EXPECT_EQ(&hullA.pointList(), &hullB.pointList());
 
     // Changing or destroying one leaves the other as built.
     a.children()[0]->get<af::Shape>()->radius = 5;

@@ -338,6 +338,33 @@ TEST_F(StoreTest, SecondInstanceOnTheSameSaveIsRefused) {
     EXPECT_EQ(again->getInt("Files"), 2);
 }
 
+TEST_F(StoreTest, EveryPathToASaveInUseIsRefused) {
+    auto first = openStore();
+    first->setInt("Files", 3);
+    first->save();
+    const std::string hard = (dir_ / "hard.db").string(), soft = (dir_ / "soft.db").string();
+    fs::create_hard_link(path_, hard);
+    fs::create_symlink(path_, soft);
+    for (const std::string& other : {hard, soft}) {
+        std::string error;
+        EXPECT_FALSE(Store::open(other, error)) << other;
+        EXPECT_EQ(error, "another arcflip is already running on this save: " + other);
+    }
+    // Nor does deleting the lock file let a second one in.
+    fs::remove(path_ + ".lock");
+    std::string error;
+    EXPECT_FALSE(Store::open(path_, error));
+    EXPECT_NE(error.find("already running"), std::string::npos) << error;
+    EXPECT_EQ(first->getInt("Files"), 3);
+}
+
+TEST_F(StoreTest, FolderAsTheSaveGetsAClearMessage) {
+    std::string error;
+    fs::create_directories(dir_ / "folder.db");
+    EXPECT_FALSE(Store::open((dir_ / "folder.db").string(), error));
+    EXPECT_EQ(error, "the save " + (dir_ / "folder.db").string() + " is a folder, not a file");
+}
+
 TEST_F(StoreTest, MissingFolderGetsAClearMessage) {
     std::string error;
     const std::string path = (dir_ / "no-such-folder" / "store.db").string();
@@ -371,9 +398,9 @@ TEST_F(StoreTest, EachFlushIsReportedDurableAndNumberedInTheFile) {
         EXPECT_EQ(durableLines(), (std::vector<std::string>{"store: flush 1 durable", "store: flush 2 durable"}));
         Peer peer(path_);
         EXPECT_EQ(peer.column("PRAGMA user_version"), std::vector<std::string>{"2"});
-        // Each flush leaves the write-ahead log empty: nothing is left to replay.
-        EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
     }
+    // A clean close leaves no log to replay.
+    EXPECT_TRUE(!fs::exists(path_ + "-wal") || fs::file_size(path_ + "-wal") == 0);
     // The count goes on in the same file across starts.
     Log::clear();
     auto store = openStore();
@@ -381,6 +408,19 @@ TEST_F(StoreTest, EachFlushIsReportedDurableAndNumberedInTheFile) {
     store->setInt("a", 3);
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(durableLines(), std::vector<std::string>{"store: flush 3 durable"});
+}
+
+TEST_F(StoreTest, WriteAheadLogStaysBounded) {
+    auto store = openStore();
+    const std::string big(4000, 'x');
+    std::uintmax_t largest = 0;
+    // About 40 KiB a flush: 3 MiB in all, three times the bound.
+    for (int round = 0; round < 75; ++round) {
+        for (int k = 0; k < 10; ++k) store->setString("k" + std::to_string(k), big + std::to_string(round));
+        ASSERT_TRUE(store->flush());
+        largest = std::max(largest, fs::file_size(path_ + "-wal"));
+    }
+    EXPECT_LT(largest, (1u << 20) + (128u << 10));
 }
 
 TEST_F(StoreTest, ForEachListsKeysInOrderWithTheirTypes) {

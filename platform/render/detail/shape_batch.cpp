@@ -44,11 +44,11 @@ void ShapeBatch::add(const Shape& s) {
     case ShapeKind::Circle: circle(s.radius, s.outline ? s.thickness : -1, std::max(std::fabs(sc.x), std::fabs(sc.y))); break;
     case ShapeKind::Polygon:
         if (s.outline)
-            polyline(s.points, linePx, true);
+            polyline(s.pointList(), linePx, true);
         else
-            polygon(s.points);
+            polygon(s.pointList());
         break;
-    case ShapeKind::Line: polyline(s.points, linePx, false); break;
+    case ShapeKind::Line: polyline(s.pointList(), linePx, false); break;
     }
 }
 
