@@ -137,7 +137,9 @@ TEST_F(ArcPlay, BossArcWithGodOnReachesTheClosingScene) {
     EXPECT_TRUE(shown(fight, "TV"));
     EXPECT_FALSE(shown(fight, "BossGun1")) << "the guns wait for the second phase";
     const auto guns = scene("guns.scene");
-    if (shown(guns, "TV")) EXPECT_TRUE(shown(guns, "BossGun1")) << "from 48 s the guns fire";
+    if (shown(guns, "TV")) {
+        EXPECT_TRUE(shown(guns, "BossGun1")) << "from 48 s the guns fire";
+    }
     const auto end = scene("end.scene");
     EXPECT_TRUE(shown(end, "Title")) << "A11_end is on screen";
     EXPECT_EQ(end.at("Title")["scene"], "A11_end");
