@@ -6,6 +6,8 @@
 namespace af {
 
 struct BackgroundWork::Impl {
+    Impl(std::mutex& m, Client& c) : mutex(m), client(c) {}
+
     std::mutex& mutex;
     Client& client;
     std::condition_variable wake, settled;
@@ -29,7 +31,7 @@ struct BackgroundWork::Impl {
     }
 };
 
-BackgroundWork::BackgroundWork(std::mutex& mutex, Client& client) : impl_(new Impl{mutex, client}) {
+BackgroundWork::BackgroundWork(std::mutex& mutex, Client& client) : impl_(new Impl(mutex, client)) {
     impl_->thread = std::thread([this] { impl_->run(); });
 }
 
