@@ -276,7 +276,9 @@ bool Store::load(std::string& reason, bool& unreadable) {
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The full check: the quick one misses rows absent from the key index, and writing
+        // into such a file loses them (found by fuzzing). A save is small enough for it.
+        Statement check(db_, "PRAGMA integrity_check");
         if (!check.next()) return fail(check.error(), isDamage(check.rc()));
         const std::string verdict = check.text(0);
         if (verdict != "ok") return fail(verdict, true);

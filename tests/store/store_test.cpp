@@ -274,6 +274,11 @@ TEST_F(StoreTest, FileThatIsNotAStoreIsMovedAsideUntouched) {
         {"int row holding text",
          withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
                  "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('tryCount', 'int', 'abc');")},
+        {"rows missing from the key index (passes quick_check; a write would lose them)",
+         [](const std::string& path) {
+             fs::copy_file(fs::path(ARCFLIP_SOURCE_DIR) / "tests/store/fixtures/key-index-missing-rows.save", path,
+                           fs::copy_options::overwrite_existing);
+         }},
         {"int row beyond 32 bits",
          withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
                  "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('k', 'int', 4294967296);")},
