@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -15,6 +16,19 @@
 
 namespace {
 
+// A fresh headless game on a fixed seed, in the given scene.
+std::unique_ptr<af::Runtime> headless(const char* scene) {
+    af::resetProcessValues();
+    std::string error;
+    af::Runtime::Failure failure;
+    auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
+    af::Engine& engine = rt->engine();
+    engine.random().reseed(1);
+    af::registerScenes(engine);
+    engine.loadScene(scene);
+    return rt;
+}
+
 void BM_RunScene(benchmark::State& state) {
     af::Log::setEcho(false);
     constexpr double kGameSeconds = 600;
@@ -24,14 +38,8 @@ void BM_RunScene(benchmark::State& state) {
     std::size_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        af::resetProcessValues();
-        std::string error;
-        af::Runtime::Failure failure;
-        auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
+        auto rt = headless("arc_TEMP0");
         af::Engine& engine = rt->engine();
-        engine.random().reseed(1);
-        af::registerScenes(engine);
-        engine.loadScene("arc_TEMP0");
         af::player2::godMode = true;
         rt->frame(kFrame);
         engine.findOfType<af::Main>()->OnClickDown();
@@ -65,14 +73,8 @@ void BM_BossRun(benchmark::State& state) {
     double simulated = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        af::resetProcessValues();
-        std::string error;
-        af::Runtime::Failure failure;
-        auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
+        auto rt = headless("A11");
         af::Engine& engine = rt->engine();
-        engine.random().reseed(1);
-        af::registerScenes(engine);
-        engine.loadScene("A11");
         rt->frame(kFrame);
         state.ResumeTiming();
 

@@ -13,7 +13,6 @@ namespace {
 namespace ui = kit::ui;
 namespace pal = palette;
 
-constexpr Color kGreen{0.35f, 0.95f, 0.6f, 1};
 constexpr Color kRow{0.03f, 0.12f, 0.06f, 1};
 
 struct File {
@@ -46,7 +45,8 @@ void buildExplorer(Engine& e) {
 
     SceneObject& canvas = s.add(ui::Rect{.name = "Canvas", .anchor = ui::Anchor::Stretch}).object();
     s.add(ui::Text{.name = "Title", .anchor = ui::Anchor::TopLeft, .at = {260, -40}, .box = {480, 44},
-                   .text = same("ZIKU://explorer/files"), .fontSize = 30, .color = kGreen, .align = TextAlign::Left},
+                   .text = same("ZIKU://explorer/files"), .fontSize = 30, .color = pal::kTerminal,
+                   .align = TextAlign::Left},
           &canvas);
     Text& count = s.add(ui::Text{.name = "FileCount", .anchor = ui::Anchor::TopRight, .at = {-260, -40},
                                  .box = {200, 44}, .text = same("0 / 6"), .fontSize = 28, .color = pal::kAward,
@@ -70,14 +70,15 @@ void buildExplorer(Engine& e) {
                             &viewer);
     Text& viewText = s.add(ui::Text{.name = "FileText", .at = {0, -20}, .box = {700, 440},
                                     .text = tr("Choose a file on the left.", "Выберите файл слева."), .fontSize = 24,
-                                    .color = kGreen, .align = TextAlign::TopLeft},
+                                    .color = pal::kTerminal, .align = TextAlign::TopLeft},
                            &viewer);
 
     float y = 230;
     for (const File& f : kFiles) {
         Button& b = s.add(ui::Button{.name = std::string("File_") + f.arc, .anchor = ui::Anchor::Top,
                                      .at = {0, y - 270}, .box = {300, 56}, .label = same(std::string(f.arc) + ".txt"),
-                                     .fontSize = 26, .color = Color{0.06f, 0.25f, 0.12f, 1}, .labelColor = kGreen},
+                                     .fontSize = 26, .color = Color{0.06f, 0.25f, 0.12f, 1},
+                                     .labelColor = pal::kTerminal},
                           &list);
         y -= 70;
         ExplorerFile& file = b.object().add<ExplorerFile>();

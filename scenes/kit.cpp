@@ -74,17 +74,26 @@ SceneObject& Scope::object(const std::string& name, const std::string& tag, Scen
     return o;
 }
 
-UiRect& Scope::uiObject(const std::string& name, const std::string& tag, SceneObject* parent, ui::Anchor anchor,
-                        Vec2 at, Vec2 box, int order) {
-    SceneObject& o = object(name, tag, parent);
+template <class P>
+UiRect& Scope::uiObject(const P& piece, SceneObject* parent) {
+    SceneObject& o = object(piece.name, piece.tag, parent);
     UiRect& r = o.add<UiRect>();
-    const Span s = spanOf(anchor);
+    const Span s = spanOf(piece.anchor);
     r.anchorMin = s.min;
     r.anchorMax = s.max;
-    r.anchoredPosition = at;
-    r.size = box;
-    r.sortingOrder = order;
+    r.anchoredPosition = piece.at;
+    r.size = piece.box;
+    r.sortingOrder = piece.order;
     return r;
+}
+
+// Every piece ends the same way: its animator goes on last, then it starts hidden if asked.
+template <class P>
+void Scope::finish(const P& piece, SceneObject& o) {
+    if constexpr (requires { piece.animator; }) {
+        if (piece.animator) add(*piece.animator, o);
+    }
+    if (!piece.active) o.setActive(false);
 }
 
 void Scope::children(const std::vector<Piece>& list, SceneObject& parent) {
@@ -105,8 +114,7 @@ SceneObject& Scope::add(const Node& n, SceneObject* parent) {
     if (n.body) add(*n.body, o);
     children(n.children, o);
     if (n.audio) add(*n.audio, o);
-    if (n.animator) add(*n.animator, o);
-    if (!n.active) o.setActive(false);
+    finish(n, o);
     return o;
 }
 
@@ -127,51 +135,48 @@ af::Shape& Scope::add(const Shape& s, SceneObject& parent) {
 }
 
 UiRect& Scope::add(const ui::Rect& r, SceneObject* parent) {
-    UiRect& rect = uiObject(r.name, r.tag, parent, r.anchor, r.at, r.box, r.order);
+    UiRect& rect = uiObject(r, parent);
     SceneObject& o = rect.object();
     children(r.children, o);
-    if (r.animator) add(*r.animator, o);
-    if (!r.active) o.setActive(false);
+    finish(r, o);
     return rect;
 }
 
 af::Text& Scope::add(const ui::Text& t, SceneObject* parent) {
-    SceneObject& o = uiObject(t.name, t.tag, parent, t.anchor, t.at, t.box, t.order).object();
+    SceneObject& o = uiObject(t, parent).object();
     af::Text& text = o.add<af::Text>();
     showText(o, text, t.text);
     text.fontSize = t.fontSize;
     text.color = t.color;
     text.align = t.align;
     text.wrap = t.wrap;
-    if (t.animator) add(*t.animator, o);
-    if (!t.active) o.setActive(false);
+    finish(t, o);
     return text;
 }
 
 af::Image& Scope::add(const ui::Image& i, SceneObject* parent) {
-    SceneObject& o = uiObject(i.name, i.tag, parent, i.anchor, i.at, i.box, i.order).object();
+    SceneObject& o = uiObject(i, parent).object();
     af::Image& image = o.add<af::Image>();
     image.color = i.color;
     image.texture = i.texture;
     image.raycastTarget = i.raycast;
     children(i.children, o);
-    if (i.animator) add(*i.animator, o);
-    if (!i.active) o.setActive(false);
+    finish(i, o);
     return image;
 }
 
 af::RawImage& Scope::add(const ui::RawImage& i, SceneObject* parent) {
-    SceneObject& o = uiObject(i.name, i.tag, parent, i.anchor, i.at, i.box, i.order).object();
+    SceneObject& o = uiObject(i, parent).object();
     af::RawImage& image = o.add<af::RawImage>();
     image.texture = i.texture;
     image.uvRect = i.uv;
     image.color = i.color;
-    if (!i.active) o.setActive(false);
+    finish(i, o);
     return image;
 }
 
 af::Button& Scope::add(const ui::Button& b, SceneObject* parent) {
-    SceneObject& o = uiObject(b.name, b.tag, parent, b.anchor, b.at, b.box, b.order).object();
+    SceneObject& o = uiObject(b, parent).object();
     if (b.color) o.add<af::Image>().color = *b.color;
     if (!b.label.en.empty() || !b.label.ru.empty())
         add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .text = b.label, .fontSize = b.fontSize,
@@ -179,12 +184,12 @@ af::Button& Scope::add(const ui::Button& b, SceneObject* parent) {
             &o);
     af::Button& button = o.add<af::Button>();
     button.interactable = b.interactable;
-    if (!b.active) o.setActive(false);
+    finish(b, o);
     return button;
 }
 
 InputField& Scope::add(const ui::Input& i, SceneObject* parent) {
-    SceneObject& o = uiObject(i.name, i.tag, parent, i.anchor, i.at, i.box, i.order).object();
+    SceneObject& o = uiObject(i, parent).object();
     if (i.color) o.add<af::Image>().color = *i.color;
     af::Text& shown = add(ui::Text{.name = "Text", .anchor = ui::Anchor::Stretch, .box = {-20, 0},
                                    .text = same(i.text), .fontSize = i.fontSize, .color = i.textColor,
@@ -195,7 +200,7 @@ InputField& Scope::add(const ui::Input& i, SceneObject* parent) {
     field.interactable = i.interactable;
     field.textView = &shown;
     field.setText(i.text);
-    if (!i.active) o.setActive(false);
+    finish(i, o);
     return field;
 }
 

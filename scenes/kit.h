@@ -306,8 +306,10 @@ private:
     }
     void defer(std::string path, SceneObject* from, std::function<bool(SceneObject&)> assign);
     SceneObject& object(const std::string& name, const std::string& tag, SceneObject* parent);
-    UiRect& uiObject(const std::string& name, const std::string& tag, SceneObject* parent, ui::Anchor anchor,
-                     Vec2 at, Vec2 box, int order);
+    template <class P>
+    UiRect& uiObject(const P& piece, SceneObject* parent);
+    template <class P>
+    void finish(const P& piece, SceneObject& o);
     void children(const std::vector<Piece>& list, SceneObject& parent);
     void showText(SceneObject& o, af::Text& t, const TextPair& text);
 

@@ -30,7 +30,6 @@ namespace pal = palette;
 constexpr Color kLink{0.3f, 0.45f, 0.8f, 0.6f};
 constexpr Color kLocked{0.16f, 0.16f, 0.28f, 0.95f};
 constexpr Color kOpenArc{0.12f, 0.3f, 0.55f, 0.95f};
-constexpr Color kGreen{0.35f, 0.95f, 0.6f, 1};
 constexpr Color kFull{0.1f, 0.5f, 0.3f, 0.95f};
 constexpr Color kHalf{0.55f, 0.4f, 0.08f, 0.95f};
 constexpr Color kOff{0.35f, 0.08f, 0.12f, 0.95f};
@@ -466,17 +465,17 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                         .children = {
                             ui::Text{.name = "TerminalTitle", .anchor = ui::Anchor::Top, .at = {0, -28},
                                      .box = {1200, 36}, .text = same("ZIKU://terminal"), .fontSize = 26,
-                                     .color = kGreen, .align = TextAlign::Left},
+                                     .color = pal::kTerminal, .align = TextAlign::Left},
                             ui::Text{.name = "TerminalHint", .anchor = ui::Anchor::Top, .at = {120, -28},
                                      .box = {900, 36},
                                      .text = tr("type help and press Enter", "введите help и нажмите Enter"),
                                      .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Right},
                             ui::Text{.name = "ConsoleOutput", .at = {0, 40}, .box = {1200, 520},
-                                     .text = same("ZIKU terminal ready."), .fontSize = 22, .color = kGreen,
-                                     .align = TextAlign::BottomLeft},
+                                     .text = same("ZIKU terminal ready."), .fontSize = 22,
+                                     .color = pal::kTerminal, .align = TextAlign::BottomLeft},
                             ui::Input{.name = "CommandInput", .anchor = ui::Anchor::Bottom, .at = {-90, 60},
                                       .box = {1020, 60}, .characterLimit = 200, .fontSize = 26,
-                                      .textColor = kGreen, .color = Color{0.03f, 0.1f, 0.05f, 1}},
+                                      .textColor = pal::kTerminal, .color = Color{0.03f, 0.1f, 0.05f, 1}},
                             ui::Button{.name = "SendButton", .anchor = ui::Anchor::Bottom, .at = {520, 60},
                                        .box = {160, 60}, .label = tr("SEND", "ВВОД"), .fontSize = 26,
                                        .color = Color{0.08f, 0.3f, 0.18f, 0.95f}},

@@ -61,6 +61,8 @@ inline constexpr Color kButtonText{0.85f, 0.95f, 1.0f, 1};
 inline constexpr Color kClear{0, 0, 0, 0};
 inline constexpr Color kCod{0.8f, 0.05f, 0.1f, 0.12f};
 
+// The in-game terminal's phosphor green.
+inline constexpr Color kTerminal{0.35f, 0.95f, 0.6f, 1};
 }  // namespace af::palette
 
 // Sorting orders of the world, back to front.

@@ -5,12 +5,8 @@ namespace af::overlay {
 namespace {
 constexpr Color kButtonFill{0.16f, 0.2f, 0.3f, 1};
 constexpr Color kButtonText{0.92f, 0.95f, 1, 1};
-}  // namespace
 
-UiRect& root(Engine& e, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size,
-             int order) {
-    SceneObject& o = e.create(name);
-    e.keepAlive(o);
+UiRect& place(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size, int order) {
     UiRect& r = o.add<UiRect>();
     r.anchorMin = anchorMin;
     r.anchorMax = anchorMax;
@@ -19,17 +15,18 @@ UiRect& root(Engine& e, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
     r.sortingOrder = order;
     return r;
 }
+}  // namespace
+
+UiRect& root(Engine& e, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size,
+             int order) {
+    SceneObject& o = e.create(name);
+    e.keepAlive(o);
+    return place(o, anchorMin, anchorMax, position, size, order);
+}
 
 UiRect& child(Engine& e, const std::string& name, SceneObject& parent, Vec2 anchor, Vec2 position, Vec2 size,
               int order) {
-    SceneObject& o = e.create(name, &parent);
-    UiRect& r = o.add<UiRect>();
-    r.anchorMin = anchor;
-    r.anchorMax = anchor;
-    r.anchoredPosition = position;
-    r.size = size;
-    r.sortingOrder = order;
-    return r;
+    return place(e.create(name, &parent), anchor, anchor, position, size, order);
 }
 
 Text& text(Engine& e, const std::string& name, SceneObject& parent, Vec2 anchor, Vec2 position, Vec2 size,

@@ -185,7 +185,9 @@ class AdKeys : public ::testing::TestWithParam<KeyRow> {};
 TEST_P(AdKeys, OnlyFortyEightLowerCaseHexDigits) {
     EXPECT_EQ(validAdKey(GetParam().key), GetParam().valid);
     const std::string masked = maskedAdKey(GetParam().key);
-    if (GetParam().key.size() > 4) EXPECT_EQ(masked.find(GetParam().key), std::string::npos);
+    if (GetParam().key.size() > 4) {
+        EXPECT_EQ(masked.find(GetParam().key), std::string::npos);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Keys, AdKeys,
                          ::testing::Values(KeyRow{kKey, true}, KeyRow{std::string(48, '0'), true},
