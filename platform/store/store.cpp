@@ -148,9 +148,9 @@ bool readValue(sqlite3_stmt* row, const std::string& type, Store::Value& out, st
     return false;
 }
 
-std::string freeAsideName(const std::string& path) {
+std::string freeAsideName(const std::string& path, const char* tag = ".corrupt-") {
     namespace fs = std::filesystem;
-    const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string base = path + tag + std::to_string(static_cast<long long>(std::time(nullptr)));
     auto taken = [](const std::string& name) {
         std::error_code ec;
         return fs::exists(name, ec) || fs::exists(name + "-wal", ec) || fs::exists(name + "-shm", ec);
@@ -158,6 +158,35 @@ std::string freeAsideName(const std::string& path) {
     std::string name = base;
     for (int n = 1; taken(name); ++n) name = base + "-" + std::to_string(n);
     return name;
+}
+
+// SQLite replays a log found beside the file without asking whose it is: one copied in
+// with another save's folder would silently overwrite this save's keys. Nothing in the
+// log's header ties it to the file, so a crash's own log and a stranger's look alike;
+// the file and its log are therefore copied aside, untouched, before any replay.
+bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string wal = path + "-wal";
+    const auto walSize = fs::file_size(wal, ec);
+    if (ec || walSize == 0) return true;
+    const std::string aside = freeAsideName(path, ".before-wal-");
+    auto copy = [&](const std::string& from, const std::string& to) {
+        if (!fs::exists(from, ec)) return true;
+        return fs::copy_file(from, to, fs::copy_options::none, ec);
+    };
+    if (!copy(path, aside) || !copy(wal, aside + "-wal")) {
+        const std::string why = ec.message();
+        fs::remove(aside, ec);
+        fs::remove(aside + "-wal", ec);
+        // Replaying without a copy could lose the save for good; refusing loses nothing.
+        error = "the save " + path + " has a write-ahead log to replay, and it cannot be kept aside first: " + why;
+        return false;
+    }
+    Log::write("store: " + path + " had a write-ahead log of " + std::to_string(walSize) +
+               " bytes, replayed on open; the file and its log as found were kept as " + aside + " and " + aside +
+               "-wal");
+    return true;
 }
 
 }  // namespace
@@ -194,7 +223,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) 
                                      : "cannot lock the save " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (!store->lockSave(error) || !store->attach(error)) return nullptr;
+    if (!store->lockSave(error) || !keepAsideBeforeReplay(path, error) || !store->attach(error)) return nullptr;
     return store;
 }
 

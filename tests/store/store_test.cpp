@@ -331,6 +331,42 @@ TEST_F(StoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
                                                   "earlier " + std::to_string(now + 1)}));
 }
 
+TEST_F(StoreTest, AnotherSavesLogIsNeverReplayedWithoutKeepingTheFileAside) {
+    {
+        auto a = openStore();
+        a->setString("owner", "A");
+        a->setInt("tryCount", 7);
+    }
+    ASSERT_FALSE(fs::exists(path_ + "-wal") && fs::file_size(path_ + "-wal") > 0);
+    const std::string originalA = readBytes(path_);
+
+    // Save B's log while B still runs: its frames are not in B's file yet.
+    const std::string pathB = (dir_ / "b.db").string();
+    std::string error;
+    auto b = Store::open(pathB, error);
+    ASSERT_TRUE(b) << error;
+    b->setString("owner", "B");
+    ASSERT_TRUE(b->flush());
+    const std::string logB = readBytes(pathB + "-wal");
+    ASSERT_FALSE(logB.empty());
+    fs::copy_file(pathB + "-wal", path_ + "-wal");
+    Log::clear();
+
+    ASSERT_TRUE(openStore());
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind("store.db.before-wal-", 0) == 0) kept.push_back(e.path());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u) << "the file and its log, side by side";
+    EXPECT_EQ(readBytes(kept[0]), originalA);
+    EXPECT_EQ(kept[1].string(), kept[0].string() + "-wal");
+    EXPECT_EQ(readBytes(kept[1]), logB);
+    const auto& lines = Log::lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find("write-ahead log") != std::string::npos && l.find(kept[0].string()) != std::string::npos;
+    })) << "the log names where the file went";
+}
+
 TEST_F(StoreTest, SecondInstanceOnTheSameSaveIsRefused) {
     auto first = openStore();
     first->setInt("Files", 2);
