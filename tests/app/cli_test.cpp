@@ -264,11 +264,12 @@ class CliUnwritable : public Cli, public ::testing::WithParamInterface<Unwritabl
 TEST_P(CliUnwritable, FailsTheLineAndStopsTheScript) {
     std::string command;
     for (const auto& a : game()) command += "'" + a + "' ";
-    command += GetParam().redirect;
+    const std::string redirect = GetParam().redirect;
     // The reader of a broken pipe is gone well before the game writes to it.
-    if (std::string(GetParam().redirect).starts_with("|")) command = "{ sleep 0.3; " + command + "; echo rc=$? >&2; }";
-    else command += "; echo rc=$? >&2";
-    if (std::string(GetParam().redirect).starts_with("|")) command += " | true";
+    if (redirect.starts_with("|"))
+        command = "{ sleep 0.3; " + command + "; echo rc=$? >&2; } " + redirect;
+    else
+        command += redirect + "; echo rc=$? >&2";
     auto r = runToEnd({"/bin/sh", "-c", command}, std::string(GetParam().line) + "\nset int after 1\n");
     ASSERT_TRUE(r.finished) << r.err;
     EXPECT_NE(r.err.find("rc=1"), std::string::npos) << r.err;
