@@ -1,5 +1,11 @@
 #include "app/app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -153,15 +159,46 @@ bool resolveScene(Engine& engine, const std::string& asked, std::string& name) {
     return engine.hasScene(name);
 }
 
+// A standard stream closed at start would hand its number to the next file opened (the
+// log, the save), and output meant for it would land there. A read-only /dev/null holds
+// the place, so writes to it fail as they should.
+void holdClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// The log the player named must be kept: one that cannot be opened stops the start.
+bool openLog(const std::string& path) {
+    std::FILE* probe = std::fopen(path.c_str(), "a");
+    if (!probe) {
+        std::cerr << "arcflip: --log: cannot write " << path << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    std::fclose(probe);
+    return Log::openFile(path);
+}
+
 }  // namespace
 
 int runApp(int argc, char** argv) {
+    holdClosedStandardStreams();
     AppOptions opt;
     int status = 0;
     if (!parseOptions(argc, argv, opt, status, std::cout, std::cerr)) return status;
 
     std::ifstream scriptFile;
     if (!opt.script.empty() && opt.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.script, ec)) {
+            std::cerr << "arcflip: --script: " << opt.script << " is a folder, not a play script\n";
+            return kBadArguments;
+        }
         scriptFile.open(opt.script);
         if (!scriptFile) {
             std::cerr << "arcflip: --script: cannot read " << opt.script << "\n";
@@ -176,7 +213,11 @@ int runApp(int argc, char** argv) {
     }
     const std::string logPath = opt.log.empty() ? defaultLogPath(storePath) : opt.log;
     // Before the store opens, so that what it says about a damaged save is in the file.
-    if (!logPath.empty()) Log::openFile(logPath);
+    if (!opt.log.empty()) {
+        if (!openLog(logPath)) return kBadArguments;
+    } else if (!logPath.empty()) {
+        Log::openFile(logPath);
+    }
     installStopSignals();
 
     Runtime::Options ro;

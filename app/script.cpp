@@ -357,6 +357,10 @@ bool PlayScript::emit(const std::string& text, const std::vector<std::string>& w
                       std::string& error) {
     if (w.size() <= fileWord) {
         out_ << text << std::flush;
+        if (!out_) {
+            error = w[0] + ": cannot write to the standard output";
+            return false;
+        }
         return true;
     }
     std::ofstream file(w[fileWord], std::ios::binary | std::ios::trunc);

@@ -29,10 +29,11 @@ void Log::write(std::string_view line) {
     }
 }
 
-void Log::openFile(const std::string& path) {
+bool Log::openFile(const std::string& path) {
     closeFile();
     state().file = std::fopen(path.c_str(), "a");
     if (!state().file) write("log: cannot open " + path + "; logging to stderr only");
+    return state().file != nullptr;
 }
 
 void Log::closeFile() {

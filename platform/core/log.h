@@ -10,7 +10,7 @@ namespace af {
 class Log {
 public:
     static void write(std::string_view line);
-    static void openFile(const std::string& path);
+    static bool openFile(const std::string& path);
     static void closeFile();
     static void setEcho(bool toStderr);
     static const std::vector<std::string>& lines();

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -249,6 +250,57 @@ TEST_F(Cli, VersionPrintsTheName) {
     EXPECT_EQ(r.out.rfind("arcflip ", 0), 0u) << r.out;
 }
 
+// A line whose output cannot be written fails the script there, with status 1.
+struct UnwritableOutput {
+    const char* line;
+    const char* redirect;  // of the game's standard output, in the shell's words
+    const char* says;
+};
+
+void PrintTo(const UnwritableOutput& c, std::ostream* os) { *os << c.line << " " << c.redirect; }
+
+class CliUnwritable : public Cli, public ::testing::WithParamInterface<UnwritableOutput> {};
+
+TEST_P(CliUnwritable, FailsTheLineAndStopsTheScript) {
+    std::string command;
+    for (const auto& a : game()) command += "'" + a + "' ";
+    const std::string redirect = GetParam().redirect;
+    // The reader of a broken pipe is gone well before the game writes to it.
+    if (redirect.starts_with("|"))
+        command = "{ sleep 0.3; " + command + "; echo rc=$? >&2; } " + redirect;
+    else
+        command += redirect + "; echo rc=$? >&2";
+    auto r = runToEnd({"/bin/sh", "-c", command}, std::string(GetParam().line) + "\nset int after 1\n");
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_NE(r.err.find("rc=1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+    EXPECT_EQ(rowsInFile().count("after"), 0u) << "the script went on after the failed line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUnwritable,
+    ::testing::Values(UnwritableOutput{"screenshot /dev/full", "", "screenshot: cannot write /dev/full: No space left"},
+                      UnwritableOutput{"dump store", ">/dev/full", "dump: cannot write to the standard output"},
+                      UnwritableOutput{"dump scene", ">&-", "dump: cannot write to the standard output"},
+                      UnwritableOutput{"dump log", "| true", "dump: cannot write to the standard output"}));
+
+// A picture is swapped in only whole: no half-written file is ever left beside it.
+TEST_F(Cli, AScreenshotLeavesOnlyAWholePicture) {
+    fs::create_directory(dir / "shots");
+    fs::create_directory(dir / "shots" / "taken.png");  // a folder where the picture should go
+    const std::string good = (dir / "shots" / "good.png").string();
+    auto r = runToEnd(game(), "screenshot " + good + "\nscreenshot " + good + "\nscreenshot " +
+                                  (dir / "shots" / "taken.png").string() + "\n");
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("taken.png: it is a folder"), std::string::npos) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "shots")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"good.png", "taken.png"}));
+    EXPECT_EQ(readFile(good).substr(1, 3), "PNG");
+}
+
 struct BadArgs {
     std::vector<std::string> args;
     const char* says;
@@ -281,6 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{{"--seed", "12ab"}, "--seed"},
                       BadArgs{{"--scene"}, "--scene"},
                       BadArgs{{"--script", "/nonexistent/play.txt"}, "cannot read"},
+                      BadArgs{{"--script", "/"}, "--script: / is a folder"},
+                      BadArgs{{"--log", "/dev/null/arcflip.log", "--script", "-"}, "--log: cannot write /dev/null/arcflip.log"},
                       BadArgs{{"--scene", "no_such_scene", "--script", "-"}, "no_such_scene"},
                       BadArgs{{"--scene", "999", "--script", "-"}, "999"}));
 
