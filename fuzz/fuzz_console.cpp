@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/components.h"
+#include "fuzz/headless_runtime.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
@@ -35,19 +36,9 @@ void buildFixture(af::Engine& e) {
 // Made once and never destroyed, as in the play-script target.
 af::Runtime& runtime() {
     static af::Runtime* rt = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        af::Log::setEcho(false);
-        af::Runtime::Options o;
-        o.headless = true;
-        std::string error;
-        af::Runtime::Failure failure;
-        auto made = af::Runtime::create(o, error, failure);
-        if (!made) std::abort();
-        af::registerScenes(made->engine());
-        made->engine().registerScene(kFixture, kFixtureIndex, buildFixture);
-        return made.release();
+        af::Runtime* rt = makeHeadlessRuntime();
+        rt->engine().registerScene(kFixture, kFixtureIndex, buildFixture);
+        return rt;
     }();
     return *rt;
 }

@@ -10,6 +10,7 @@
 
 #include "app/script.h"
 #include "platform/core/log.h"
+#include "fuzz/headless_runtime.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
@@ -42,23 +43,8 @@ private:
     int left_ = 0;
 };
 
-// Made once and never destroyed: the engine's handle tables are statics of their own,
-// gone before a static runtime would be.
 af::Runtime& runtime() {
-    static af::Runtime* rt = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        af::Log::setEcho(false);
-        af::Runtime::Options o;
-        o.headless = true;
-        std::string error;
-        af::Runtime::Failure failure;
-        auto made = af::Runtime::create(o, error, failure);
-        if (!made) std::abort();
-        af::registerScenes(made->engine());
-        return made.release();
-    }();
+    static af::Runtime* rt = makeHeadlessRuntime();
     return *rt;
 }
 
