@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/render/components.h"
+#include "bench/bench_renderer.h"
 #include "platform/render/renderer.h"
 
 namespace af {
@@ -65,17 +66,8 @@ BusyScene buildBusyScene(Engine& engine) {
 
 void BM_Frame300Shapes50Texts(benchmark::State& state) {
     Engine engine;
-    const char* display = std::getenv("DISPLAY");
-    const bool window = display && *display;
-    std::string error;
-    Renderer::Options options;
-    options.headless = !window;
-    options.vsync = false;
-    auto renderer = Renderer::create(engine, options, error);
-    if (!renderer) {
-        state.SkipWithError(("no renderer: " + error).c_str());
-        return;
-    }
+    auto [renderer, window] = benchRenderer(engine, state);
+    if (!renderer) return;
     state.SetLabel(window ? "window, " + renderer->backendName() : "headless software");
     BusyScene scene = buildBusyScene(engine);
     std::string score;

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/animation.h"
+#include "bench/bench_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
@@ -41,17 +42,8 @@ struct Session {
 void BM_ConsoleFrame(benchmark::State& state) {
     Session session;
     Engine engine;
-    const char* display = std::getenv("DISPLAY");
-    const bool window = display && *display;
-    std::string error;
-    Renderer::Options options;
-    options.headless = !window;
-    options.vsync = false;
-    auto renderer = Renderer::create(engine, options, error);
-    if (!renderer) {
-        state.SkipWithError(("no renderer: " + error).c_str());
-        return;
-    }
+    auto [renderer, window] = benchRenderer(engine, state);
+    if (!renderer) return;
     AnimationSystem animation(engine);
     UiInput ui(engine);
     registerScenes(engine);
