@@ -233,7 +233,7 @@ void Engine::findAllOfType(std::vector<T*>& out, bool includeInactive) const {
         if (includeInactive ? o->hidden() : !o->activeInHierarchy()) continue;
         for (const auto& c : o->components())
             if (!c->destroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = componentAs<T>(c.get())) out.push_back(t);
     }
 }
 
@@ -241,6 +241,7 @@ template <class T, class... Args>
 T& SceneObject::add(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    owned->kind_ = detail::kindId<T>();
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         attach(std::move(owned), &ref, detail::overriddenCallbacks<T>());
     } else {
