@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/dispatch_list.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -164,6 +165,8 @@ private:
     };
 
     static bool runnable(const Behaviour* b);
+    void setEnabledNow(Behaviour& b, bool on);
+    void relist(Behaviour& b);
     void runStartPass();
     void runFixedStep();
     void runRoutines();
@@ -183,8 +186,9 @@ private:
     bool requestLoad(const SceneInfo* info, std::shared_ptr<AsyncOperation> op);
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Behaviour*> unstarted_;
-    std::vector<Behaviour*> fixedUpdates_, updates_, lateUpdates_;
+    // Runnable behaviours not yet started, and the started ones by callback.
+    DispatchList starts_, fixedUpdates_, updates_, lateUpdates_;
+    std::uint64_t behavioursMade_ = 0;
     std::vector<RoutineEntry> routines_, newRoutines_;
     std::vector<Invocation> invocations_, newInvocations_;
     std::vector<SceneObject*> createdDuringBuild_, batchScratch_;
@@ -212,7 +216,6 @@ private:
     std::uint64_t objectsCreated_ = 0;
     std::uint64_t renameOrMoveCount_ = 0;
     bool anyDestroyed_ = false;
-    bool behavioursDirty_ = false;
     Engine* previous_ = nullptr;
 };
 
