@@ -432,15 +432,33 @@ void Engine::removeDestroyed() {
         }
         if (!createdDuringBuild_.empty())
             std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
-        bool anyObject = false;
-        for (SceneObject* o : dead) anyObject = anyObject || o->destroyed_;
-        if (anyObject)
-            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+        dropObjects(dead);
         ending.clear();
         endingScratch_.swap(ending);
         dead.clear();
         removalScratch_.swap(dead);
     }
+}
+
+// `dead` is in creation order, like objects_: after finding the first by its number, the
+// walk compares addresses only and reads none of the objects it keeps.
+void Engine::dropObjects(const std::vector<SceneObject*>& dead) {
+    auto next = std::find_if(dead.begin(), dead.end(), [](const SceneObject* o) { return o->destroyed_; });
+    if (next == dead.end()) return;
+    auto from = std::lower_bound(objects_.begin(), objects_.end(), (*next)->serial_,
+                                 [](const std::unique_ptr<SceneObject>& o, std::uint64_t s) { return o->serial_ < s; });
+    auto keep = from;
+    for (auto it = from; it != objects_.end(); ++it) {
+        if (next != dead.end() && it->get() == *next) {
+            it->reset();
+            next = std::find_if(next + 1, dead.end(), [](const SceneObject* o) { return o->destroyed_; });
+            continue;
+        }
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
+    }
+    assert(next == dead.end() && "a removed object was not among the objects");
+    objects_.erase(keep, objects_.end());
 }
 
 void Engine::addSubsystem(Subsystem* s) {

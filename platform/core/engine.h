@@ -175,6 +175,7 @@ private:
     void performLoad(const std::string& name);
     void removeDestroyed();
     void collectRemoved(std::vector<SceneObject*>& out);
+    void dropObjects(const std::vector<SceneObject*>& dead);
     void flushCreated();
     void awakeObject(SceneObject& o);
     void enableSubtree(SceneObject& o);
