@@ -48,7 +48,7 @@ public:
     void setActive(bool active);
 
     SceneObject* parent() const { return parent_; }
-    const detail::PoolVector<SceneObject*>& children() const { return children_; }
+    const PoolVector<SceneObject*>& children() const { return children_; }
     void setParent(SceneObject* parent, bool keepWorldPosition = true);
     bool isDescendantOf(const SceneObject& ancestor) const;
 
@@ -79,7 +79,7 @@ public:
     T* getInChildren(bool includeInactive = false) const;  // self first, depth first
     template <class T>
     void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    const detail::PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
+    const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
 
     Engine& engine() const { return *engine_; }
     bool destroyed() const { return destroyed_; }
@@ -92,7 +92,7 @@ private:
     // What every frame reads first, what searches and removal read after.
     Engine* engine_;
     SceneObject* parent_ = nullptr;
-    detail::PoolVector<std::unique_ptr<Component>> components_;
+    PoolVector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool keepAlive_ = false;
@@ -107,7 +107,7 @@ private:
     const std::string* tag_;
     const std::string* scene_;
     std::uint64_t serial_ = 0;   // creation order
-    detail::PoolVector<SceneObject*> children_;
+    PoolVector<SceneObject*> children_;
     std::string name_;
 };
 
