@@ -157,8 +157,6 @@ void Animator::addState(std::string name, AnimClip clip) { addState(std::move(na
 void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) {
     assert(gFiring != this && "adding a state from one of its own events");
     assert(clip && "a state without a clip");
-    // Room for the base layer now, so that the first frame it plays in allocates nothing.
-    layers_.reserve(1);
     wake();
     const std::size_t tracks = clip->tracks.size();
     for (auto& s : states_)
@@ -167,7 +165,11 @@ void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) 
             s.targets.assign(tracks, {});
             return;
         }
-    states_.push_back({std::move(name), std::move(clip), std::vector<State::Target>(tracks)});
+    State added;
+    added.clip = std::move(clip);
+    added.targets.assign(tracks, {});
+    added.name = std::move(name);
+    states_.push_back(std::move(added));
 }
 
 void Animator::addTransition(AnimTransition t) {
@@ -181,7 +183,9 @@ void Animator::setDefaultState(std::string name) {
 }
 
 bool Animator::hasState(const std::string& name) const {
-    return std::any_of(states_.begin(), states_.end(), [&](const State& s) { return s.name == name; });
+    for (const State& s : states_)
+        if (s.name == name) return true;
+    return false;
 }
 
 void Animator::play(const std::string& state, int layer) {
@@ -310,7 +314,10 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
                     track.path + "'");
             continue;
         }
-        if (colour) s.targets[i].shape = target->get<Shape>();
+        if (colour) {
+            s.targets[i].shape = target->get<Shape>();
+            s.targets[i].lastShape = s.targets[i].shape.get();
+        }
         applyValue(*target, track.property, sample(track.keys, t));
     }
 }
@@ -441,11 +448,44 @@ void AnimationSystem::compact() {
     removed_ = 0;
 }
 
+namespace {
+// How far ahead the pass asks for an animator's memory, and then for its object's.
+constexpr std::size_t kAhead = 16, kObjectAhead = 8;
+
+void prefetchAnimator(const Animator* a) {
+    const char* p = reinterpret_cast<const char*>(a);
+    for (std::size_t at = 0; at < sizeof(Animator); at += 64) __builtin_prefetch(p + at);
+}
+
+void prefetchObject(const Animator* a) {
+    const char* o = reinterpret_cast<const char*>(&a->object());
+    for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(o + at);
+    prefetchTargets(*a);
+}
+}  // namespace
+
+// A prefetch never faults, so a shape gone since costs nothing but the ask.
+void prefetchTargets(const Animator& a) {
+    if (a.layers_.empty() || a.layers_[0].state < 0) return;
+    const auto& targets = a.states_[static_cast<std::size_t>(a.layers_[0].state)].targets;
+    for (std::size_t i = 0; i < targets.size() && i < 2; ++i)
+        if (const char* p = static_cast<const char*>(targets[i].lastShape)) {
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + sizeof(Shape) - 1);
+        }
+}
+
 void AnimationSystem::afterUpdate(Engine& engine) {
     if (removed_ * 2 > slots_.size()) compact();
     const Time& time = engine.time();
     // Events may add animators; those wait for the next frame.
     for (std::size_t i = 0, n = slots_.size(); i < n; ++i) {
+        // The animators lie wherever they were made: asking for the ones a few places on
+        // early hides most of the wait for their memory.
+        if (i + kAhead < n && !slots_[i + kAhead].settled)
+            if (const Animator* next = slots_[i + kAhead].animator) prefetchAnimator(next);
+        if (i + kObjectAhead < n && !slots_[i + kObjectAhead].settled)
+            if (const Animator* next = slots_[i + kObjectAhead].animator) prefetchObject(next);
         if (slots_[i].settled) continue;
         Animator* a = slots_[i].animator;
         if (!a || a->destroyed() || a->object().destroyed() || !a->object().activeInHierarchy()) continue;

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/render/detail/small_list.h"
 
 namespace af {
 
@@ -249,16 +250,20 @@ public:
 
 private:
     friend class AnimationSystem;
+    friend void prefetchTargets(const Animator&);
+    // What a frame reads comes first, and the usual one state with a track or two and a
+    // single layer sit inside the animator itself.
     struct State {
-        std::string name;
         std::shared_ptr<const AnimClip> clip;
         struct Target {
             Ref<SceneObject> object;
             std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
             // A colour track's shape: while it lasts it stays its object's first shape.
             Ref<Shape> shape;
+            const void* lastShape = nullptr;  // where it was, only to ask for its memory early
         };
-        std::vector<Target> targets;  // of each track, found on first use
+        detail::SmallList<Target, 2> targets;  // of each track, found on first use
+        std::string name;
     };
     struct Layer {
         int state = -1;
@@ -276,12 +281,12 @@ private:
     bool settled() const;
     // Something that may end a settled stretch happened: the system runs it again.
     void wake();
-    std::vector<State> states_;
-    std::vector<AnimTransition> transitions_;
-    std::vector<std::pair<std::string, bool>> bools_;
-    std::vector<Layer> layers_;
-    std::string defaultState_;
     bool started_ = false;
+    std::vector<AnimTransition> transitions_;
+    detail::SmallList<Layer, 1> layers_;
+    detail::SmallList<State, 1> states_;
+    std::vector<std::pair<std::string, bool>> bools_;
+    std::string defaultState_;
     AnimationSystem* system_ = nullptr;  // the one that drives it, if any
     std::size_t slot_ = 0;               // its place in that system's list
 };
