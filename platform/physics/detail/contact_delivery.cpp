@@ -35,28 +35,45 @@ bool PhysicsSystem::World::hasBehaviours(ObjectKey o) const {
 }
 
 void PhysicsSystem::World::collectContacts() {
-    // A pair is new when it began touching since the last step, unless it also ended
-    // then: that is a fixture rebuilt in place, and the pair carries on.
+    auto side = [](const ColliderRec& cr) { return Side{cr.ref, cr.bodyObject, cr.objectKey, cr.bodyKey}; };
+    triggerEnters_.clear();
+    triggerStays_.clear();
+    collisionEnters_.clear();
+
+    // Trigger pairs are told newest first: those that began in this step, the last made
+    // first, then the others in the order they were told before.
+    auto byKey = [](const TriggerTouch& x, const TriggerTouch& y) { return x.key < y.key; };
+    std::sort(touching_.begin(), touching_.end(), byKey);
+    nextToldKeys_.clear();
+    for (auto t = touching_.rbegin(); t != touching_.rend(); ++t) {
+        if (std::binary_search(lastKeys_.begin(), lastKeys_.end(), t->key)) continue;
+        triggerEnters_.push_back({side(*t->a), side(*t->b)});
+        nextToldKeys_.push_back(t->key);
+    }
+    for (const std::uint64_t key : toldKeys_) {
+        const auto t = std::lower_bound(touching_.begin(), touching_.end(), TriggerTouch{key, nullptr, nullptr}, byKey);
+        if (t == touching_.end() || t->key != key) continue;
+        triggerStays_.push_back({side(*t->a), side(*t->b)});
+        nextToldKeys_.push_back(key);
+    }
+    std::swap(toldKeys_, nextToldKeys_);
+    lastKeys_.clear();
+    for (const TriggerTouch& t : touching_) lastKeys_.push_back(t.key);
+
+    // A solid pair is new when it began touching since the last step, unless it also
+    // ended then: that is a fixture rebuilt in place, and the pair carries on.
     std::sort(log_.begun.begin(), log_.begun.end());
     std::sort(log_.ended.begin(), log_.ended.end());
     auto isNew = [&](std::uint64_t key) {
         return std::binary_search(log_.begun.begin(), log_.begun.end(), key) &&
                !std::binary_search(log_.ended.begin(), log_.ended.end(), key);
     };
-    auto side = [](const ColliderRec& cr) { return Side{cr.ref, cr.bodyObject, cr.objectKey, cr.bodyKey}; };
-    triggerEnters_.clear();
-    triggerStays_.clear();
-    collisionEnters_.clear();
     for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching()) continue;
-        const std::uint64_t key = keyOf(*c);
-        const bool trigger = key & 1;
-        const bool fresh = isNew(key);
-        if (!trigger && !fresh) continue;
+        if (!c->IsTouching() || !isNew(keyOf(*c))) continue;
         const ColliderRec* a = &recOf(c->GetFixtureA());
         const ColliderRec* b = &recOf(c->GetFixtureB());
         if (a->id > b->id) std::swap(a, b);  // the one made first hears first
-        (trigger ? (fresh ? triggerEnters_ : triggerStays_) : collisionEnters_).push_back({side(*a), side(*b)});
+        collisionEnters_.push_back({side(*a), side(*b)});
     }
     log_.begun.clear();
     log_.ended.clear();

@@ -14,7 +14,6 @@ constexpr int32 kPositionIterations = 3;
 }  // namespace
 
 PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGravity.x, kGravity.y)) {
-    world_.SetContactFilter(&filter_);
     world_.SetContactListener(&log_);
     // A sleeping body's contacts are not updated, and moving a body by its transform does
     // not wake it: a sleeping trigger would miss what is placed on it.
@@ -26,6 +25,14 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     triggerEnters_.reserve(kContacts);
     triggerStays_.reserve(kContacts);
     collisionEnters_.reserve(kContacts);
+    touching_.reserve(kContacts);
+    toldKeys_.reserve(kContacts);
+    nextToldKeys_.reserve(kContacts);
+    lastKeys_.reserve(kContacts);
+    candidates_.reserve(kContacts);
+    found_.reserve(kContacts);
+    merged_.reserve(kContacts);
+    moved_.reserve(kContacts);
 }
 
 PhysicsSystem::World::~World() {
@@ -51,7 +58,10 @@ void PhysicsSystem::World::step(float dt) {
     compact();
     maxDepth_ = 0;
     sync();
+    // Box2D, too, updates its contacts before it moves anything.
+    findTriggerTouches();
     world_.Step(dt, kVelocityIterations, kPositionIterations);
+    moveOwn(dt);
     writeBack();
     collectContacts();
     deliverContacts();

@@ -31,6 +31,29 @@ struct Touch {
     Side a, b;
 };
 
+// Two colliders of which at least one is a trigger, overlapping at the start of a step:
+// a made before b.
+struct TriggerTouch {
+    std::uint64_t key;
+    ColliderRec* a;
+    ColliderRec* b;
+};
+
+// Two colliders, at least one a trigger, whose boxes overlap: they may touch. The ids tell
+// whether the records still hold the same colliders.
+struct Candidate {
+    std::uint64_t key;
+    ColliderRec* a;
+    ColliderRec* b;
+    std::uint32_t idA, idB;
+};
+
+struct Moved {
+    ColliderRec* rec;
+    std::uint32_t id;
+    int proxy;
+};
+
 template <class F>
 void forSubtree(SceneObject& o, F&& f) {
     f(o);
@@ -65,19 +88,24 @@ private:
     void sync();
     void checkCollider(detail::ColliderRec& cr);
     void prepare(detail::BodyRec& r);
-    void rebuild(detail::BodyRec& r, BodyType type, bool standIn, bool carrier);
+    void rebuild(detail::BodyRec& r, BodyType type, bool ownMotion);
     void place(detail::BodyRec& r);
     void enable(detail::BodyRec& r);
     void disable(detail::BodyRec& r);
     void leave(detail::ColliderRec& cr);
     void syncFixture(detail::BodyRec& r, detail::ColliderRec& cr);
-    void buildFixture(detail::BodyRec& r, detail::ColliderRec& cr, b2Body& target);
+    void buildFixture(detail::BodyRec& r, detail::ColliderRec& cr);
     static bool setBox(b2PolygonShape& poly, const b2Vec2* corners);
     void setPolygon(b2PolygonShape& poly, const b2Vec2* pts, int n, detail::ColliderRec& cr);
     void destroyFixture(detail::ColliderRec& cr);
     void warn(detail::ColliderRec& cr, const char* what);
     void push(detail::BodyRec& r);
 
+    void findTriggerTouches();
+    void findCandidates();
+    bool stillNear(const detail::Candidate& p) const;
+    bool touch(const detail::ColliderRec& a, const detail::ColliderRec& b) const;
+    void moveOwn(float dt);
     void writeBack();
     void writeBack(detail::BodyRec& r);
     void collectContacts();
@@ -95,12 +123,21 @@ private:
     bool hasBehaviours(detail::ObjectKey o) const;
 
     Engine& engine_;
-    detail::OwnFixturesApart filter_;
     detail::ContactLog log_;
     b2World world_;
+    // Colliders taking part, by where they are: triggers, and solids for triggers to meet.
+    b2DynamicTree triggers_, solids_;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
     std::vector<detail::Touch> triggerEnters_, triggerStays_, collisionEnters_;  // found in the last step
+    // Trigger pairs touching in this step, and the keys of those of the step before in the
+    // order they were told (newest first) and sorted.
+    std::vector<detail::TriggerTouch> touching_;
+    std::vector<std::uint64_t> toldKeys_, nextToldKeys_, lastKeys_;
+    // Pairs with a trigger whose boxes overlap, by key, and the colliders whose boxes were
+    // made or moved on since they were last looked for.
+    std::vector<detail::Candidate> candidates_, found_, merged_;
+    std::vector<detail::Moved> moved_;
     // Behaviours per object, by the object's handle: only objects with some are told of contacts.
     struct Listeners {
         std::uint32_t generation = 0;
