@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -72,6 +73,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledNow_ = false;  // onEnable has run and onDisable has not
+    std::uint8_t listed_ = 0;  // on the engine's lists: 0 none, 1 the start pass's, 2 the callbacks'
+    std::uint64_t order_ = 0;  // creation order among behaviours
 };
 
 namespace detail {

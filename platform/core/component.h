@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #include "platform/core/handle.h"
 #include "platform/core/pool.h"
@@ -8,6 +10,22 @@ namespace af {
 
 class SceneObject;
 class Engine;
+
+namespace detail {
+// Dense numbers for the classes of components, handed out as each class is first added;
+// 0 once they run out (such components are then cast the slow way).
+constexpr std::size_t kMaxKinds = 512;
+std::uint16_t newKindId();
+template <class T>
+std::uint16_t kindId() {
+    static const std::uint16_t id = newKindId();
+    return id;
+}
+// Per target class, what a cast from each kind gives: 0 not asked yet, 1 yes, 2 no. A
+// class's answer never changes, so it is asked of the language's cast once.
+template <class T>
+inline std::uint8_t castMemo[kMaxKinds];
+}  // namespace detail
 
 // A part of a scene object: a behaviour or one of the built-in kinds (body, collider,
 // shape, text, ...). Owned by its object; removed at the end of the frame it is
@@ -24,6 +42,8 @@ public:
     Engine& engine() const;
     bool destroyed() const { return destroyed_; }
     bool isBehaviour() const { return behaviour_; }
+    // The class it was made as (see detail::kindId); 0 when unknown.
+    std::uint16_t kind() const { return kind_; }
 
 private:
     friend class SceneObject;
@@ -31,6 +51,29 @@ private:
     SceneObject* owner_ = nullptr;
     bool destroyed_ = false;
     bool behaviour_ = false;  // saves a dynamic_cast on every dispatch
+    std::uint16_t kind_ = 0;
 };
+
+// The component as a T, or null: what dynamic_cast gives, without comparing type names
+// on every miss (which this toolchain's dynamic_cast does).
+template <class T>
+T* componentAs(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, Component>) {
+        return c;
+    } else if constexpr (!std::is_base_of_v<Component, U>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        const std::uint16_t k = c->kind();
+        if (k == 0) return dynamic_cast<T*>(c);
+        std::uint8_t& known = detail::castMemo<U>[k];
+        if (known == 0) known = dynamic_cast<T*>(c) ? 1 : 2;
+        return known == 1 ? static_cast<T*>(c) : nullptr;
+    }
+}
+template <class T>
+T* componentAs(Component& c) {
+    return componentAs<T>(&c);
+}
 
 }  // namespace af

@@ -27,6 +27,28 @@ void forSubtree(SceneObject& o, F&& f) {
 // keeps dispatch on the behaviour's own cache line.
 inline bool Engine::runnable(const Behaviour* b) { return b->enabledNow_ && !b->destroyed(); }
 
+void Engine::setEnabledNow(Behaviour& b, bool on) {
+    b.enabledNow_ = on;
+    relist(b);
+}
+
+// Keeps the behaviour on exactly the lists whose passes would call it now.
+void Engine::relist(Behaviour& b) {
+    const std::uint8_t want = !runnable(&b) ? 0 : b.started_ ? 2 : 1;
+    if (want == b.listed_) return;
+    const unsigned calls = b.callbacks_;
+    auto each = [&](auto&& f) {
+        if (calls & kFixedUpdate) f(fixedUpdates_);
+        if (calls & kUpdate) f(updates_);
+        if (calls & kLateUpdate) f(lateUpdates_);
+    };
+    if (b.listed_ == 1) starts_.remove(b, b.order_);
+    else if (b.listed_ == 2) each([&](DispatchList& l) { l.remove(b, b.order_); });
+    b.listed_ = want;
+    if (want == 1) starts_.add(b, b.order_);
+    else if (want == 2) each([&](DispatchList& l) { l.add(b, b.order_); });
+}
+
 Engine::Engine() {
     // What a busy scene keeps running at once; growing past it is rare.
     routines_.reserve(512);
@@ -106,7 +128,10 @@ void Engine::destroy(SceneObject& obj) {
     if (obj.destroyed_) return;
     forSubtree(obj, [&](SceneObject& o) {
         o.destroyed_ = true;
-        for (auto& c : o.components_) c->destroyed_ = true;
+        for (auto& c : o.components_) {
+            c->destroyed_ = true;
+            if (auto* b = asBehaviour(c.get())) relist(*b);
+        }
     });
     cancelRoutinesUnder(obj);
     if (!obj.queued_) {
@@ -119,7 +144,10 @@ void Engine::destroy(SceneObject& obj) {
 void Engine::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    if (auto* b = asBehaviour(&c)) stopRoutines(*b);
+    if (auto* b = asBehaviour(&c)) {
+        relist(*b);
+        stopRoutines(*b);
+    }
     if (SceneObject& o = *c.owner_; !o.queued_) {
         o.queued_ = true;
         removalQueue_.push_back(&o);
@@ -154,10 +182,7 @@ SceneObject* Engine::find(std::string_view name) const {
 
 void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
     b.callbacks_ = callbacks;
-    unstarted_.push_back(&b);
-    if (callbacks & kFixedUpdate) fixedUpdates_.push_back(&b);
-    if (callbacks & kUpdate) updates_.push_back(&b);
-    if (callbacks & kLateUpdate) lateUpdates_.push_back(&b);
+    b.order_ = behavioursMade_++;
     SceneObject& o = b.object();
     if (buildDepth_ > 0) {
         if (std::find(createdDuringBuild_.begin(), createdDuringBuild_.end(), &o) == createdDuringBuild_.end())
@@ -168,7 +193,7 @@ void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
         b.awoken_ = true;
         if (callbacks & kAwake) b.awake();
         if (b.enabled_ && !b.enabledNow_ && o.activeInHierarchy_ && !b.destroyed()) {
-            b.enabledNow_ = true;
+            setEnabledNow(b, true);
             if (callbacks & kOnEnable) b.onEnable();
         }
     }
@@ -197,7 +222,7 @@ void Engine::flushCreated() {
         }
         for (auto* b : woken) {
             if (b->destroyed() || b->enabledNow_ || !b->enabled_ || !b->object().activeInHierarchy_) continue;
-            b->enabledNow_ = true;
+            setEnabledNow(*b, true);
             if (b->callbacks_ & kOnEnable) b->onEnable();
         }
     }
@@ -220,7 +245,7 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
         });
         cancelRoutinesUnder(root);
         for (auto* b : disabled) {
-            b->enabledNow_ = false;
+            setEnabledNow(*b, false);
             if (b->callbacks_ & kOnDisable) b->onDisable();
         }
         for (auto* s : subsystems_) s->objectDeactivated(root);
@@ -248,7 +273,7 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
                 if (b->callbacks_ & kAwake) b->awake();
             }
             if (b->enabled_ && !b->enabledNow_ && o->activeInHierarchy_) {
-                b->enabledNow_ = true;
+                setEnabledNow(*b, true);
                 if (b->callbacks_ & kOnEnable) b->onEnable();
             }
         }
@@ -258,10 +283,10 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
 void Engine::behaviourEnabledChanged(Behaviour& b) {
     if (!b.awoken_ || !b.object().activeInHierarchy_) return;
     if (b.enabled_ && !b.enabledNow_) {
-        b.enabledNow_ = true;
+        setEnabledNow(b, true);
         if (b.callbacks_ & kOnEnable) b.onEnable();
     } else if (!b.enabled_ && b.enabledNow_) {
-        b.enabledNow_ = false;
+        setEnabledNow(b, false);
         if (b.callbacks_ & kOnDisable) b.onDisable();
     }
 }
@@ -284,22 +309,19 @@ void Engine::dispatchCollisionEnter(SceneObject& self, Collider& other) { dispat
 
 // ---------------------------------------------------------------- frame
 
+// Runnable means awake as well: onEnable runs only after awake.
 void Engine::runStartPass() {
-    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
-        Behaviour* b = unstarted_[i];
-        if (b->started_ || !runnable(b) || !b->awoken_) continue;
-        b->started_ = true;
-        if (b->callbacks_ & kStart) b->start();
-    }
-    std::erase_if(unstarted_, [](Behaviour* b) { return b->started_ || b->destroyed(); });
+    if (starts_.empty()) return;
+    starts_.run([this](Behaviour& b) {
+        b.started_ = true;
+        relist(b);
+        if (b.callbacks_ & kStart) b.start();
+    });
 }
 
 void Engine::runFixedStep() {
     runStartPass();
-    for (std::size_t i = 0, n = fixedUpdates_.size(); i < n; ++i) {
-        Behaviour* b = fixedUpdates_[i];
-        if (b->started_ && runnable(b)) b->fixedUpdate();
-    }
+    fixedUpdates_.run([](Behaviour& b) { b.fixedUpdate(); });
     for (auto* s : subsystems_) s->physicsStep(*this, Time::kFixedStep);
 }
 
@@ -337,19 +359,13 @@ void Engine::frame(float realDeltaSeconds) {
     time_.deltaTime = scaled;
     // 4. start pass, 5. update
     runStartPass();
-    for (std::size_t i = 0, n = updates_.size(); i < n; ++i) {
-        Behaviour* b = updates_[i];
-        if (b->started_ && runnable(b)) b->update();
-    }
+    updates_.run([](Behaviour& b) { b.update(); });
     for (auto* s : subsystems_) s->afterUpdate(*this);
     // 6. routines and timers
     runRoutines();
     runInvocations();
     // 7. late update
-    for (std::size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
-        Behaviour* b = lateUpdates_[i];
-        if (b->started_ && runnable(b)) b->lateUpdate();
-    }
+    lateUpdates_.run([](Behaviour& b) { b.lateUpdate(); });
     for (auto* s : subsystems_) s->afterLateUpdate(*this);
     // 8. scene change, 9. removal
     applySceneChange();
@@ -391,7 +407,7 @@ void Engine::removeDestroyed() {
                     if (auto* b = asBehaviour(c.get())) ending.push_back(b);
         for (auto* b : ending) {
             if (b->enabledNow_) {
-                b->enabledNow_ = false;
+                setEnabledNow(*b, false);
                 if (b->callbacks_ & kOnDisable) b->onDisable();
             }
             if (b->awoken_ && (b->callbacks_ & kOnDestroy)) b->onDestroy();
@@ -399,11 +415,6 @@ void Engine::removeDestroyed() {
         // Everything destroyed by now goes, what those callbacks destroyed included.
         collectRemoved(dead);
         removalQueue_.clear();
-        auto gone = [](Behaviour* b) { return b->destroyed(); };
-        std::erase_if(unstarted_, gone);
-        std::erase_if(fixedUpdates_, gone);
-        std::erase_if(updates_, gone);
-        std::erase_if(lateUpdates_, gone);
         for (SceneObject* o : dead) {
             o->queued_ = false;
             for (auto& c : o->components_)
@@ -421,15 +432,33 @@ void Engine::removeDestroyed() {
         }
         if (!createdDuringBuild_.empty())
             std::erase_if(createdDuringBuild_, [](SceneObject* o) { return o->destroyed_; });
-        bool anyObject = false;
-        for (SceneObject* o : dead) anyObject = anyObject || o->destroyed_;
-        if (anyObject)
-            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+        dropObjects(dead);
         ending.clear();
         endingScratch_.swap(ending);
         dead.clear();
         removalScratch_.swap(dead);
     }
+}
+
+// `dead` is in creation order, like objects_: after finding the first by its number, the
+// walk compares addresses only and reads none of the objects it keeps.
+void Engine::dropObjects(const std::vector<SceneObject*>& dead) {
+    auto next = std::find_if(dead.begin(), dead.end(), [](const SceneObject* o) { return o->destroyed_; });
+    if (next == dead.end()) return;
+    auto from = std::lower_bound(objects_.begin(), objects_.end(), (*next)->serial_,
+                                 [](const std::unique_ptr<SceneObject>& o, std::uint64_t s) { return o->serial_ < s; });
+    auto keep = from;
+    for (auto it = from; it != objects_.end(); ++it) {
+        if (next != dead.end() && it->get() == *next) {
+            it->reset();
+            next = std::find_if(next + 1, dead.end(), [](const SceneObject* o) { return o->destroyed_; });
+            continue;
+        }
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
+    }
+    assert(next == dead.end() && "a removed object was not among the objects");
+    objects_.erase(keep, objects_.end());
 }
 
 void Engine::addSubsystem(Subsystem* s) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/dispatch_list.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
@@ -164,6 +165,8 @@ private:
     };
 
     static bool runnable(const Behaviour* b);
+    void setEnabledNow(Behaviour& b, bool on);
+    void relist(Behaviour& b);
     void runStartPass();
     void runFixedStep();
     void runRoutines();
@@ -172,6 +175,7 @@ private:
     void performLoad(const std::string& name);
     void removeDestroyed();
     void collectRemoved(std::vector<SceneObject*>& out);
+    void dropObjects(const std::vector<SceneObject*>& dead);
     void flushCreated();
     void awakeObject(SceneObject& o);
     void enableSubtree(SceneObject& o);
@@ -183,8 +187,9 @@ private:
     bool requestLoad(const SceneInfo* info, std::shared_ptr<AsyncOperation> op);
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Behaviour*> unstarted_;
-    std::vector<Behaviour*> fixedUpdates_, updates_, lateUpdates_;
+    // Runnable behaviours not yet started, and the started ones by callback.
+    DispatchList starts_, fixedUpdates_, updates_, lateUpdates_;
+    std::uint64_t behavioursMade_ = 0;
     std::vector<RoutineEntry> routines_, newRoutines_;
     std::vector<Invocation> invocations_, newInvocations_;
     std::vector<SceneObject*> createdDuringBuild_, batchScratch_;
@@ -212,7 +217,6 @@ private:
     std::uint64_t objectsCreated_ = 0;
     std::uint64_t renameOrMoveCount_ = 0;
     bool anyDestroyed_ = false;
-    bool behavioursDirty_ = false;
     Engine* previous_ = nullptr;
 };
 
@@ -233,7 +237,7 @@ void Engine::findAllOfType(std::vector<T*>& out, bool includeInactive) const {
         if (includeInactive ? o->hidden() : !o->activeInHierarchy()) continue;
         for (const auto& c : o->components())
             if (!c->destroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = componentAs<T>(c.get())) out.push_back(t);
     }
 }
 
@@ -241,6 +245,7 @@ template <class T, class... Args>
 T& SceneObject::add(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    owned->kind_ = detail::kindId<T>();
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         attach(std::move(owned), &ref, detail::overriddenCallbacks<T>());
     } else {

@@ -109,6 +109,12 @@ void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, u
 
 // ---- Component / Behaviour
 
+std::uint16_t detail::newKindId() {
+    static std::uint16_t next = 1;
+    if (next >= kMaxKinds) return 0;
+    return next++;
+}
+
 Engine& Component::engine() const { return owner_->engine(); }
 
 void Behaviour::setEnabled(bool e) {
