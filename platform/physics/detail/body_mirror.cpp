@@ -77,12 +77,12 @@ void PhysicsSystem::World::push(BodyRec& r) {
         r.moved = true;
         r.movedTo = toB2(b->pendingMove_);
         r.setTransform(r.movedTo, r.startAngle);
+        placed(r);
     }
 }
 
 // Box2D moved these in its step: now, after it, is as good a time as any.
 void PhysicsSystem::World::moveOwn(float dt) {
-    if (!(dt > 0)) return;
     const b2Vec2 g = world_.GetGravity();
     for (const auto& r : bodies_)
         if (!r->dead && r->enabled && r->built && !r->primary) r->motion.step(dt, g);
@@ -102,6 +102,7 @@ void PhysicsSystem::World::writeBack(BodyRec& r) {
     if (r.moved) {
         r.moved = false;
         r.setTransform(r.movedTo, r.angle());
+        placed(r);
     }
     const b2Vec2 pos = r.position();
     const float angle = r.angle();

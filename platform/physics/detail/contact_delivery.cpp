@@ -40,25 +40,14 @@ void PhysicsSystem::World::collectContacts() {
     triggerStays_.clear();
     collisionEnters_.clear();
 
-    // Trigger pairs are told newest first: those that began in this step, the last made
-    // first, then the others in the order they were told before.
-    auto byKey = [](const TriggerTouch& x, const TriggerTouch& y) { return x.key < y.key; };
-    std::sort(touching_.begin(), touching_.end(), byKey);
-    nextToldKeys_.clear();
-    for (auto t = touching_.rbegin(); t != touching_.rend(); ++t) {
-        if (std::binary_search(lastKeys_.begin(), lastKeys_.end(), t->key)) continue;
-        triggerEnters_.push_back({side(*t->a), side(*t->b)});
-        nextToldKeys_.push_back(t->key);
+    // Trigger pairs are told in the order of their contacts, the newest first.
+    for (const TriggerTouch& t : touching_) {
+        const bool fresh = !std::binary_search(lastKeys_.begin(), lastKeys_.end(), t.key);
+        (fresh ? triggerEnters_ : triggerStays_).push_back({side(*t.a), side(*t.b)});
     }
-    for (const std::uint64_t key : toldKeys_) {
-        const auto t = std::lower_bound(touching_.begin(), touching_.end(), TriggerTouch{key, nullptr, nullptr}, byKey);
-        if (t == touching_.end() || t->key != key) continue;
-        triggerStays_.push_back({side(*t->a), side(*t->b)});
-        nextToldKeys_.push_back(key);
-    }
-    std::swap(toldKeys_, nextToldKeys_);
     lastKeys_.clear();
     for (const TriggerTouch& t : touching_) lastKeys_.push_back(t.key);
+    std::sort(lastKeys_.begin(), lastKeys_.end());
 
     // A solid pair is new when it began touching since the last step, unless it also
     // ended then: that is a fixture rebuilt in place, and the pair carries on.

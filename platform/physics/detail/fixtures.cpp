@@ -88,8 +88,6 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr) {
         cr.round = shape == &circle;
         if (cr.round) cr.circle = circle;
         else cr.polygon = poly;
-        cr.b2shape().ComputeAABB(&cr.box, r.transform(), 0);
-        cr.proxy = triggers_.CreateProxy(cr.box, &cr);
     } else {
         assert(r.primary && "a body with solid colliders is a Box2D body");
         b2FixtureDef d;
@@ -98,10 +96,9 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr) {
         d.friction = kFriction;
         d.userData.pointer = reinterpret_cast<std::uintptr_t>(&cr);
         cr.fixture = r.primary->CreateFixture(&d);
-        shape->ComputeAABB(&cr.box, r.transform(), 0);
-        cr.proxy = solids_.CreateProxy(cr.box, &cr);
     }
-    moved_.push_back({&cr, cr.id, cr.proxy});
+    cr.trigger = c.isTrigger;
+    createProxy(cr, r.transform());
     cr.remember(c);
     cr.dirty = false;
     r.massDirty = true;
@@ -161,11 +158,9 @@ void PhysicsSystem::World::destroyFixture(ColliderRec& cr) {
     if (cr.fixture) {
         cr.fixture->GetBody()->DestroyFixture(cr.fixture);
         cr.fixture = nullptr;
-        solids_.DestroyProxy(cr.proxy);
-        cr.proxy = b2_nullNode;
+        destroyProxy(cr);
     } else if (cr.proxy != b2_nullNode) {
-        triggers_.DestroyProxy(cr.proxy);
-        cr.proxy = b2_nullNode;
+        destroyProxy(cr);
         // Dropping a fixture had Box2D take its body's mass again; a dynamic body's motion
         // depends on when that happens (its centre is taken again from its transform).
         if (BodyRec* o = cr.owner) {

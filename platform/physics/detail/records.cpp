@@ -112,6 +112,7 @@ void PhysicsSystem::World::retireBody(BodyRec& r) {
     if (r.primary) world_.DestroyBody(r.primary);
     r.primary = nullptr;
     r.built = false;
+    unlink(r);
     if (r.body) r.body->backend = nullptr;
     r.dead = true;
     anyDead_ = true;

@@ -42,11 +42,14 @@ struct ColliderRec {
     std::uint32_t id = 0;       // renewed whenever it stops taking part, so a return is a new contact
     BodyRec* owner = nullptr;
     b2Fixture* fixture = nullptr;     // a solid collider, in Box2D's world
-    int proxy = b2_nullNode;          // in the world's own tree of triggers, or of solids
+    int proxy = b2_nullNode;          // in the world's own broad phase
+    std::uint32_t stamp = 0;          // of the proxy: a new one for each proxy made
     PolygonShape polygon;             // a trigger's shape, in its body's frame
     b2CircleShape circle;
     bool round = false;
-    b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};  // where it is this step
+    b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};  // holds the shape where it is now
+    b2Transform still{b2Vec2(0, 0), b2Rot(0)};  // where it last stood, its box moved no further
+    bool stood = false;
     std::uint64_t chain = 0;    // from its object up to the owner's object
     // Who hears its contacts, fixed when it is homed.
     ObjectKey objectKey, bodyKey;
@@ -100,6 +103,11 @@ struct BodyRec {
     BodyType type = BodyType::Static;  // as built
     bool built = false;
     bool ownMotion = false;
+    bool carried = false;       // kinematic or static with solid colliders and triggers too
+    BodyRec* newer = nullptr;   // in the order the simulation's bodies were made
+    BodyRec* older = nullptr;
+    b2Vec2 c0{0, 0};            // its centre and angle at the start of the step
+    float a0 = 0;
     bool enabled = false;
     bool dead = false;
     bool massDirty = false;

@@ -64,11 +64,12 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     bool solid = false, trigger = false;
     for (const ColliderRec* cr : r.colliders) (cr->collider->isTrigger ? trigger : solid) = true;
     const bool ownMotion = type != BodyType::Dynamic && trigger && !solid;
+    const bool carried = type != BodyType::Dynamic && trigger && solid;
     const Chain ch = chainOf(o, nullptr);
     r.depth = ch.length;
     maxDepth_ = std::max(maxDepth_, ch.length);
-    if (!r.built || type != r.type || ownMotion != r.ownMotion) {
-        rebuild(r, type, ownMotion);
+    if (!r.built || type != r.type || ownMotion != r.ownMotion || carried != r.carried) {
+        rebuild(r, type, ownMotion, carried);
         r.chain = ch.hash;
     } else {
         enable(r);
@@ -86,7 +87,7 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     push(r);
 }
 
-void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion) {
+void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion, bool carried) {
     for (ColliderRec* cr : r.colliders) {
         destroyFixture(*cr);
         cr->dirty = true;
@@ -121,6 +122,8 @@ void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion) {
     r.built = true;
     r.type = type;
     r.ownMotion = ownMotion;
+    r.carried = carried;
+    linkNewest(r);
     r.enabled = true;
     r.gravityScale = b ? b->gravityScale : 0;
     r.fixedRotation = b && b->fixedRotation;
@@ -134,6 +137,7 @@ void PhysicsSystem::World::place(BodyRec& r) {
     const Vec3 p = r.object->position();
     const float a = r.object->rotation() * kDegToRad;
     r.setTransform({p.x, p.y}, a);
+    placed(r);
 }
 
 void PhysicsSystem::World::enable(BodyRec& r) {
@@ -147,6 +151,20 @@ void PhysicsSystem::World::disable(BodyRec& r) {
     if (!r.enabled || !r.built) return;
     if (r.primary) r.primary->SetEnabled(false);
     r.enabled = false;
+}
+
+void PhysicsSystem::World::linkNewest(BodyRec& r) {
+    unlink(r);
+    r.older = newest_;
+    if (newest_) newest_->newer = &r;
+    newest_ = &r;
+}
+
+void PhysicsSystem::World::unlink(BodyRec& r) {
+    if (r.newer) r.newer->older = r.older;
+    else if (newest_ == &r) newest_ = r.older;
+    if (r.older) r.older->newer = r.newer;
+    r.newer = r.older = nullptr;
 }
 
 }  // namespace af

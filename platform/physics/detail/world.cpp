@@ -26,13 +26,8 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     triggerStays_.reserve(kContacts);
     collisionEnters_.reserve(kContacts);
     touching_.reserve(kContacts);
-    toldKeys_.reserve(kContacts);
-    nextToldKeys_.reserve(kContacts);
     lastKeys_.reserve(kContacts);
-    candidates_.reserve(kContacts);
-    found_.reserve(kContacts);
-    merged_.reserve(kContacts);
-    moved_.reserve(kContacts);
+    contacts_.reserve(kContacts);
 }
 
 PhysicsSystem::World::~World() {
@@ -58,10 +53,18 @@ void PhysicsSystem::World::step(float dt) {
     compact();
     maxDepth_ = 0;
     sync();
-    // Box2D, too, updates its contacts before it moves anything.
+    // Box2D's step, for the triggers as it was: pairs for what was made or put somewhere
+    // new, contacts updated before anything moves, then the boxes of what moved and the
+    // pairs they make.
+    findNewContacts();
     findTriggerTouches();
+    recordStart();
     world_.Step(dt, kVelocityIterations, kPositionIterations);
-    moveOwn(dt);
+    if (dt > 0) {
+        moveOwn(dt);
+        synchronize();
+        findNewContacts();
+    }
     writeBack();
     collectContacts();
     deliverContacts();

@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/detail/contact_log.h"
+#include "platform/physics/detail/pair_set.h"
 #include "platform/physics/detail/records.h"
 #include "platform/physics/physics.h"
 
@@ -39,19 +40,12 @@ struct TriggerTouch {
     ColliderRec* b;
 };
 
-// Two colliders, at least one a trigger, whose boxes overlap: they may touch. The ids tell
-// whether the records still hold the same colliders.
-struct Candidate {
-    std::uint64_t key;
+// A pair with a trigger whose boxes overlap, as Box2D kept it: a is tested first. The
+// stamps tell whether the records still hold the same proxies.
+struct Contact {
     ColliderRec* a;
     ColliderRec* b;
-    std::uint32_t idA, idB;
-};
-
-struct Moved {
-    ColliderRec* rec;
-    std::uint32_t id;
-    int proxy;
+    std::uint32_t stampA, stampB;
 };
 
 template <class F>
@@ -88,7 +82,7 @@ private:
     void sync();
     void checkCollider(detail::ColliderRec& cr);
     void prepare(detail::BodyRec& r);
-    void rebuild(detail::BodyRec& r, BodyType type, bool ownMotion);
+    void rebuild(detail::BodyRec& r, BodyType type, bool ownMotion, bool carried);
     void place(detail::BodyRec& r);
     void enable(detail::BodyRec& r);
     void disable(detail::BodyRec& r);
@@ -101,10 +95,21 @@ private:
     void warn(detail::ColliderRec& cr, const char* what);
     void push(detail::BodyRec& r);
 
+    class Pairs;
+    void addPair(detail::ColliderRec& a, detail::ColliderRec& b);
+    void findNewContacts();
     void findTriggerTouches();
-    void findCandidates();
-    bool stillNear(const detail::Candidate& p) const;
     bool touch(const detail::ColliderRec& a, const detail::ColliderRec& b) const;
+    void recordStart();
+    void synchronize();
+    void synchronize(detail::ColliderRec& cr, const b2Transform& xf1, const b2Transform& xf2);
+    void placed(detail::BodyRec& r);
+    void createProxy(detail::ColliderRec& cr, const b2Transform& xf);
+    void destroyProxy(detail::ColliderRec& cr);
+    template <class F>
+    void forFixtures(detail::BodyRec& r, bool triggers, F&& f);
+    void linkNewest(detail::BodyRec& r);
+    void unlink(detail::BodyRec& r);
     void moveOwn(float dt);
     void writeBack();
     void writeBack(detail::BodyRec& r);
@@ -125,19 +130,22 @@ private:
     Engine& engine_;
     detail::ContactLog log_;
     b2World world_;
-    // Colliders taking part, by where they are: triggers, and solids for triggers to meet.
-    b2DynamicTree triggers_, solids_;
+    // Every collider taking part, by where it is: the broad phase Box2D's world kept of
+    // them all before triggers left it, kept by the same steps so that pairs are found,
+    // and so told, in the order they were.
+    b2BroadPhase broadPhase_;
+    std::vector<detail::Contact> contacts_;  // oldest first
+    detail::PairSet contactKeys_;            // by the stamps of their proxies
+    detail::BodyRec* newest_ = nullptr;
+    std::uint32_t nextStamp_ = 1;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
     std::vector<detail::Touch> triggerEnters_, triggerStays_, collisionEnters_;  // found in the last step
-    // Trigger pairs touching in this step, and the keys of those of the step before in the
-    // order they were told (newest first) and sorted.
+    // Trigger pairs touching in this step, newest contact first, and the keys of those of
+    // the step before, sorted.
     std::vector<detail::TriggerTouch> touching_;
-    std::vector<std::uint64_t> toldKeys_, nextToldKeys_, lastKeys_;
-    // Pairs with a trigger whose boxes overlap, by key, and the colliders whose boxes were
-    // made or moved on since they were last looked for.
-    std::vector<detail::Candidate> candidates_, found_, merged_;
-    std::vector<detail::Moved> moved_;
+    std::vector<std::uint64_t> lastKeys_;
+
     // Behaviours per object, by the object's handle: only objects with some are told of contacts.
     struct Listeners {
         std::uint32_t generation = 0;
