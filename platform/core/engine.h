@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -34,8 +35,23 @@ public:
     virtual void objectDeactivated(SceneObject&) {}      // a subtree left the hierarchy
 };
 
-// A factory that builds a fresh object tree; returns its root.
-using Template = std::function<SceneObject&(Engine&)>;
+// A factory that builds a fresh object tree; returns its root. Copies share the one
+// factory, so that handing a template to a behaviour's field allocates nothing.
+class Template {
+public:
+    using Build = std::function<SceneObject&(Engine&)>;
+    Template() = default;
+    Template(std::nullptr_t) {}
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Template> &&
+                                                std::is_invocable_r_v<SceneObject&, F&, Engine&>>>
+    Template(F&& f) : build_(std::make_shared<const Build>(std::forward<F>(f))) {}
+
+    SceneObject& operator()(Engine& e) const { return (*build_)(e); }
+    explicit operator bool() const { return build_ && *build_; }
+
+private:
+    std::shared_ptr<const Build> build_;
+};
 
 using SceneBuilder = std::function<void(Engine&)>;
 

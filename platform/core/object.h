@@ -42,7 +42,7 @@ public:
     void setActive(bool active);
 
     SceneObject* parent() const { return parent_; }
-    const std::vector<SceneObject*>& children() const { return children_; }
+    const detail::PoolVector<SceneObject*>& children() const { return children_; }
     void setParent(SceneObject* parent, bool keepWorldPosition = true);
     bool isDescendantOf(const SceneObject& ancestor) const;
 
@@ -73,7 +73,7 @@ public:
     T* getInChildren(bool includeInactive = false) const;  // self first, depth first
     template <class T>
     void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const detail::PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
 
     Engine& engine() const { return *engine_; }
     bool destroyed() const { return destroyed_; }
@@ -95,8 +95,8 @@ private:
     bool queued_ = false;        // on the engine's list of objects to look at in removal
     std::uint64_t serial_ = 0;   // creation order
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    detail::PoolVector<SceneObject*> children_;
+    detail::PoolVector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};

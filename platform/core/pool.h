@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <vector>
 
 namespace af::detail {
 
@@ -9,5 +10,22 @@ namespace af::detail {
 // lie close together. Single-threaded, like the engine.
 void* poolTake(std::size_t size);
 void poolGive(void* p, std::size_t size) noexcept;
+
+// For the small lists every object carries (its components, its children).
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(poolTake(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { poolGive(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using PoolVector = std::vector<T, PoolAllocator<T>>;
 
 }  // namespace af::detail
