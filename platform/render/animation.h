@@ -20,12 +20,21 @@ public:
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
 
-    std::size_t animatorCount() const { return animators_.size() - removed_; }
+    std::size_t animatorCount() const { return slots_.size() - removed_; }
 
 private:
+    friend class Animator;
+    // In the order the animators came. A settled animator is passed over without being
+    // read until something wakes it; a removed one leaves a null entry, and the list is
+    // closed up once such entries could make up half of it.
+    struct Slot {
+        Animator* animator;
+        bool settled;
+    };
+    void compact();
+
     Engine& engine_;
-    // Removed animators leave null entries, swept once at the next frame's pass.
-    std::vector<Ref<Animator>> animators_;
+    std::vector<Slot> slots_;
     std::size_t removed_ = 0;
 };
 

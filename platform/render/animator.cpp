@@ -68,6 +68,15 @@ bool stillAt(const SceneObject& o, const SceneObject& root, std::string_view pat
     return at == &root;
 }
 
+bool isColour(AnimProperty p) {
+    return p == AnimProperty::ColorR || p == AnimProperty::ColorG || p == AnimProperty::ColorB ||
+           p == AnimProperty::ColorA;
+}
+
+float& channel(Color& c, AnimProperty p) {
+    return p == AnimProperty::ColorR ? c.r : p == AnimProperty::ColorG ? c.g : p == AnimProperty::ColorB ? c.b : c.a;
+}
+
 Color* colorOf(SceneObject& o) {
     if (auto* s = o.get<Shape>()) return &s->color;
     if (auto* t = o.get<Text>()) return &t->color;
@@ -119,13 +128,7 @@ void applyValue(SceneObject& target, AnimProperty property, float v) {
         case AnimProperty::ColorG:
         case AnimProperty::ColorB:
         case AnimProperty::ColorA:
-            if (Color* c = colorOf(target)) {
-                float& slot = property == AnimProperty::ColorR   ? c->r
-                              : property == AnimProperty::ColorG ? c->g
-                              : property == AnimProperty::ColorB ? c->b
-                                                                 : c->a;
-                setIfChanged(slot, v, changed);
-            }
+            if (Color* c = colorOf(target)) setIfChanged(channel(*c, property), v, changed);
             break;
         case AnimProperty::Active:
             target.setActive(v > 0.5f);  // a no-op when unchanged
@@ -154,8 +157,7 @@ void Animator::addState(std::string name, AnimClip clip) { addState(std::move(na
 void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) {
     assert(gFiring != this && "adding a state from one of its own events");
     assert(clip && "a state without a clip");
-    // Room for the base layer now, so that the first frame it plays in allocates nothing.
-    layers_.reserve(1);
+    wake();
     const std::size_t tracks = clip->tracks.size();
     for (auto& s : states_)
         if (s.name == name) {
@@ -163,15 +165,27 @@ void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) 
             s.targets.assign(tracks, {});
             return;
         }
-    states_.push_back({std::move(name), std::move(clip), std::vector<State::Target>(tracks)});
+    State added;
+    added.clip = std::move(clip);
+    added.targets.assign(tracks, {});
+    added.name = std::move(name);
+    states_.push_back(std::move(added));
 }
 
-void Animator::addTransition(AnimTransition t) { transitions_.push_back(std::move(t)); }
+void Animator::addTransition(AnimTransition t) {
+    wake();
+    transitions_.push_back(std::move(t));
+}
 
-void Animator::setDefaultState(std::string name) { defaultState_ = std::move(name); }
+void Animator::setDefaultState(std::string name) {
+    wake();
+    defaultState_ = std::move(name);
+}
 
 bool Animator::hasState(const std::string& name) const {
-    return std::any_of(states_.begin(), states_.end(), [&](const State& s) { return s.name == name; });
+    for (const State& s : states_)
+        if (s.name == name) return true;
+    return false;
 }
 
 void Animator::play(const std::string& state, int layer) {
@@ -188,6 +202,7 @@ void Animator::play(const std::string& state, int layer) {
 }
 
 void Animator::setBool(const std::string& name, bool value) {
+    wake();
     for (auto& [n, v] : bools_)
         if (n == name) {
             v = value;
@@ -215,17 +230,51 @@ float Animator::stateTime(int layer) const {
 }
 
 void Animator::enter(Layer& layer, int state) {
+    wake();
     layer.state = state;
     layer.time = 0;
     layer.lastEventTime = -1;  // events at time 0 fire on the first advance
 }
 
+// The engine tells the system before it frees a component; this covers anything else.
+Animator::~Animator() {
+    if (system_) {
+        system_->slots_[slot_].animator = nullptr;
+        ++system_->removed_;
+    }
+}
+
+void Animator::wake() {
+    if (system_) system_->slots_[slot_].settled = false;
+}
+
+bool Animator::settled() const {
+    if (!started_) return false;
+    for (const Layer& layer : layers_) {
+        if (layer.state < 0) continue;
+        const AnimClip& clip = *states_[static_cast<std::size_t>(layer.state)].clip;
+        const float duration = std::max(clip.duration, 0.0f);
+        if ((clip.loop && duration > 0) || layer.lastEventTime < duration || layer.time < duration) return false;
+    }
+    // As the transition pass in advance() decides, without taking one.
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const int cur = layers_[li].state;
+        for (const auto& tr : transitions_) {
+            const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
+            if (!fromHere || getBool(tr.parameter) != tr.value) continue;
+            for (std::size_t i = 0; i < states_.size(); ++i)
+                if (states_[i].name == tr.to && static_cast<int>(i) != cur) return false;
+        }
+    }
+    return true;
+}
+
 // A track keeps the object its path led to while that object lasts: names are looked up
 // again only after some object was renamed or moved, and then only while the one found
 // is not where the path says. Objects made since cannot come before it in the lookup.
-SceneObject* Animator::target(State& s, std::size_t track) {
+SceneObject* Animator::target(State& s, std::size_t track, const Engine& engine) {
     State::Target& t = s.targets[track];
-    const std::uint64_t now = engine().renameOrMoveCount();
+    const std::uint64_t now = engine.renameOrMoveCount();
     if (SceneObject* bound = t.object.get(); bound && !bound->destroyed()) {
         if (t.foundAt == now) return bound;
         if (stillAt(*bound, object(), s.clip->tracks[track].path)) {
@@ -236,10 +285,11 @@ SceneObject* Animator::target(State& s, std::size_t track) {
     SceneObject* found = resolve(object(), s.clip->tracks[track].path);
     t.object = found;
     t.foundAt = now;
+    t.shape.reset();
     return found;
 }
 
-void Animator::apply(State& s, float t, float before) {
+void Animator::apply(State& s, float t, float before, const Engine& engine) {
     for (std::size_t i = 0; i < s.clip->tracks.size(); ++i) {
         const AnimTrack& track = s.clip->tracks[i];
         if (track.keys.empty()) continue;
@@ -248,17 +298,33 @@ void Animator::apply(State& s, float t, float before) {
         if (track.property == AnimProperty::Active && before >= 0 &&
             (sample(track.keys, before) > 0.5f) == (sample(track.keys, t) > 0.5f))
             continue;
-        SceneObject* target = this->target(s, i);
+        // A colour track whose object is where it was writes straight to the shape it
+        // found there: a shape not destroyed is of an object not destroyed, and no shape
+        // added later comes before it.
+        const bool colour = isColour(track.property);
+        if (colour && s.targets[i].foundAt == engine.renameOrMoveCount())
+            if (Shape* shape = s.targets[i].shape.get(); shape && !shape->destroyed()) {
+                bool changed = false;
+                setIfChanged(channel(shape->color, track.property), sample(track.keys, t), changed);
+                continue;
+            }
+        SceneObject* target = this->target(s, i, engine);
         if (!target) {
             logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
                     track.path + "'");
             continue;
         }
+        if (colour) {
+            s.targets[i].shape = target->get<Shape>();
+            s.targets[i].lastShape = s.targets[i].shape.get();
+        }
         applyValue(*target, track.property, sample(track.keys, t));
     }
 }
 
-void Animator::advance(float scaledDt, float unscaledDt) {
+void Animator::advance(float scaledDt, float unscaledDt) { advance(scaledDt, unscaledDt, engine()); }
+
+void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
     const float dt = std::max(unscaledTime ? unscaledDt : scaledDt, 0.0f);
 
     if (!started_) {
@@ -316,7 +382,7 @@ void Animator::advance(float scaledDt, float unscaledDt) {
         }
         layers_[li].time = t;
         layers_[li].lastEventTime = t;
-        apply(states_[sIndex], t, fromEvent);
+        apply(states_[sIndex], t, fromEvent, engine);
 
         const auto& events = states_[sIndex].clip->events;
         if (events.empty()) continue;
@@ -348,27 +414,84 @@ void Animator::advance(float scaledDt, float unscaledDt) {
 
 AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
 
-AnimationSystem::~AnimationSystem() { engine_.removeSubsystem(this); }
+AnimationSystem::~AnimationSystem() {
+    engine_.removeSubsystem(this);
+    for (const Slot& s : slots_)
+        if (s.animator) s.animator->system_ = nullptr;
+}
 
 void AnimationSystem::componentAdded(Component& c) {
-    if (auto* a = dynamic_cast<Animator*>(&c)) animators_.emplace_back(a);
+    auto* a = dynamic_cast<Animator*>(&c);
+    if (!a) return;
+    assert(!a->system_ && "an animator driven by two systems");
+    a->system_ = this;
+    a->slot_ = slots_.size();
+    slots_.push_back({a, false});
 }
 
 void AnimationSystem::componentRemoved(Component& c) {
-    if (dynamic_cast<Animator*>(&c)) ++removed_;
+    auto* a = dynamic_cast<Animator*>(&c);
+    if (!a || a->system_ != this) return;
+    slots_[a->slot_].animator = nullptr;
+    a->system_ = nullptr;
+    ++removed_;
+}
+
+void AnimationSystem::compact() {
+    std::size_t kept = 0;
+    for (const Slot& s : slots_) {
+        if (!s.animator) continue;
+        s.animator->slot_ = kept;
+        slots_[kept++] = s;
+    }
+    slots_.resize(kept);
+    removed_ = 0;
+}
+
+namespace {
+// How far ahead the pass asks for an animator's memory, and then for its object's.
+constexpr std::size_t kAhead = 16, kObjectAhead = 8;
+
+void prefetchAnimator(const Animator* a) {
+    const char* p = reinterpret_cast<const char*>(a);
+    for (std::size_t at = 0; at < sizeof(Animator); at += 64) __builtin_prefetch(p + at);
+}
+
+void prefetchObject(const Animator* a) {
+    const char* o = reinterpret_cast<const char*>(&a->object());
+    for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(o + at);
+    prefetchTargets(*a);
+}
+}  // namespace
+
+// A prefetch never faults, so a shape gone since costs nothing but the ask.
+void prefetchTargets(const Animator& a) {
+    if (a.layers_.empty() || a.layers_[0].state < 0) return;
+    const auto& targets = a.states_[static_cast<std::size_t>(a.layers_[0].state)].targets;
+    for (std::size_t i = 0; i < targets.size() && i < 2; ++i)
+        if (const char* p = static_cast<const char*>(targets[i].lastShape)) {
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + sizeof(Shape) - 1);
+        }
 }
 
 void AnimationSystem::afterUpdate(Engine& engine) {
-    if (removed_ > 0) {
-        std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
-        removed_ = 0;
-    }
+    if (removed_ * 2 > slots_.size()) compact();
     const Time& time = engine.time();
     // Events may add animators; those wait for the next frame.
-    for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
-        Animator* a = animators_[i].get();
+    for (std::size_t i = 0, n = slots_.size(); i < n; ++i) {
+        // The animators lie wherever they were made: asking for the ones a few places on
+        // early hides most of the wait for their memory.
+        if (i + kAhead < n && !slots_[i + kAhead].settled)
+            if (const Animator* next = slots_[i + kAhead].animator) prefetchAnimator(next);
+        if (i + kObjectAhead < n && !slots_[i + kObjectAhead].settled)
+            if (const Animator* next = slots_[i + kObjectAhead].animator) prefetchObject(next);
+        if (slots_[i].settled) continue;
+        Animator* a = slots_[i].animator;
         if (!a || a->destroyed() || a->object().destroyed() || !a->object().activeInHierarchy()) continue;
-        a->advance(time.deltaTime, time.unscaledDeltaTime);
+        a->advance(time.deltaTime, time.unscaledDeltaTime, engine);
+        // Its events may have removed it from the list or woken it again.
+        if (slots_[i].animator == a && a->settled()) slots_[i].settled = true;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/render/detail/small_list.h"
 
 namespace af {
 
@@ -201,6 +202,7 @@ struct AnimTrack {
 };
 
 class Animator;
+class AnimationSystem;
 
 // `fn` suits a clip made for one animator; a clip shared by many uses `onAnimator`, which
 // is told whose playback reached the event.
@@ -229,6 +231,7 @@ struct AnimTransition {
 
 class Animator final : public Component {
 public:
+    ~Animator() override;
     bool unscaledTime = false;  // plays on while the time scale is 0
 
     void addState(std::string name, AnimClip clip);
@@ -246,14 +249,21 @@ public:
     void advance(float scaledDt, float unscaledDt);
 
 private:
+    friend class AnimationSystem;
+    friend void prefetchTargets(const Animator&);
+    // What a frame reads comes first, and the usual one state with a track or two and a
+    // single layer sit inside the animator itself.
     struct State {
-        std::string name;
         std::shared_ptr<const AnimClip> clip;
         struct Target {
             Ref<SceneObject> object;
             std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
+            // A colour track's shape: while it lasts it stays its object's first shape.
+            Ref<Shape> shape;
+            const void* lastShape = nullptr;  // where it was, only to ask for its memory early
         };
-        std::vector<Target> targets;  // of each track, found on first use
+        detail::SmallList<Target, 2> targets;  // of each track, found on first use
+        std::string name;
     };
     struct Layer {
         int state = -1;
@@ -261,15 +271,24 @@ private:
         float lastEventTime = -1;
     };
     void enter(Layer& layer, int state);
+    // `engine` is this animator's, handed in by the system that has it at hand.
+    void advance(float scaledDt, float unscaledDt, const Engine& engine);
     // `before` is the time applied last in this state, below 0 right after entering it.
-    void apply(State& s, float t, float before);
-    SceneObject* target(State& s, std::size_t track);
-    std::vector<State> states_;
-    std::vector<AnimTransition> transitions_;
-    std::vector<std::pair<std::string, bool>> bools_;
-    std::vector<Layer> layers_;
-    std::string defaultState_;
+    void apply(State& s, float t, float before, const Engine& engine);
+    SceneObject* target(State& s, std::size_t track, const Engine& engine);
+    // True when the next advance can change nothing: every layer holds a finished
+    // one-shot (or plays nothing) and no transition is due.
+    bool settled() const;
+    // Something that may end a settled stretch happened: the system runs it again.
+    void wake();
     bool started_ = false;
+    std::vector<AnimTransition> transitions_;
+    detail::SmallList<Layer, 1> layers_;
+    detail::SmallList<State, 1> states_;
+    std::vector<std::pair<std::string, bool>> bools_;
+    std::string defaultState_;
+    AnimationSystem* system_ = nullptr;  // the one that drives it, if any
+    std::size_t slot_ = 0;               // its place in that system's list
 };
 
 }  // namespace af

@@ -375,3 +375,89 @@ TEST_F(AnimatorTest, OneSharedClipDrivesManyAnimatorsEachOnItsOwnTarget) {
 
 }  // namespace
 }  // namespace af
+
+namespace af {
+namespace {
+
+// What a colour track found stays its target only while nothing says otherwise: each
+// case changes the child tree mid-play and names the shape that must take the colour.
+struct RebindCase {
+    const char* name;
+    void (*change)(Engine&, SceneObject& root, SceneObject& glow, Shape& first);
+    int expected;  // 0: the first shape of "Glow", 1: its second, 2: the spare's
+};
+
+class AnimatorRebindTest : public AnimatorTest, public ::testing::WithParamInterface<RebindCase> {};
+
+TEST_P(AnimatorRebindTest, ColourTrackWritesWhereThePathNowLeads) {
+    SceneObject& root = engine.create("root");
+    SceneObject& glow = engine.create("Glow", &root);
+    SceneObject& spare = engine.create("Spare", &root);
+    Shape* shapes[] = {&glow.add<Shape>(), &glow.add<Shape>(), &spare.add<Shape>()};
+    Animator& a = animatorOn(root);
+    a.addState("Fade", ramp(AnimProperty::ColorA, 1, 0, 1, false, "Glow"));
+    a.play("Fade");
+    frames(6);
+    EXPECT_LT(shapes[0]->color.a, 1.0f);
+    for (Shape* s : shapes) s->color.a = 1;
+
+    GetParam().change(engine, root, glow, *shapes[0]);
+    const bool firstGoes = shapes[0]->destroyed();
+    frames(1);
+    for (int i = firstGoes ? 1 : 0; i < 3; ++i) {
+        const float a = shapes[i]->color.a;
+        if (i == GetParam().expected) {
+            EXPECT_NEAR(a, 1 - 7 * kFrame, 1e-4) << "shape " << i;
+        } else {
+            EXPECT_EQ(a, 1) << "shape " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AnimatorRebindTest,
+    ::testing::Values(
+        RebindCase{"Nothing", [](Engine&, SceneObject&, SceneObject&, Shape&) {}, 0},
+        RebindCase{"FirstShapeDestroyed", [](Engine& e, SceneObject&, SceneObject&, Shape& first) { e.destroy(first); },
+                   1},
+        RebindCase{"Renamed",
+                   [](Engine&, SceneObject& root, SceneObject& glow, Shape&) {
+                       glow.setName("Old");
+                       root.children()[1]->setName("Glow");
+                   },
+                   2},
+        RebindCase{"MovedAway",
+                   [](Engine&, SceneObject& root, SceneObject& glow, Shape&) {
+                       glow.setParent(root.children()[1]);
+                       root.children()[0]->setName("Glow");
+                   },
+                   2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A finished one-shot is left alone, yet what the game does to it afterwards counts.
+TEST_F(AnimatorTest, FinishedOneShotRunsAgainWhenPlayedOrSwitched) {
+    auto& o = engine.create("door");
+    auto& a = animatorOn(o);
+    a.addState("Open", ramp(AnimProperty::PosX, 0, 2, 0.1f));
+    a.addState("Shut", ramp(AnimProperty::PosX, 5, 6, 0.1f));
+    a.play("Open");
+    frames(30);
+    EXPECT_EQ(o.localPosition().x, 2);
+
+    a.play("Open");
+    frames(3);
+    EXPECT_NEAR(o.localPosition().x, 2 * 3 * kFrame / 0.1f, 1e-4) << "played again from its start";
+    frames(30);
+
+    a.addTransition({"Open", "Shut", "shut", true});
+    frames(5);
+    EXPECT_EQ(a.currentState(), "Open");
+    a.setBool("shut", true);
+    frames(1);
+    EXPECT_EQ(a.currentState(), "Shut");
+    frames(30);
+    EXPECT_EQ(o.localPosition().x, 6);
+}
+
+}  // namespace
+}  // namespace af
