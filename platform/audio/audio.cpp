@@ -11,8 +11,17 @@ AudioClip::~AudioClip() {
     if (backend) detail::releaseClipBuffer(*this);
 }
 
+AudioSource::~AudioSource() {
+    if (system_) system_->forget(*this);
+}
+
+void AudioSource::wake() {
+    if (system_) system_->wake(*this);
+}
+
 void AudioSource::play() {
     if (!clip) return;  // nothing to play; stays stopped
+    wake();
     if (playing_) {
         time_ = 0;
         seekDirty_ = true;
@@ -26,6 +35,7 @@ void AudioSource::play() {
 
 void AudioSource::pause() {
     if (!playing_) return;
+    wake();
     playing_ = false;
     paused_ = true;
 }

@@ -39,10 +39,13 @@ private:
     mutable std::function<std::vector<float>()> recipe_;
 };
 
+class AudioSystem;
+
 // A playing voice. Its playhead runs in our own code (real time times pitch), so a
 // headless run without a device keeps the same timing; the device only mirrors it.
 class AudioSource final : public Component {
 public:
+    ~AudioSource() override;
     std::shared_ptr<AudioClip> clip;
     float volume = 1;
     float pitch = 1;
@@ -55,17 +58,24 @@ public:
     bool isPlaying() const { return playing_; }
     bool isPaused() const { return paused_; }
     float time() const { return time_; }  // seconds into the clip
-    void setTime(float t) { time_ = t; seekDirty_ = true; }
+    void setTime(float t) {
+        time_ = t;
+        seekDirty_ = true;
+        wake();
+    }
     // Advances the playhead; called by the audio layer every frame.
     void advance(float realDt);
 
     // ---- for the audio layer
-    void* backend = nullptr;
+    AudioSystem* system_ = nullptr;  // the one that runs it, if any
+    std::size_t slot_ = 0;           // its place in that system's list
     bool seekDirty_ = false;
     bool started_ = false;  // playOnAwake handled
     bool pendingStart_ = false;  // play() since the last sync: the device (re)starts at time()
 
 private:
+    // Ends a quiet stretch: the audio layer looks at it again from the next pass.
+    void wake();
     bool playing_ = false;
     bool paused_ = false;
     float time_ = 0;

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -149,7 +150,10 @@ AudioSystem::AudioSystem(Engine& engine, bool useDevice, const char* deviceName)
 
 AudioSystem::~AudioSystem() {
     engine_.removeSubsystem(this);
-    for (auto& e : entries_) silence(e);
+    for (auto& e : entries_) {
+        silence(e);
+        if (e.source) e.source->system_ = nullptr;
+    }
     entries_.clear();
     if (device_) Device::instance()->release();
 }
@@ -161,27 +165,47 @@ int AudioSystem::voicesInUse() const {
 }
 
 void AudioSystem::componentAdded(Component& c) {
-    if (auto* s = dynamic_cast<AudioSource*>(&c)) {
-        Entry e;
-        e.source = s;
-        entries_.push_back(std::move(e));
-    }
+    auto* s = componentAs<AudioSource>(c);
+    if (!s) return;
+    assert(!s->system_ && "a source run by two audio systems");
+    s->system_ = this;
+    s->slot_ = entries_.size();
+    Entry e;
+    e.source = s;
+    entries_.push_back(std::move(e));
 }
 
 void AudioSystem::componentRemoved(Component& c) {
-    auto* s = dynamic_cast<AudioSource*>(&c);
-    if (!s) return;
-    // Its entry is swept with the others at the next pass; a voice it holds goes back now.
+    if (auto* s = componentAs<AudioSource>(c); s && s->system_ == this) forget(*s);
+}
+
+void AudioSystem::forget(AudioSource& s) {
+    Entry& e = entries_[s.slot_];
+    silence(e);
+    e.source = nullptr;
+    e.quiet = true;
+    s.system_ = nullptr;
     ++removed_;
-    if (!device_) return;
-    for (auto& e : entries_)
-        if (e.source.get() == s) silence(e);
+}
+
+// Removed entries are closed up once they could make up half the list, so that removal
+// costs in proportion to what went.
+void AudioSystem::compact() {
+    std::size_t kept = 0;
+    for (Entry& e : entries_) {
+        if (!e.source) continue;
+        e.source->slot_ = kept;
+        if (&entries_[kept] != &e) entries_[kept] = std::move(e);
+        ++kept;
+    }
+    entries_.resize(kept);
+    removed_ = 0;
 }
 
 void AudioSystem::objectDeactivated(SceneObject& root) {
     for (auto& e : entries_) {
-        AudioSource* s = e.source.get();
-        if (!s || !s->object().isDescendantOf(root)) continue;
+        AudioSource* s = e.source;
+        if (e.quiet || !s || !s->object().isDescendantOf(root)) continue;
         s->stop();
         silence(e);
     }
@@ -189,12 +213,12 @@ void AudioSystem::objectDeactivated(SceneObject& root) {
 
 void AudioSystem::afterLateUpdate(Engine& engine) {
     const float dt = engine.time().unscaledDeltaTime;
-    bool anyGone = false;
+    if (removed_ * 2 > entries_.size()) compact();
     for (auto& e : entries_) {
-        AudioSource* s = e.source.get();
-        if (!s || s->destroyed() || s->object().destroyed()) {
+        if (e.quiet) continue;
+        AudioSource* s = e.source;
+        if (s->destroyed() || s->object().destroyed()) {
             silence(e);
-            anyGone = anyGone || !s;
             continue;
         }
         if (!s->object().activeInHierarchy()) {
@@ -212,10 +236,9 @@ void AudioSystem::afterLateUpdate(Engine& engine) {
         if (device_) mirror(e, *s);
         s->pendingStart_ = false;
         s->seekDirty_ = false;
-    }
-    if (anyGone || removed_ > 0) {
-        std::erase_if(entries_, [](const Entry& e) { return !e.source; });
-        removed_ = 0;
+        // Stopped with the playhead at the start and no voice: the next pass would do
+        // nothing, active or not.
+        e.quiet = !s->isPlaying() && !s->isPaused() && s->time() == 0 && !e.voice && !e.clip;
     }
 }
 
@@ -288,7 +311,7 @@ void AudioSystem::mirror(Entry& e, AudioSource& s) {
 
 std::optional<AudioSystem::Voice> AudioSystem::voiceOf(const AudioSource& source) const {
     for (const auto& e : entries_) {
-        if (e.source.get() != &source || !e.voice) continue;
+        if (e.source != &source || !e.voice) continue;
         Voice out;
         ALint state = 0, looping = 0;
         alGetSourcei(e.voice, AL_SOURCE_STATE, &state);

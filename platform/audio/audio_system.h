@@ -39,9 +39,17 @@ public:
     void objectDeactivated(SceneObject& root) override;
 
 private:
+    friend class AudioSource;
+    void wake(AudioSource& s) { entries_[s.slot_].quiet = false; }
+    // Takes the source out of the list (its entry is closed up later) and its voice back.
+    void forget(AudioSource& s);
+    void compact();
     enum class Told { Stopped, Playing, Paused };
+    // A quiet entry is a stopped source with nothing left to tell the device: the pass
+    // passes over it without reading the source until play, pause or a seek wakes it.
     struct Entry {
-        Ref<AudioSource> source;
+        AudioSource* source = nullptr;  // null once removed
+        bool quiet = false;
         unsigned voice = 0;                // device source; 0: none
         std::shared_ptr<AudioClip> clip;   // keeps the voice's buffer alive
         Told told = Told::Stopped;
@@ -55,7 +63,7 @@ private:
     bool device_ = false;
     bool saidBusy_ = false;
     std::vector<Entry> entries_;
-    std::size_t removed_ = 0;  // removed sources whose entries wait for the next pass
+    std::size_t removed_ = 0;  // removed sources whose entries are not yet closed up
 };
 
 namespace detail {

@@ -421,7 +421,7 @@ AnimationSystem::~AnimationSystem() {
 }
 
 void AnimationSystem::componentAdded(Component& c) {
-    auto* a = dynamic_cast<Animator*>(&c);
+    auto* a = componentAs<Animator>(c);
     if (!a) return;
     assert(!a->system_ && "an animator driven by two systems");
     a->system_ = this;
@@ -430,7 +430,7 @@ void AnimationSystem::componentAdded(Component& c) {
 }
 
 void AnimationSystem::componentRemoved(Component& c) {
-    auto* a = dynamic_cast<Animator*>(&c);
+    auto* a = componentAs<Animator>(c);
     if (!a || a->system_ != this) return;
     slots_[a->slot_].animator = nullptr;
     a->system_ = nullptr;

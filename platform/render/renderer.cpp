@@ -33,17 +33,17 @@ void* Renderer::sdlWindow() const { return impl_->window; }
 
 void Renderer::componentAdded(Component& c) {
     Impl& m = *impl_;
-    if (auto* s = dynamic_cast<Shape*>(&c))
+    if (auto* s = componentAs<Shape>(c))
         m.shapes.push_back({Ref<Shape>(s), m.nextSeq++});
-    else if (auto* cam = dynamic_cast<Camera*>(&c))
+    else if (auto* cam = componentAs<Camera>(c))
         m.cameras.push_back({Ref<Camera>(cam), m.nextSeq++});
-    else if (auto* u = dynamic_cast<UiRect*>(&c))
+    else if (auto* u = componentAs<UiRect>(c))
         m.ui.add(*u);
 }
 
 void Renderer::componentRemoved(Component& c) {
     Impl& m = *impl_;
-    if (auto* s = dynamic_cast<Shape*>(&c)) {
+    if (auto* s = componentAs<Shape>(c)) {
         // Drawing skips entries whose shape is gone; they are swept in bulk once they
         // could make up half the list, so removal costs in proportion to what went.
         if (++m.removedShapes * 2 > m.shapes.size()) {
@@ -53,12 +53,12 @@ void Renderer::componentRemoved(Component& c) {
             });
             m.removedShapes = 0;
         }
-    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+    } else if (auto* cam = componentAs<Camera>(c)) {
         std::erase_if(m.cameras, [&](const Impl::CameraEntry& e) {
             Camera* p = e.camera.get();
             return !p || p == cam;
         });
-    } else if (auto* u = dynamic_cast<UiRect*>(&c)) {
+    } else if (auto* u = componentAs<UiRect>(c)) {
         m.ui.remove(*u);
     }
 }

@@ -152,11 +152,11 @@ UiInput::UiInput(Engine& engine) : engine_(engine) { engine_.addSubsystem(this);
 UiInput::~UiInput() { engine_.removeSubsystem(this); }
 
 void UiInput::componentAdded(Component& c) {
-    if (auto* r = dynamic_cast<UiRect*>(&c)) tree_.add(*r);
+    if (auto* r = componentAs<UiRect>(c)) tree_.add(*r);
 }
 
 void UiInput::componentRemoved(Component& c) {
-    if (auto* r = dynamic_cast<UiRect*>(&c)) tree_.remove(*r);
+    if (auto* r = componentAs<UiRect>(c)) tree_.remove(*r);
 }
 
 SceneObject* UiInput::hitTest(Vec2 p) {

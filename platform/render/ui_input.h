@@ -22,7 +22,10 @@ public:
 
     void add(UiRect& r);
     void remove(UiRect& r);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        removed_ = 0;
+    }
     std::size_t size() const { return entries_.size(); }
 
     // Recomputes the order and the rectangles; allocates nothing once warmed up.
@@ -49,6 +52,7 @@ private:
     std::vector<int> order_;
     std::vector<Node> nodes_;
     std::uint64_t nextSeq_ = 0;
+    std::size_t removed_ = 0;  // since the last sweep
 };
 
 // Pointer and keyboard input for the UI: routes pointer events to buttons and input

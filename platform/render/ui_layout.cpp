@@ -66,11 +66,16 @@ UiRect::Rect UiRect::canvasRect() const { return onCanvas(frameOf(*this)); }
 
 void UiTree::add(UiRect& r) { entries_.push_back({Ref<UiRect>(r), nextSeq_++}); }
 
-void UiTree::remove(UiRect& r) {
-    std::erase_if(entries_, [&](const Entry& e) {
+// Building skips entries whose rectangle is destroyed or gone; they are swept in bulk once
+// they could make up half the list, so that a scene's worth going at once costs in
+// proportion to what went.
+void UiTree::remove(UiRect&) {
+    if (++removed_ * 2 <= entries_.size()) return;
+    std::erase_if(entries_, [](const Entry& e) {
         UiRect* p = e.rect.get();
-        return !p || p == &r;
+        return !p || p->destroyed();
     });
+    removed_ = 0;
 }
 
 void UiTree::build() {
