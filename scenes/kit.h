@@ -314,7 +314,7 @@ private:
     void showText(SceneObject& o, af::Text& t, const TextPair& text);
 
     Engine& engine_;
-    std::vector<SceneObject*> roots_;
+    PoolVector<SceneObject*> roots_;  // one per instantiation: kept off the heap
     std::vector<Pending> pending_;
 };
 

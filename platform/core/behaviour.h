@@ -75,6 +75,7 @@ private:
     bool enabledNow_ = false;  // onEnable has run and onDisable has not
     std::uint8_t listed_ = 0;  // on the engine's lists: 0 none, 1 the start pass's, 2 the callbacks'
     std::uint64_t order_ = 0;  // creation order among behaviours
+    std::uint32_t routines_ = 0;  // entries on the engine's routine lists
 };
 
 namespace detail {

@@ -95,7 +95,7 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
     // series; likewise for a parent's first children.
     o.components_.reserve(kComponentsAtOnce);
     o.name_ = std::move(name);
-    o.scene_ = loadingScene_.empty() ? activeScene_ : loadingScene_;
+    if (!parent) o.scene_ = detail::interned(loadingScene_.empty() ? activeScene_ : loadingScene_);
     if (parent) {
         o.parent_ = parent;
         if (parent->children_.capacity() == 0) parent->children_.reserve(kChildrenAtOnce);
@@ -163,13 +163,13 @@ void Engine::keepAlive(SceneObject& obj) {
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+        if (!o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) return o.get();
     return nullptr;
 }
 
 void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+        if (!o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) out.push_back(o.get());
 }
 
 SceneObject* Engine::find(std::string_view name) const {

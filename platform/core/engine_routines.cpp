@@ -19,15 +19,28 @@ void Engine::startRoutine(Behaviour& owner, Routine routine) {
         return;
     }
     (inRoutinePass_ ? newRoutines_ : routines_).push_back({h, Ref<Behaviour>(owner)});
+    ++owner.routines_;
 }
 
 void Engine::stopRoutines(Behaviour& owner) {
+    if (owner.routines_ == 0) return;
     for (auto* list : {&routines_, &newRoutines_})
         for (auto& r : *list)
             if (r.owner.get() == &owner) r.handle.promise().cancelled = true;
 }
 
+// Removal and deactivation call this for every subtree: the lists are scanned only when
+// a behaviour in it owns a routine.
 void Engine::cancelRoutinesUnder(SceneObject& root) {
+    if (routines_.empty() && newRoutines_.empty()) return;
+    auto owns = [](auto&& self, const SceneObject& o) -> bool {
+        for (const auto& c : o.components_)
+            if (c->isBehaviour() && static_cast<const Behaviour&>(*c).routines_) return true;
+        for (const SceneObject* child : o.children_)
+            if (self(self, *child)) return true;
+        return false;
+    };
+    if (!owns(owns, root)) return;
     for (auto* list : {&routines_, &newRoutines_})
         for (auto& r : *list) {
             Behaviour* b = r.owner.get();
@@ -64,6 +77,7 @@ void Engine::runRoutines() {
             routines_[keep++] = entry;
         } else {
             entry.handle.destroy();
+            if (Behaviour* b = entry.owner.get()) --b->routines_;
         }
     }
     routines_.resize(keep);

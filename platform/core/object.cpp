@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "platform/core/engine.h"
 
@@ -14,6 +15,13 @@ Vec2 rotateDeg(Vec2 v, float deg) {
 }
 float safeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 }  // namespace
+
+SceneObject::SceneObject(Engine& e) : engine_(&e) {
+    static const std::string* const untagged = detail::interned("Untagged");
+    static const std::string* const none = detail::interned("");
+    tag_ = untagged;
+    scene_ = none;
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -108,6 +116,16 @@ void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, u
 }
 
 // ---- Component / Behaviour
+
+const std::string* detail::interned(std::string_view s) {
+    // Never freed: objects may still go after static destruction has begun.
+    static auto* kept = new std::deque<std::string>;
+    static const std::string* last = nullptr;
+    if (last && *last == s) return last;
+    for (const std::string& k : *kept)
+        if (k == s) return last = &k;
+    return last = &kept->emplace_back(s);
+}
 
 std::uint16_t detail::newKindId() {
     static std::uint16_t next = 1;

@@ -16,6 +16,12 @@ namespace af {
 class Engine;
 class Behaviour;
 
+namespace detail {
+// The one stored copy of a string, kept for the process: for names that many objects
+// share. Call from the engine's thread.
+const std::string* interned(std::string_view s);
+}  // namespace detail
+
 // A node of a scene: name, tag, own active flag, parent and children, a transform
 // (local position, z rotation in degrees, local scale) and components.
 class SceneObject final : public Handled {
@@ -27,10 +33,10 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n);
-    const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
-    bool compareTag(std::string_view t) const { return tag_ == t; }
-    const std::string& sceneName() const { return scene_; }
+    const std::string& tag() const { return *tag_; }
+    void setTag(std::string_view t) { tag_ = detail::interned(t); }
+    bool compareTag(std::string_view t) const { return *tag_ == t; }
+    const std::string& sceneName() const { return *scene_; }
     bool keptAlive() const { return keepAlive_; }
 
     // Hidden objects are left out of searches that include inactive objects.
@@ -42,7 +48,7 @@ public:
     void setActive(bool active);
 
     SceneObject* parent() const { return parent_; }
-    const detail::PoolVector<SceneObject*>& children() const { return children_; }
+    const PoolVector<SceneObject*>& children() const { return children_; }
     void setParent(SceneObject* parent, bool keepWorldPosition = true);
     bool isDescendantOf(const SceneObject& ancestor) const;
 
@@ -73,34 +79,36 @@ public:
     T* getInChildren(bool includeInactive = false) const;  // self first, depth first
     template <class T>
     void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    const detail::PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
+    const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
 
     Engine& engine() const { return *engine_; }
     bool destroyed() const { return destroyed_; }
 
 private:
     friend class Engine;
-    explicit SceneObject(Engine& e) : engine_(&e) {}
+    explicit SceneObject(Engine& e);
     void attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, unsigned callbacks);
 
+    // What every frame reads first, what searches and removal read after.
     Engine* engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    std::string scene_;
+    SceneObject* parent_ = nullptr;
+    PoolVector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool keepAlive_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;
     bool queued_ = false;        // on the engine's list of objects to look at in removal
-    std::uint64_t serial_ = 0;   // creation order
-    SceneObject* parent_ = nullptr;
-    detail::PoolVector<SceneObject*> children_;
-    detail::PoolVector<std::unique_ptr<Component>> components_;
+    unsigned transformVersion_ = 0;
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
-    unsigned transformVersion_ = 0;
+    // Tags and scene names are few and shared by many objects: each is kept once.
+    const std::string* tag_;
+    const std::string* scene_;
+    std::uint64_t serial_ = 0;   // creation order
+    PoolVector<SceneObject*> children_;
+    std::string name_;
 };
 
 template <class T>

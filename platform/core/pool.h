@@ -25,7 +25,11 @@ struct PoolAllocator {
         return true;
     }
 };
-template <class T>
-using PoolVector = std::vector<T, PoolAllocator<T>>;
 
 }  // namespace af::detail
+
+namespace af {
+// For short lists made and dropped all the time: an object's components, a build's roots.
+template <class T>
+using PoolVector = std::vector<T, detail::PoolAllocator<T>>;
+}  // namespace af
