@@ -284,6 +284,65 @@ TEST_F(Physics, TriggerOnAChildReportsToTheChildAndToTheBodysObject) {
     EXPECT_NEAR(atTarget->otherAt.x, 3, 0.35f);
 }
 
+// A trigger follows its body however that body is kept, and meets a trigger that has no
+// body at all, whether it arrives by its body's velocity or is put on it by a transform.
+struct Holding {
+    const char* name;
+    Holder holder;
+    bool solidToo;       // its body also has a solid collider, away from the target's path
+    bool onChild;        // the trigger is on a child of the body's object
+    bool placed;         // put on the target by its transform rather than moved there
+};
+
+class TriggerHeldBy : public Physics, public ::testing::WithParamInterface<Holding> {};
+
+TEST_P(TriggerHeldBy, MeetsABodilessTriggerWhereItIs) {
+    const Holding h = GetParam();
+    SceneObject& mover = object("mover", {0, 0});
+    if (h.holder != Holder::NoBody) {
+        Body& b = body(mover, h.holder == Holder::Dynamic   ? BodyType::Dynamic
+                              : h.holder == Holder::Static ? BodyType::Static
+                                                           : BodyType::Kinematic);
+        if (!h.placed) b.setVelocity({5, 0});
+    }
+    if (h.solidToo) box(mover, {0.2f, 0.2f}, false, {0, -3});
+    SceneObject& holder = h.onChild ? object("blade", {0, 0}, &mover) : mover;
+    box(holder, {0.5f, 0.5f});
+    SceneObject& target = object("target", {2, 0});
+    box(target, {0.5f, 0.5f});
+    Recorder& rt = recorder(target);
+
+    if (h.placed) {
+        steps(2);
+        EXPECT_EQ(rt.kinds(), "");
+        mover.setPosition({2, 0});
+        steps(2);
+        EXPECT_EQ(rt.kinds(), "ES");
+        ASSERT_FALSE(rt.seen().empty());
+        EXPECT_EQ(rt.seen()[0].frame, 3);
+        EXPECT_EQ(rt.seen()[0].other, holder.name());
+        return;
+    }
+    steps(30);  // 0.1 a step: the edges meet at x = 1.5, and it passes right through
+    const Seen* enter = rt.first('E');
+    ASSERT_NE(enter, nullptr);
+    EXPECT_EQ(enter->other, holder.name());
+    // Told after the step that found it: one step beyond where the edges met.
+    EXPECT_NEAR(enter->otherAt.x, 1.6f, 0.11f);
+    EXPECT_EQ(rt.kinds().find('E', 1), std::string::npos) << rt.kinds();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachHolder, TriggerHeldBy,
+                         ::testing::Values(Holding{"KinematicAlone", Holder::Kinematic, false, false, false},
+                                           Holding{"KinematicWithSolid", Holder::Kinematic, true, false, false},
+                                           Holding{"KinematicWithSolidOnChild", Holder::Kinematic, true, true, false},
+                                           Holding{"DynamicWithSolid", Holder::Dynamic, true, false, false},
+                                           Holding{"PlacedWithoutBody", Holder::NoBody, false, false, true},
+                                           Holding{"PlacedStatic", Holder::Static, false, false, true},
+                                           Holding{"PlacedStaticWithSolid", Holder::Static, true, true, true},
+                                           Holding{"PlacedKinematicWithSolid", Holder::Kinematic, true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- following the transforms
 
 class FollowsParent : public Physics {

@@ -31,31 +31,32 @@ void unitMass(b2Body& b) {
 }  // namespace
 
 void PhysicsSystem::World::push(BodyRec& r) {
-    b2Body& p = *r.primary;
+    b2Body* p = r.primary;
     if (Body* b = r.body) {
         switch (r.type) {
             case BodyType::Dynamic:
                 if (b->gravityScale != r.gravityScale) {
-                    p.SetGravityScale(b->gravityScale);
+                    p->SetGravityScale(b->gravityScale);
                     r.gravityScale = b->gravityScale;
                 }
                 if (b->fixedRotation != r.fixedRotation) {
-                    p.SetFixedRotation(b->fixedRotation);
+                    p->SetFixedRotation(b->fixedRotation);
                     r.fixedRotation = b->fixedRotation;
                     r.massDirty = true;
                 }
-                if (b->velocityDirty_) p.SetLinearVelocity(toB2(b->velocity_));
-                if (b->angularDirty_) p.SetAngularVelocity(b->angularVelocityDeg_ * kDegToRad);
-                if (b->pendingForceUp_ != 0) p.ApplyForceToCenter(b->pendingForceUp_ * p.GetWorldVector({0, 1}), true);
+                if (b->velocityDirty_) p->SetLinearVelocity(toB2(b->velocity_));
+                if (b->angularDirty_) p->SetAngularVelocity(b->angularVelocityDeg_ * kDegToRad);
+                if (b->pendingForceUp_ != 0) p->ApplyForceToCenter(b->pendingForceUp_ * p->GetWorldVector({0, 1}), true);
                 break;
             case BodyType::Kinematic: {
                 const b2Vec2 v = toB2(b->velocity_);
                 const float w = b->angularVelocityDeg_ * kDegToRad;
-                p.SetLinearVelocity(v);
-                p.SetAngularVelocity(w);
-                if (r.carrier) {
-                    r.carrier->SetLinearVelocity(v);
-                    r.carrier->SetAngularVelocity(w);
+                if (p) {
+                    p->SetLinearVelocity(v);
+                    p->SetAngularVelocity(w);
+                } else {
+                    r.motion.v = v;
+                    r.motion.w = w;
                 }
                 break;
             }
@@ -65,19 +66,26 @@ void PhysicsSystem::World::push(BodyRec& r) {
         b->pendingForceUp_ = 0;
     }
     if (r.massDirty) {
-        if (r.type == BodyType::Dynamic) unitMass(p);
+        if (r.type == BodyType::Dynamic) unitMass(*p);
         r.massDirty = false;
     }
-    r.startPos = p.GetPosition();
-    r.startAngle = p.GetAngle();
-    r.startSpin = p.GetAngularVelocity();
+    r.startPos = r.position();
+    r.startAngle = r.angle();
+    r.startSpin = p ? p->GetAngularVelocity() : r.motion.w;
     if (Body* b = r.body; b && b->hasPendingMove_) {
         b->hasPendingMove_ = false;
         r.moved = true;
         r.movedTo = toB2(b->pendingMove_);
-        p.SetTransform(toB2(b->pendingMove_), r.startAngle);
-        if (r.carrier) r.carrier->SetTransform(toB2(b->pendingMove_), r.startAngle);
+        r.setTransform(r.movedTo, r.startAngle);
+        placed(r);
     }
+}
+
+// Box2D moved these in its step: now, after it, is as good a time as any.
+void PhysicsSystem::World::moveOwn(float dt) {
+    const b2Vec2 g = world_.GetGravity();
+    for (const auto& r : bodies_)
+        if (!r->dead && r->enabled && r->built && !r->primary) r->motion.step(dt, g);
 }
 
 void PhysicsSystem::World::writeBack() {
@@ -89,16 +97,15 @@ void PhysicsSystem::World::writeBack() {
 }
 
 void PhysicsSystem::World::writeBack(BodyRec& r) {
-    b2Body& p = *r.primary;
     // A step that takes a move ends where the move put the body; its speed carries it on
     // from the next step.
     if (r.moved) {
         r.moved = false;
-        p.SetTransform(r.movedTo, p.GetAngle());
-        if (r.carrier) r.carrier->SetTransform(r.movedTo, p.GetAngle());
+        r.setTransform(r.movedTo, r.angle());
+        placed(r);
     }
-    const b2Vec2 pos = p.GetPosition();
-    const float angle = p.GetAngle();
+    const b2Vec2 pos = r.position();
+    const float angle = r.angle();
     // Only what moved is written: an object that did not move keeps following its
     // parent, and its body is placed there at the next step.
     if (pos != r.startPos || angle != r.startAngle) {
@@ -109,9 +116,9 @@ void PhysicsSystem::World::writeBack(BodyRec& r) {
     }
     // Kinematic velocities stay as the game set them.
     if (r.body && r.type == BodyType::Dynamic) {
-        const b2Vec2 v = p.GetLinearVelocity();
+        const b2Vec2 v = r.primary->GetLinearVelocity();
         r.body->velocity_ = {v.x, v.y};
-        const float w = p.GetAngularVelocity();
+        const float w = r.primary->GetAngularVelocity();
         if (w != r.startSpin) r.body->angularVelocityDeg_ = w * kRadToDeg;
     }
 }

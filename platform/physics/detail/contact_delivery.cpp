@@ -35,28 +35,34 @@ bool PhysicsSystem::World::hasBehaviours(ObjectKey o) const {
 }
 
 void PhysicsSystem::World::collectContacts() {
-    // A pair is new when it began touching since the last step, unless it also ended
-    // then: that is a fixture rebuilt in place, and the pair carries on.
+    auto side = [](const ColliderRec& cr) { return Side{cr.ref, cr.bodyObject, cr.objectKey, cr.bodyKey}; };
+    triggerEnters_.clear();
+    triggerStays_.clear();
+    collisionEnters_.clear();
+
+    // Trigger pairs are told in the order of their contacts, the newest first.
+    for (const TriggerTouch& t : touching_) {
+        const bool fresh = !std::binary_search(lastKeys_.begin(), lastKeys_.end(), t.key);
+        (fresh ? triggerEnters_ : triggerStays_).push_back({side(*t.a), side(*t.b)});
+    }
+    lastKeys_.clear();
+    for (const TriggerTouch& t : touching_) lastKeys_.push_back(t.key);
+    std::sort(lastKeys_.begin(), lastKeys_.end());
+
+    // A solid pair is new when it began touching since the last step, unless it also
+    // ended then: that is a fixture rebuilt in place, and the pair carries on.
     std::sort(log_.begun.begin(), log_.begun.end());
     std::sort(log_.ended.begin(), log_.ended.end());
     auto isNew = [&](std::uint64_t key) {
         return std::binary_search(log_.begun.begin(), log_.begun.end(), key) &&
                !std::binary_search(log_.ended.begin(), log_.ended.end(), key);
     };
-    auto side = [](const ColliderRec& cr) { return Side{cr.ref, cr.bodyObject, cr.objectKey, cr.bodyKey}; };
-    triggerEnters_.clear();
-    triggerStays_.clear();
-    collisionEnters_.clear();
     for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching()) continue;
-        const std::uint64_t key = keyOf(*c);
-        const bool trigger = key & 1;
-        const bool fresh = isNew(key);
-        if (!trigger && !fresh) continue;
+        if (!c->IsTouching() || !isNew(keyOf(*c))) continue;
         const ColliderRec* a = &recOf(c->GetFixtureA());
         const ColliderRec* b = &recOf(c->GetFixtureB());
         if (a->id > b->id) std::swap(a, b);  // the one made first hears first
-        (trigger ? (fresh ? triggerEnters_ : triggerStays_) : collisionEnters_).push_back({side(*a), side(*b)});
+        collisionEnters_.push_back({side(*a), side(*b)});
     }
     log_.begun.clear();
     log_.ended.clear();

@@ -1,4 +1,5 @@
-// Box2D fixtures built from Collider shapes, in the frame of their body's object.
+// Box2D shapes built from Collider shapes, in the frame of their body's object: fixtures of
+// Box2D's world for solid colliders, proxies in the world's own tree for triggers.
 #include "platform/physics/detail/world.h"
 
 #include <box2d/box2d.h>
@@ -22,7 +23,7 @@ constexpr float kMinHalf = 0.01f;   // half size of the box that stands in for a
 }  // namespace
 
 void PhysicsSystem::World::leave(ColliderRec& cr) {
-    if (!cr.fixture) return;
+    if (!cr.inWorld()) return;
     destroyFixture(cr);
     cr.id = takeId();
 }
@@ -33,13 +34,13 @@ void PhysicsSystem::World::syncFixture(BodyRec& r, ColliderRec& cr) {
         leave(cr);
         return;
     }
-    b2Body& target = (c.isTrigger && r.carrier) ? *r.carrier : *r.primary;
-    if (cr.fixture && !cr.dirty && cr.fixture->GetBody() == &target) return;
+    if (!cr.dirty && (c.isTrigger ? cr.proxy != b2_nullNode && !cr.fixture : cr.fixture && cr.fixture->GetBody() == r.primary))
+        return;
     destroyFixture(cr);
-    buildFixture(r, cr, target);
+    buildFixture(r, cr);
 }
 
-void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr, b2Body& target) {
+void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr) {
     const Collider& c = *cr.collider;
     const SceneObject& o = c.object();
     // Fixtures live in the frame of the body's object: position and rotation, no scale.
@@ -83,13 +84,21 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr, b2Body& tar
             break;
         }
     }
-    b2FixtureDef d;
-    d.shape = shape;
-    d.isSensor = c.isTrigger;
-    d.density = c.isTrigger ? 0 : kSolidDensity;
-    d.friction = kFriction;
-    d.userData.pointer = reinterpret_cast<std::uintptr_t>(&cr);
-    cr.fixture = target.CreateFixture(&d);
+    if (c.isTrigger) {
+        cr.round = shape == &circle;
+        if (cr.round) cr.circle = circle;
+        else cr.polygon = poly;
+    } else {
+        assert(r.primary && "a body with solid colliders is a Box2D body");
+        b2FixtureDef d;
+        d.shape = shape;
+        d.density = kSolidDensity;
+        d.friction = kFriction;
+        d.userData.pointer = reinterpret_cast<std::uintptr_t>(&cr);
+        cr.fixture = r.primary->CreateFixture(&d);
+    }
+    cr.trigger = c.isTrigger;
+    createProxy(cr, r.transform());
     cr.remember(c);
     cr.dirty = false;
     r.massDirty = true;
@@ -146,9 +155,21 @@ void PhysicsSystem::World::warn(ColliderRec& cr, const char* what) {
 }
 
 void PhysicsSystem::World::destroyFixture(ColliderRec& cr) {
-    if (!cr.fixture) return;
-    cr.fixture->GetBody()->DestroyFixture(cr.fixture);
-    cr.fixture = nullptr;
+    if (cr.fixture) {
+        cr.fixture->GetBody()->DestroyFixture(cr.fixture);
+        cr.fixture = nullptr;
+        destroyProxy(cr);
+    } else if (cr.proxy != b2_nullNode) {
+        destroyProxy(cr);
+        // Dropping a fixture had Box2D take its body's mass again; a dynamic body's motion
+        // depends on when that happens (its centre is taken again from its transform).
+        if (BodyRec* o = cr.owner) {
+            if (o->primary && o->type == BodyType::Dynamic) o->primary->ResetMassData();
+            else if (!o->primary && o->built) o->motion.resetMass();
+        }
+    } else {
+        return;
+    }
     if (cr.owner) cr.owner->massDirty = true;
 }
 

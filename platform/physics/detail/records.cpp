@@ -109,9 +109,10 @@ void PhysicsSystem::World::retireBody(BodyRec& r) {
         cr->rehome = true;
     }
     r.colliders.clear();
-    if (r.carrier) world_.DestroyBody(r.carrier);
     if (r.primary) world_.DestroyBody(r.primary);
-    r.primary = r.carrier = nullptr;
+    r.primary = nullptr;
+    r.built = false;
+    unlink(r);
     if (r.body) r.body->backend = nullptr;
     r.dead = true;
     anyDead_ = true;

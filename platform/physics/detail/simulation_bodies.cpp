@@ -1,4 +1,4 @@
-// The Box2D bodies of each record, the trigger stand-ins included, kept in step with the scene.
+// The Box2D bodies of each record, and the motion of those without one, kept in step with the scene.
 #include "platform/physics/detail/world.h"
 
 #include <box2d/box2d.h>
@@ -8,15 +8,11 @@
 
 #include "platform/physics/detail/chain.h"
 
-// Why kinematic and static bodies are not always what they say in Box2D: Box2D only pairs
-// fixtures when at least one of their bodies is dynamic, so a kinematic shot would never
-// meet a kinematic or static trigger. Triggers must meet whatever they touch, so the
-// triggers of a kinematic or static body ride on a dynamic body instead: with no gravity,
-// no mass and only sensors it is never pushed, and the velocity we set each step moves it
-// exactly as Box2D moves a kinematic body (the same position integration, no damping).
-// A body with only triggers is that dynamic stand-in itself; one that also has solid
-// colliders keeps its true type for them (a kinematic body must push dynamic ones) and
-// carries its triggers on a second, stand-in body that moves with it.
+// Triggers are not Box2D fixtures: Box2D only pairs fixtures when one of their bodies is
+// dynamic, and triggers must meet whatever they touch, so the world finds their contacts
+// itself (triggers.cpp). A kinematic or static body with only triggers then needs nothing
+// of Box2D and moves itself (Motion); any other body is a Box2D body of its own type,
+// its triggers following its transform.
 
 namespace af {
 using namespace detail;
@@ -67,13 +63,13 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     const BodyType type = b ? b->type : BodyType::Static;
     bool solid = false, trigger = false;
     for (const ColliderRec* cr : r.colliders) (cr->collider->isTrigger ? trigger : solid) = true;
-    const bool standIn = type != BodyType::Dynamic && trigger && !solid;
-    const bool carrier = type != BodyType::Dynamic && trigger && solid;
+    const bool ownMotion = type != BodyType::Dynamic && trigger && !solid;
+    const bool carried = type != BodyType::Dynamic && trigger && solid;
     const Chain ch = chainOf(o, nullptr);
     r.depth = ch.length;
     maxDepth_ = std::max(maxDepth_, ch.length);
-    if (!r.primary || type != r.type || standIn != r.standIn || carrier != (r.carrier != nullptr)) {
-        rebuild(r, type, standIn, carrier);
+    if (!r.built || type != r.type || ownMotion != r.ownMotion || carried != r.carried) {
+        rebuild(r, type, ownMotion, carried);
         r.chain = ch.hash;
     } else {
         enable(r);
@@ -91,40 +87,43 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     push(r);
 }
 
-void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool standIn, bool carrier) {
+void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion, bool carried) {
     for (ColliderRec* cr : r.colliders) {
         destroyFixture(*cr);
         cr->dirty = true;
     }
-    if (r.carrier) world_.DestroyBody(r.carrier);
     if (r.primary) world_.DestroyBody(r.primary);
+    r.primary = nullptr;
     const SceneObject& o = *r.object;
     const Body* b = r.body;
     const Vec3 p = o.position();
-    b2BodyDef d;
-    d.type = (type == BodyType::Dynamic || standIn) ? b2_dynamicBody
-             : type == BodyType::Kinematic           ? b2_kinematicBody
-                                                     : b2_staticBody;
-    d.position.Set(p.x, p.y);
-    d.angle = o.rotation() * kDegToRad;
-    d.allowSleep = false;
-    d.userData.pointer = reinterpret_cast<std::uintptr_t>(&r);
-    if (b && type != BodyType::Static) {
-        d.linearVelocity = toB2(b->velocity_);
-        d.angularVelocity = b->angularVelocityDeg_ * kDegToRad;
+    const float angle = o.rotation() * kDegToRad;
+    const b2Vec2 v = (b && type != BodyType::Static) ? toB2(b->velocity_) : b2Vec2(0, 0);
+    const float w = (b && type != BodyType::Static) ? b->angularVelocityDeg_ * kDegToRad : 0;
+    if (ownMotion) {
+        r.motion.start({p.x, p.y}, angle);
+        r.motion.v = v;
+        r.motion.w = w;
+    } else {
+        b2BodyDef d;
+        d.type = type == BodyType::Dynamic    ? b2_dynamicBody
+                 : type == BodyType::Kinematic ? b2_kinematicBody
+                                               : b2_staticBody;
+        d.position.Set(p.x, p.y);
+        d.angle = angle;
+        d.allowSleep = false;
+        d.userData.pointer = reinterpret_cast<std::uintptr_t>(&r);
+        d.linearVelocity = v;
+        d.angularVelocity = w;
+        d.gravityScale = (b && type == BodyType::Dynamic) ? b->gravityScale : 0;
+        d.fixedRotation = b && type == BodyType::Dynamic && b->fixedRotation;
+        r.primary = world_.CreateBody(&d);
     }
-    d.gravityScale = (b && type == BodyType::Dynamic) ? b->gravityScale : 0;
-    d.fixedRotation = b && type == BodyType::Dynamic && b->fixedRotation;
-    r.primary = world_.CreateBody(&d);
-    r.carrier = nullptr;
-    if (carrier) {
-        d.type = b2_dynamicBody;
-        d.gravityScale = 0;
-        d.fixedRotation = false;
-        r.carrier = world_.CreateBody(&d);
-    }
+    r.built = true;
     r.type = type;
-    r.standIn = standIn;
+    r.ownMotion = ownMotion;
+    r.carried = carried;
+    linkNewest(r);
     r.enabled = true;
     r.gravityScale = b ? b->gravityScale : 0;
     r.fixedRotation = b && b->fixedRotation;
@@ -137,23 +136,35 @@ void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool standIn, bool
 void PhysicsSystem::World::place(BodyRec& r) {
     const Vec3 p = r.object->position();
     const float a = r.object->rotation() * kDegToRad;
-    r.primary->SetTransform({p.x, p.y}, a);
-    if (r.carrier) r.carrier->SetTransform({p.x, p.y}, a);
+    r.setTransform({p.x, p.y}, a);
+    placed(r);
 }
 
 void PhysicsSystem::World::enable(BodyRec& r) {
-    if (r.enabled || !r.primary) return;
-    r.primary->SetEnabled(true);
-    if (r.carrier) r.carrier->SetEnabled(true);
+    if (r.enabled || !r.built) return;
+    if (r.primary) r.primary->SetEnabled(true);
     r.enabled = true;
 }
 
 void PhysicsSystem::World::disable(BodyRec& r) {
     for (ColliderRec* cr : r.colliders) leave(*cr);
-    if (!r.enabled || !r.primary) return;
-    r.primary->SetEnabled(false);
-    if (r.carrier) r.carrier->SetEnabled(false);
+    if (!r.enabled || !r.built) return;
+    if (r.primary) r.primary->SetEnabled(false);
     r.enabled = false;
+}
+
+void PhysicsSystem::World::linkNewest(BodyRec& r) {
+    unlink(r);
+    r.older = newest_;
+    if (newest_) newest_->newer = &r;
+    newest_ = &r;
+}
+
+void PhysicsSystem::World::unlink(BodyRec& r) {
+    if (r.newer) r.newer->older = r.older;
+    else if (newest_ == &r) newest_ = r.older;
+    if (r.older) r.older->newer = r.newer;
+    r.newer = r.older = nullptr;
 }
 
 }  // namespace af

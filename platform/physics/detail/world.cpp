@@ -14,7 +14,6 @@ constexpr int32 kPositionIterations = 3;
 }  // namespace
 
 PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGravity.x, kGravity.y)) {
-    world_.SetContactFilter(&filter_);
     world_.SetContactListener(&log_);
     // A sleeping body's contacts are not updated, and moving a body by its transform does
     // not wake it: a sleeping trigger would miss what is placed on it.
@@ -26,6 +25,9 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     triggerEnters_.reserve(kContacts);
     triggerStays_.reserve(kContacts);
     collisionEnters_.reserve(kContacts);
+    touching_.reserve(kContacts);
+    lastKeys_.reserve(kContacts);
+    contacts_.reserve(kContacts);
 }
 
 PhysicsSystem::World::~World() {
@@ -51,7 +53,18 @@ void PhysicsSystem::World::step(float dt) {
     compact();
     maxDepth_ = 0;
     sync();
+    // Box2D's step, for the triggers as it was: pairs for what was made or put somewhere
+    // new, contacts updated before anything moves, then the boxes of what moved and the
+    // pairs they make.
+    findNewContacts();
+    findTriggerTouches();
+    recordStart();
     world_.Step(dt, kVelocityIterations, kPositionIterations);
+    if (dt > 0) {
+        moveOwn(dt);
+        synchronize();
+        findNewContacts();
+    }
     writeBack();
     collectContacts();
     deliverContacts();

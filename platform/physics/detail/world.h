@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/detail/contact_log.h"
+#include "platform/physics/detail/pair_set.h"
 #include "platform/physics/detail/records.h"
 #include "platform/physics/physics.h"
 
@@ -29,6 +30,22 @@ struct Side {
 
 struct Touch {
     Side a, b;
+};
+
+// Two colliders of which at least one is a trigger, overlapping at the start of a step:
+// a made before b.
+struct TriggerTouch {
+    std::uint64_t key;
+    ColliderRec* a;
+    ColliderRec* b;
+};
+
+// A pair with a trigger whose boxes overlap, as Box2D kept it: a is tested first. The
+// stamps tell whether the records still hold the same proxies.
+struct Contact {
+    ColliderRec* a;
+    ColliderRec* b;
+    std::uint32_t stampA, stampB;
 };
 
 template <class F>
@@ -65,19 +82,35 @@ private:
     void sync();
     void checkCollider(detail::ColliderRec& cr);
     void prepare(detail::BodyRec& r);
-    void rebuild(detail::BodyRec& r, BodyType type, bool standIn, bool carrier);
+    void rebuild(detail::BodyRec& r, BodyType type, bool ownMotion, bool carried);
     void place(detail::BodyRec& r);
     void enable(detail::BodyRec& r);
     void disable(detail::BodyRec& r);
     void leave(detail::ColliderRec& cr);
     void syncFixture(detail::BodyRec& r, detail::ColliderRec& cr);
-    void buildFixture(detail::BodyRec& r, detail::ColliderRec& cr, b2Body& target);
+    void buildFixture(detail::BodyRec& r, detail::ColliderRec& cr);
     static bool setBox(b2PolygonShape& poly, const b2Vec2* corners);
     void setPolygon(b2PolygonShape& poly, const b2Vec2* pts, int n, detail::ColliderRec& cr);
     void destroyFixture(detail::ColliderRec& cr);
     void warn(detail::ColliderRec& cr, const char* what);
     void push(detail::BodyRec& r);
 
+    class Pairs;
+    void addPair(detail::ColliderRec& a, detail::ColliderRec& b);
+    void findNewContacts();
+    void findTriggerTouches();
+    bool touch(const detail::ColliderRec& a, const detail::ColliderRec& b) const;
+    void recordStart();
+    void synchronize();
+    void synchronize(detail::ColliderRec& cr, const b2Transform& xf1, const b2Transform& xf2);
+    void placed(detail::BodyRec& r);
+    void createProxy(detail::ColliderRec& cr, const b2Transform& xf);
+    void destroyProxy(detail::ColliderRec& cr);
+    template <class F>
+    void forFixtures(detail::BodyRec& r, bool triggers, F&& f);
+    void linkNewest(detail::BodyRec& r);
+    void unlink(detail::BodyRec& r);
+    void moveOwn(float dt);
     void writeBack();
     void writeBack(detail::BodyRec& r);
     void collectContacts();
@@ -95,12 +128,24 @@ private:
     bool hasBehaviours(detail::ObjectKey o) const;
 
     Engine& engine_;
-    detail::OwnFixturesApart filter_;
     detail::ContactLog log_;
     b2World world_;
+    // Every collider taking part, by where it is: the broad phase Box2D's world kept of
+    // them all before triggers left it, kept by the same steps so that pairs are found,
+    // and so told, in the order they were.
+    b2BroadPhase broadPhase_;
+    std::vector<detail::Contact> contacts_;  // oldest first
+    detail::PairSet contactKeys_;            // by the stamps of their proxies
+    detail::BodyRec* newest_ = nullptr;
+    std::uint32_t nextStamp_ = 1;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
     std::vector<detail::Touch> triggerEnters_, triggerStays_, collisionEnters_;  // found in the last step
+    // Trigger pairs touching in this step, newest contact first, and the keys of those of
+    // the step before, sorted.
+    std::vector<detail::TriggerTouch> touching_;
+    std::vector<std::uint64_t> lastKeys_;
+
     // Behaviours per object, by the object's handle: only objects with some are told of contacts.
     struct Listeners {
         std::uint32_t generation = 0;

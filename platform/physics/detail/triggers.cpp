@@ -1,0 +1,186 @@
+// Trigger contacts, found by the world itself rather than by Box2D's solver. Box2D's
+// world used to hold every trigger, on a dynamic body of its own, and found their contacts
+// in its broad phase: which pairs it found first depended on that broad phase's tree, and
+// the order contacts are told in on which was found first. So the world keeps a broad
+// phase of its own (Box2D's class) of every collider, triggers and solids, and moves its
+// boxes by the same steps and in the same order as Box2D's world did; it makes a contact
+// for each new pair with a trigger as Box2D did, and tests it as Box2D tested a sensor
+// contact, b2TestOverlap at the transforms the step starts from. Solid pairs stay Box2D's.
+#include "platform/physics/detail/world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace af {
+using namespace detail;
+
+namespace {
+
+// Boxes this much apart cannot hold shapes that Box2D's overlap test (which allows a
+// millionth) calls touching.
+constexpr float kNear = b2_linearSlop;
+
+bool near(const b2AABB& a, const b2AABB& b) {
+    return a.lowerBound.x - kNear <= b.upperBound.x && b.lowerBound.x - kNear <= a.upperBound.x &&
+           a.lowerBound.y - kNear <= b.upperBound.y && b.lowerBound.y - kNear <= a.upperBound.y;
+}
+
+const b2Shape& shapeOf(const ColliderRec& cr) { return cr.trigger ? cr.b2shape() : *cr.fixture->GetShape(); }
+
+bool same(const b2Transform& a, const b2Transform& b) {
+    return std::memcmp(&a, &b, sizeof(b2Transform)) == 0;
+}
+
+std::uint64_t stampKey(const ColliderRec& a, const ColliderRec& b) {
+    std::uint64_t x = a.stamp, y = b.stamp;
+    if (x > y) std::swap(x, y);
+    return (x << 32) | y;
+}
+
+// Box2D's old bodies moved in its step: all but static ones, the stand-ins and carriers
+// of triggers included. The carrier of a kinematic or static body's triggers was made
+// just after the body itself, so it came first.
+bool movedInStep(const BodyRec& r) { return r.ownMotion || r.type != BodyType::Static; }
+
+}  // namespace
+
+class PhysicsSystem::World::Pairs {
+public:
+    explicit Pairs(World& w) : w_(w) {}
+    void AddPair(void* a, void* b) { w_.addPair(*static_cast<ColliderRec*>(a), *static_cast<ColliderRec*>(b)); }
+
+private:
+    World& w_;
+};
+
+void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
+    shapeOf(cr).ComputeAABB(&cr.box, xf, 0);
+    cr.proxy = broadPhase_.CreateProxy(cr.box, &cr);
+    cr.stamp = nextStamp_++;
+    cr.stood = false;
+}
+
+void PhysicsSystem::World::destroyProxy(ColliderRec& cr) {
+    broadPhase_.DestroyProxy(cr.proxy);
+    cr.proxy = b2_nullNode;
+}
+
+// The colliders of one of Box2D's old bodies, newest first as a body kept its fixtures:
+// a carrier's triggers, or the rest.
+template <class F>
+void PhysicsSystem::World::forFixtures(BodyRec& r, bool triggers, F&& f) {
+    auto mine = [&](const ColliderRec* cr) { return cr->proxy != b2_nullNode && (!r.carried || cr->trigger == triggers); };
+    // Taken in turn, newest first: a body has few colliders.
+    std::uint32_t below = UINT32_MAX;
+    for (;;) {
+        ColliderRec* next = nullptr;
+        for (ColliderRec* cr : r.colliders)
+            if (mine(cr) && cr->stamp < below && (!next || cr->stamp > next->stamp)) next = cr;
+        if (!next) return;
+        below = next->stamp;
+        f(*next);
+    }
+}
+
+// What SetTransform did to the boxes: each put where the body now is.
+void PhysicsSystem::World::placed(BodyRec& r) {
+    const b2Transform& xf = r.transform();
+    auto place = [&](ColliderRec& cr) { synchronize(cr, xf, xf); };
+    forFixtures(r, false, place);
+    if (r.carried) forFixtures(r, true, place);
+}
+
+void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, const b2Transform& xf2) {
+    // Standing where it stood at the last move, the box would move by nothing again.
+    const bool stands = same(xf1, xf2);
+    if (stands && cr.stood && same(xf2, cr.still)) return;
+    cr.stood = stands;
+    cr.still = xf2;
+    const b2Shape& shape = shapeOf(cr);
+    b2AABB aabb1, aabb2;
+    shape.ComputeAABB(&aabb1, xf1, 0);
+    shape.ComputeAABB(&aabb2, xf2, 0);
+    cr.box.Combine(aabb1, aabb2);
+    broadPhase_.MoveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
+}
+
+void PhysicsSystem::World::recordStart() {
+    for (BodyRec* r = newest_; r; r = r->older) {
+        if (r->primary) {
+            r->c0 = r->primary->GetWorldCenter();
+            r->a0 = r->primary->GetAngle();
+        }
+    }
+}
+
+// After the step, in the order of Box2D's list of bodies (the newest first).
+void PhysicsSystem::World::synchronize() {
+    for (BodyRec* r = newest_; r; r = r->older) {
+        if (!r->enabled || (!movedInStep(*r) && !r->carried)) continue;
+        b2Transform xf1;
+        if (r->primary) {
+            xf1.q.Set(r->a0);
+            xf1.p = r->c0 - b2Mul(xf1.q, r->primary->GetLocalCenter());
+        } else {
+            xf1.q.Set(r->motion.sweep.a0);
+            xf1.p = r->motion.sweep.c0 - b2Mul(xf1.q, r->motion.sweep.localCenter);
+        }
+        const b2Transform& xf2 = r->transform();
+        auto sync = [&](ColliderRec& cr) { synchronize(cr, xf1, xf2); };
+        if (r->carried) forFixtures(*r, true, sync);
+        if (movedInStep(*r)) forFixtures(*r, false, sync);
+    }
+}
+
+void PhysicsSystem::World::findNewContacts() {
+    Pairs pairs(*this);
+    broadPhase_.UpdatePairs(&pairs);
+}
+
+void PhysicsSystem::World::addPair(ColliderRec& a, ColliderRec& b) {
+    if (a.owner == b.owner) return;          // one body, or a body and the carrier of its triggers
+    if (!a.trigger && !b.trigger) return;    // Box2D's own
+    if (!contactKeys_.insert(stampKey(a, b))) return;
+    // Box2D's contacts test a polygon before a circle.
+    const bool swap = shapeOf(a).GetType() == b2Shape::e_circle && shapeOf(b).GetType() == b2Shape::e_polygon;
+    ColliderRec& first = swap ? b : a;
+    ColliderRec& second = swap ? a : b;
+    contacts_.push_back({&first, &second, first.stamp, second.stamp});
+}
+
+void PhysicsSystem::World::findTriggerTouches() {
+    touching_.clear();
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        const Contact c = contacts_[i];
+        const bool live = c.a->stamp == c.stampA && c.b->stamp == c.stampB && c.a->proxy != b2_nullNode &&
+                          c.b->proxy != b2_nullNode && broadPhase_.TestOverlap(c.a->proxy, c.b->proxy);
+        if (!live) {
+            contactKeys_.erase((std::uint64_t{std::min(c.stampA, c.stampB)} << 32) | std::max(c.stampA, c.stampB));
+            continue;
+        }
+        contacts_[keep++] = c;
+    }
+    contacts_.resize(keep);
+    // Newest first, as Box2D kept its list of contacts.
+    for (std::size_t i = contacts_.size(); i-- > 0;) {
+        const Contact& c = contacts_[i];
+        if (touch(*c.a, *c.b)) {
+            ColliderRec* first = c.a;
+            ColliderRec* second = c.b;
+            if (first->id > second->id) std::swap(first, second);
+            touching_.push_back({keyOf(first->id, second->id, true), first, second});
+        }
+    }
+}
+
+bool PhysicsSystem::World::touch(const ColliderRec& a, const ColliderRec& b) const {
+    // A dynamic body's boxes may lag behind where Box2D put it in its step.
+    const bool boxesHold = a.owner->type != BodyType::Dynamic && b.owner->type != BodyType::Dynamic;
+    if (boxesHold && !near(a.box, b.box)) return false;
+    return b2TestOverlap(&shapeOf(a), 0, &shapeOf(b), 0, a.owner->transform(), b.owner->transform());
+}
+
+}  // namespace af
