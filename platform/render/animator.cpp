@@ -452,14 +452,20 @@ namespace {
 // How far ahead the pass asks for an animator's memory, and then for its object's.
 constexpr std::size_t kAhead = 16, kObjectAhead = 8;
 
+// Only the lines a frame reads: a few asks too many, and they queue behind each other.
+// An animator's hot fields come first, through its first state's first targets; an
+// object's flags lie near its start.
+constexpr std::size_t kAnimatorHotBytes = 208, kObjectHotBytes = 64;
+
 void prefetchAnimator(const Animator* a) {
     const char* p = reinterpret_cast<const char*>(a);
-    for (std::size_t at = 0; at < sizeof(Animator); at += 64) __builtin_prefetch(p + at);
+    for (std::size_t at = 0; at < kAnimatorHotBytes; at += 64) __builtin_prefetch(p + at);
 }
 
 void prefetchObject(const Animator* a) {
     const char* o = reinterpret_cast<const char*>(&a->object());
-    for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(o + at);
+    __builtin_prefetch(o);
+    __builtin_prefetch(o + kObjectHotBytes - 1);
     prefetchTargets(*a);
 }
 }  // namespace
