@@ -19,6 +19,11 @@ public:
     void add(Behaviour& b, std::uint64_t order);
     void remove(Behaviour& b, std::uint64_t order);
     bool empty() const { return entries_.size() == holes_; }
+    // Closes the holes of a list that may not run for a while (no fixed steps at time
+    // scale 0), so that they do not pile up.
+    void tidy() {
+        if (holes_ && !running_) compact();
+    }
 
     template <class F>
     void run(F&& call) {

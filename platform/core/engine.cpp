@@ -370,6 +370,8 @@ void Engine::frame(float realDeltaSeconds) {
     // 8. scene change, 9. removal
     applySceneChange();
     removeDestroyed();
+    starts_.tidy();
+    fixedUpdates_.tidy();
     inFrame_ = false;
     // 10. render
     for (auto* s : subsystems_) s->render(*this);

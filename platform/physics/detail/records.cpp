@@ -60,11 +60,11 @@ ColliderRec& PhysicsSystem::World::newCollider() {
 }
 
 void PhysicsSystem::World::added(Component& c) {
-    if (auto* b = dynamic_cast<Body*>(&c)) {
+    if (auto* b = componentAs<Body>(c)) {
         provide();
         SceneObject& o = b->object();
         for (const auto& other : o.components())
-            if (auto* ob = dynamic_cast<Body*>(other.get()); ob && ob != b && !ob->destroyed() && ob->backend) {
+            if (auto* ob = componentAs<Body>(other.get()); ob && ob != b && !ob->destroyed() && ob->backend) {
                 Log::write("object '" + o.name() + "' already has a body; the second one is left out");
                 return;
             }
@@ -76,10 +76,10 @@ void PhysicsSystem::World::added(Component& c) {
         // Colliders at or below it may now belong to it rather than to a body further up.
         forSubtree(o, [](SceneObject& s) {
             for (const auto& sc : s.components())
-                if (auto* col = dynamic_cast<Collider*>(sc.get()); col && col->backend)
+                if (auto* col = componentAs<Collider>(sc.get()); col && col->backend)
                     static_cast<ColliderRec*>(col->backend)->rehome = true;
         });
-    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+    } else if (auto* col = componentAs<Collider>(c)) {
         provide();
         ColliderRec& cr = newCollider();
         provide();  // and its own static body, should it find no body
@@ -87,17 +87,17 @@ void PhysicsSystem::World::added(Component& c) {
         cr.ref = col;
         cr.id = takeId();
         col->backend = &cr;
-    } else if (dynamic_cast<Behaviour*>(&c)) {
+    } else if (c.isBehaviour()) {
         countBehaviour(c.object(), +1);
     }
 }
 
 void PhysicsSystem::World::removed(Component& c) {
-    if (auto* b = dynamic_cast<Body*>(&c)) {
+    if (auto* b = componentAs<Body>(c)) {
         if (b->backend) retireBody(*static_cast<BodyRec*>(b->backend));
-    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+    } else if (auto* col = componentAs<Collider>(c)) {
         if (col->backend) retireCollider(*static_cast<ColliderRec*>(col->backend));
-    } else if (dynamic_cast<Behaviour*>(&c)) {
+    } else if (c.isBehaviour()) {
         countBehaviour(c.object(), -1);
     }
 }
@@ -152,7 +152,7 @@ void PhysicsSystem::World::compact() {
 BodyRec* PhysicsSystem::World::nearestBody(const SceneObject& o) const {
     for (const SceneObject* p = &o; p; p = p->parent())
         for (const auto& c : p->components())
-            if (auto* b = dynamic_cast<Body*>(c.get()); b && !b->destroyed() && b->backend)
+            if (auto* b = componentAs<Body>(c.get()); b && !b->destroyed() && b->backend)
                 return static_cast<BodyRec*>(b->backend);
     return nullptr;
 }

@@ -40,9 +40,9 @@ PhysicsSystem::World::~World() {
 void PhysicsSystem::World::deactivated(SceneObject& root) {
     forSubtree(root, [&](SceneObject& o) {
         for (const auto& c : o.components()) {
-            if (auto* b = dynamic_cast<Body*>(c.get()); b && b->backend) {
+            if (auto* b = componentAs<Body>(c.get()); b && b->backend) {
                 disable(*static_cast<BodyRec*>(b->backend));
-            } else if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->backend) {
+            } else if (auto* col = componentAs<Collider>(c.get()); col && col->backend) {
                 leave(*static_cast<ColliderRec*>(col->backend));
             }
         }
