@@ -93,7 +93,7 @@ public:
 };
 
 // Sensors on kinematic bodies would never meet in Box2D, so the bare world moves them on
-// dynamic bodies without gravity, as our layer does.
+// dynamic bodies without gravity, as our layer once did (it now pairs its triggers itself).
 void BM_PhysicsBare(benchmark::State& state) {
     b2World world(b2Vec2(0, -9.81f));
     world.SetAllowSleeping(false);

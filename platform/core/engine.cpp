@@ -185,8 +185,10 @@ void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
     b.order_ = behavioursMade_++;
     SceneObject& o = b.object();
     if (buildDepth_ > 0) {
-        if (std::find(createdDuringBuild_.begin(), createdDuringBuild_.end(), &o) == createdDuringBuild_.end())
+        if (o.wakeListed_ == 0) {  // once each, however many behaviours it gets
+            ++o.wakeListed_;
             createdDuringBuild_.push_back(&o);
+        }
         return;
     }
     if (o.activeInHierarchy_ && !o.destroyed_) {
@@ -209,6 +211,7 @@ void Engine::flushCreated() {
     while (!createdDuringBuild_.empty()) {
         batch.clear();
         batch.swap(createdDuringBuild_);
+        for (auto* o : batch) o->wakeListed_ = 0;
         woken.clear();
         for (auto* o : batch) {
             if (o->destroyed_ || !o->activeInHierarchy_) continue;
@@ -261,7 +264,10 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
     };
     activate(activate, root);
     if (buildDepth_ > 0) {
-        for (auto* o : activated) createdDuringBuild_.push_back(o);
+        for (auto* o : activated) {
+            ++o->wakeListed_;
+            createdDuringBuild_.push_back(o);
+        }
         return;
     }
     for (auto* o : activated) {

@@ -99,6 +99,7 @@ private:
     bool hidden_ = false;
     bool destroyed_ = false;
     bool queued_ = false;        // on the engine's list of objects to look at in removal
+    std::uint16_t wakeListed_ = 0;  // entries on the engine's list of objects a build wakes
     unsigned transformVersion_ = 0;
     Vec3 localPosition_;
     float localRotation_ = 0;

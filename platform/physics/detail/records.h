@@ -48,8 +48,9 @@ struct ColliderRec {
     b2CircleShape circle;
     bool round = false;
     b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};  // holds the shape where it is now
-    b2Transform still{b2Vec2(0, 0), b2Rot(0)};  // where it last stood, its box moved no further
-    bool stood = false;
+    b2Transform lastXf{b2Vec2(0, 0), b2Rot(0)};  // where its box was last put, and that
+    b2AABB lastBox{b2Vec2(0, 0), b2Vec2(0, 0)};  // box before any sweep
+    bool stood = false;                          // and it stood still then
     std::uint64_t chain = 0;    // from its object up to the owner's object
     // Who hears its contacts, fixed when it is homed.
     ObjectKey objectKey, bodyKey;

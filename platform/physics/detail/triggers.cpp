@@ -59,6 +59,8 @@ void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
     shapeOf(cr).ComputeAABB(&cr.box, xf, 0);
     cr.proxy = broadPhase_.CreateProxy(cr.box, &cr);
     cr.stamp = nextStamp_++;
+    cr.lastXf = xf;
+    cr.lastBox = cr.box;
     cr.stood = false;
 }
 
@@ -95,13 +97,16 @@ void PhysicsSystem::World::placed(BodyRec& r) {
 void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, const b2Transform& xf2) {
     // Standing where it stood at the last move, the box would move by nothing again.
     const bool stands = same(xf1, xf2);
-    if (stands && cr.stood && same(xf2, cr.still)) return;
-    cr.stood = stands;
-    cr.still = xf2;
+    if (stands && cr.stood && same(xf2, cr.lastXf)) return;
     const b2Shape& shape = shapeOf(cr);
     b2AABB aabb1, aabb2;
-    shape.ComputeAABB(&aabb1, xf1, 0);
-    shape.ComputeAABB(&aabb2, xf2, 0);
+    if (same(xf1, cr.lastXf)) aabb1 = cr.lastBox;
+    else shape.ComputeAABB(&aabb1, xf1, 0);
+    if (stands) aabb2 = aabb1;
+    else shape.ComputeAABB(&aabb2, xf2, 0);
+    cr.stood = stands;
+    cr.lastXf = xf2;
+    cr.lastBox = aabb2;
     cr.box.Combine(aabb1, aabb2);
     broadPhase_.MoveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
 }
@@ -166,8 +171,8 @@ void PhysicsSystem::World::findTriggerTouches() {
     contacts_.resize(keep);
     // Newest first, as Box2D kept its list of contacts.
     for (std::size_t i = contacts_.size(); i-- > 0;) {
-        const Contact& c = contacts_[i];
-        if (touch(*c.a, *c.b)) {
+        Contact& c = contacts_[i];
+        if (touch(c)) {
             ColliderRec* first = c.a;
             ColliderRec* second = c.b;
             if (first->id > second->id) std::swap(first, second);
@@ -176,11 +181,19 @@ void PhysicsSystem::World::findTriggerTouches() {
     }
 }
 
-bool PhysicsSystem::World::touch(const ColliderRec& a, const ColliderRec& b) const {
+bool PhysicsSystem::World::touch(Contact& c) {
+    const ColliderRec& a = *c.a;
+    const ColliderRec& b = *c.b;
+    const b2Transform& xfA = a.owner->transform();
+    const b2Transform& xfB = b.owner->transform();
+    if (c.tested && same(xfA, c.xfA) && same(xfB, c.xfB)) return c.touching;
+    c.tested = true;
+    c.xfA = xfA;
+    c.xfB = xfB;
     // A dynamic body's boxes may lag behind where Box2D put it in its step.
     const bool boxesHold = a.owner->type != BodyType::Dynamic && b.owner->type != BodyType::Dynamic;
-    if (boxesHold && !near(a.box, b.box)) return false;
-    return b2TestOverlap(&shapeOf(a), 0, &shapeOf(b), 0, a.owner->transform(), b.owner->transform());
+    c.touching = (!boxesHold || near(a.box, b.box)) && b2TestOverlap(&shapeOf(a), 0, &shapeOf(b), 0, xfA, xfB);
+    return c.touching;
 }
 
 }  // namespace af

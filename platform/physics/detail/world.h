@@ -46,6 +46,11 @@ struct Contact {
     ColliderRec* a;
     ColliderRec* b;
     std::uint32_t stampA, stampB;
+    // The last test, and where both stood for it: the same shapes at the same transforms
+    // touch as they did.
+    b2Transform xfA{b2Vec2(0, 0), b2Rot(0)}, xfB{b2Vec2(0, 0), b2Rot(0)};
+    bool tested = false;
+    bool touching = false;
 };
 
 template <class F>
@@ -99,7 +104,7 @@ private:
     void addPair(detail::ColliderRec& a, detail::ColliderRec& b);
     void findNewContacts();
     void findTriggerTouches();
-    bool touch(const detail::ColliderRec& a, const detail::ColliderRec& b) const;
+    static bool touch(detail::Contact& c);
     void recordStart();
     void synchronize();
     void synchronize(detail::ColliderRec& cr, const b2Transform& xf1, const b2Transform& xf2);
