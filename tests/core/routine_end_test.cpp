@@ -76,7 +76,9 @@ TEST_P(RoutineEnds, TheCutEndsOnlyTheRoutinesUnderIt) {
         case Cut::DestroyBehaviour: engine.destroy(cut); break;
     }
     frames(3);
-    if (c.cut != Cut::DestroyBehaviour) EXPECT_EQ(cut.ticks, 2);
+    if (c.cut != Cut::DestroyBehaviour) {
+        EXPECT_EQ(cut.ticks, 2);
+    }
     EXPECT_EQ(kept.ticks, c.cut == Cut::DestroyBehaviour ? 5 : 2);
     EXPECT_EQ(elsewhere.ticks, 5);
     EXPECT_EQ(engine.routineCount(), c.cut == Cut::DestroyBehaviour ? 2u : 1u);
