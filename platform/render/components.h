@@ -44,6 +44,8 @@ enum class ShapeKind { Rect, Circle, Polygon, Line };
 class Shape final : public Component {
 public:
     ShapeKind kind = ShapeKind::Rect;
+    // On the line its handle is checked on: an animated colour is one line a frame.
+    Color color;
     Vec2 size{1, 1};             // rect
     float radius = 0.5f;         // circle
     std::vector<Vec2> points;    // polygon (convex) or line (polyline), local space
@@ -52,7 +54,6 @@ public:
     std::shared_ptr<const std::vector<Vec2>> sharedPoints;
     const std::vector<Vec2>& pointList() const { return points.empty() && sharedPoints ? *sharedPoints : points; }
     float thickness = 0.05f;     // line
-    Color color;
     int sortingOrder = 0;
     bool visible = true;
     bool outline = false;        // rect and circle: only the edge, `thickness` wide
