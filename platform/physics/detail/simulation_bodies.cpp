@@ -155,16 +155,24 @@ void PhysicsSystem::World::disable(BodyRec& r) {
 
 void PhysicsSystem::World::linkNewest(BodyRec& r) {
     unlink(r);
-    r.older = newest_;
-    if (newest_) newest_->newer = &r;
-    newest_ = &r;
+    r.slot = static_cast<std::uint32_t>(order_.size());
+    order_.push_back(&r);
 }
 
 void PhysicsSystem::World::unlink(BodyRec& r) {
-    if (r.newer) r.newer->older = r.older;
-    else if (newest_ == &r) newest_ = r.older;
-    if (r.older) r.older->newer = r.newer;
-    r.newer = r.older = nullptr;
+    if (r.slot == kUnlinked) return;
+    order_[r.slot] = nullptr;
+    r.slot = kUnlinked;
+}
+
+void PhysicsSystem::World::closeOrder() {
+    std::uint32_t keep = 0;
+    for (BodyRec* r : order_)
+        if (r) {
+            r->slot = keep;
+            order_[keep++] = r;
+        }
+    order_.resize(keep);
 }
 
 }  // namespace af

@@ -115,6 +115,7 @@ private:
     void forFixtures(detail::BodyRec& r, bool triggers, F&& f);
     void linkNewest(detail::BodyRec& r);
     void unlink(detail::BodyRec& r);
+    void closeOrder();
     void moveOwn(float dt);
     void writeBack();
     void writeBack(detail::BodyRec& r);
@@ -141,7 +142,9 @@ private:
     b2BroadPhase broadPhase_;
     std::vector<detail::Contact> contacts_;  // oldest first
     detail::PairSet contactKeys_;            // by the stamps of their proxies
-    detail::BodyRec* newest_ = nullptr;
+    // The simulation's bodies in the order they were made, as Box2D's world listed them
+    // (newest last), with holes where one left until the next step closes them.
+    std::vector<detail::BodyRec*> order_;
     std::uint32_t nextStamp_ = 1;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
