@@ -113,14 +113,12 @@ void PhysicsSystem::World::retireBody(BodyRec& r) {
     unlink(r);
     if (r.body) r.body->backend = nullptr;
     r.dead = true;
-    anyDead_ = true;
 }
 
 void PhysicsSystem::World::retireCollider(ColliderRec& cr) {
     detach(cr);
     cr.collider->backend = nullptr;
     cr.dead = true;
-    anyDead_ = true;
 }
 
 void PhysicsSystem::World::detach(ColliderRec& cr) {
@@ -130,21 +128,6 @@ void PhysicsSystem::World::detach(ColliderRec& cr) {
     cr.owner = nullptr;
     owner->colliders.erase(&cr);
     if (!owner->body) retireBody(*owner);  // its own static body goes with it
-}
-
-void PhysicsSystem::World::compact() {
-    if (!anyDead_) return;
-    anyDead_ = false;
-    auto sweep = [](auto& live, auto& spare) {
-        std::size_t keep = 0;
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            if (live[i]->dead) spare.push_back(std::move(live[i]));
-            else if (keep++ != i) live[keep - 1] = std::move(live[i]);
-        }
-        live.resize(keep);
-    };
-    sweep(bodies_, spareBodies_);
-    sweep(colliders_, spareColliders_);
 }
 
 BodyRec* PhysicsSystem::World::nearestBody(const SceneObject& o) const {

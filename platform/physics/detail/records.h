@@ -155,11 +155,11 @@ struct alignas(64) BodyRec {
     b2Body* primary = nullptr;  // null where it moves itself
     ColliderList colliders;
     BodyType type = BodyType::Static;  // as built
-    bool built = false;
+    bool dead = false;
     bool ownMotion = false;
     bool carried = false;       // kinematic or static with solid colliders and triggers too
     bool enabled = false;
-    bool dead = false;
+    bool built = false;
     bool massDirty = false;
     bool moved = false;         // took a pending move in this step
     Motion motion;              // a kinematic or static body with only triggers moves itself

@@ -18,12 +18,11 @@ namespace af {
 using namespace detail;
 
 void PhysicsSystem::World::sync() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        BodyRec& r = *bodies_[i];
-        if (!r.dead && r.body && (r.body->destroyed() || r.object->destroyed())) retireBody(r);
-    }
-    for (std::size_t i = 0; i < colliders_.size(); ++i)
-        if (!colliders_[i]->dead) checkCollider(*colliders_[i]);
+    // What was retired since the last step goes back to the spares in the same passes.
+    sweep(bodies_, spareBodies_, [&](BodyRec& r) {
+        if (r.body && (r.body->destroyed() || r.object->destroyed())) retireBody(r);
+    });
+    sweep(colliders_, spareColliders_, [&](ColliderRec& cr) { checkCollider(cr); });
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         if (!bodies_[i]->dead) prepare(*bodies_[i]);
 }
@@ -165,14 +164,5 @@ void PhysicsSystem::World::unlink(BodyRec& r) {
     r.slot = kUnlinked;
 }
 
-void PhysicsSystem::World::closeOrder() {
-    std::uint32_t keep = 0;
-    for (BodyRec* r : order_)
-        if (r) {
-            r->slot = keep;
-            order_[keep++] = r;
-        }
-    order_.resize(keep);
-}
 
 }  // namespace af

@@ -120,21 +120,30 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     broadPhase_.MoveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
 }
 
+// The holes bodies that went left in the list are closed in the same pass.
 void PhysicsSystem::World::recordStart() {
-    closeOrder();
+    std::uint32_t keep = 0;
     for (BodyRec* r : order_) {
+        if (!r) continue;
+        r->slot = keep;
+        order_[keep++] = r;
         if (r->primary) {
             r->c0 = r->primary->GetWorldCenter();
             r->a0 = r->primary->GetAngle();
         }
     }
+    order_.resize(keep);
 }
 
-// After the step, in the order of Box2D's list of bodies (the newest first).
-void PhysicsSystem::World::synchronize() {
+// After Box2D's step, in the order of its list of bodies (the newest first): a body that
+// moves itself takes the step Box2D's bodies took, then the boxes of what moved follow.
+void PhysicsSystem::World::synchronize(float dt) {
+    const b2Vec2 g = world_.GetGravity();
     for (std::size_t i = order_.size(); i-- > 0;) {
         BodyRec* r = order_[i];
-        if (!r || !r->enabled || (!movedInStep(*r) && !r->carried)) continue;
+        if (!r || !r->enabled) continue;
+        if (!r->primary) r->motion.step(dt, g);
+        if (!movedInStep(*r) && !r->carried) continue;
         b2Transform xf1;
         if (r->primary) {
             xf1.q.Set(r->a0);
