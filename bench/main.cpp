@@ -1,9 +1,11 @@
 // Runs every benchmark, then prints one summary line per figure: "NAME: VALUE UNIT".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,13 +16,23 @@ public:
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
             Result& out = results[r.benchmark_name()];
-            out.ns = r.GetAdjustedRealTime() * nanosPer(r.time_unit);
+            out.add(r.GetAdjustedRealTime() * nanosPer(r.time_unit));
             for (const auto& [name, counter] : r.counters) out.counters[name] = counter.value;
         }
     }
+    // A benchmark run several times reports its median: one slow repetition, when the
+    // machine is busy elsewhere, does not make the figure.
     struct Result {
         double ns = 0;
+        std::vector<double> samples;
         std::map<std::string, double> counters;
+        void add(double sample) {
+            samples.push_back(sample);
+            std::vector<double> sorted = samples;
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t n = sorted.size();
+            ns = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        }
     };
     std::map<std::string, Result> results;
 
