@@ -43,6 +43,8 @@ enum class ShapeKind { Rect, Circle, Polygon, Line };
 // A flat shape drawn by cameras at the object's world position, rotation and scale.
 class Shape final : public Component {
 public:
+    // First, next to the flags every pass reads: an animated colour is written each frame.
+    Color color;
     ShapeKind kind = ShapeKind::Rect;
     Vec2 size{1, 1};             // rect
     float radius = 0.5f;         // circle
@@ -52,7 +54,6 @@ public:
     std::shared_ptr<const std::vector<Vec2>> sharedPoints;
     const std::vector<Vec2>& pointList() const { return points.empty() && sharedPoints ? *sharedPoints : points; }
     float thickness = 0.05f;     // line
-    Color color;
     int sortingOrder = 0;
     bool visible = true;
     bool outline = false;        // rect and circle: only the edge, `thickness` wide
@@ -251,19 +252,27 @@ public:
 private:
     friend class AnimationSystem;
     friend void prefetchTargets(const Animator&);
-    // What a frame reads comes first, and the usual one state with a track or two and a
-    // single layer sit inside the animator itself.
+    // What a frame reads lies in one short run after the component's own flags: the
+    // base layer, its state's clip and that state's first track's target. The usual one
+    // state with a track or two and a single layer sit inside the animator itself.
     struct State {
-        std::shared_ptr<const AnimClip> clip;
+        const AnimClip* clip = nullptr;  // owned by `shared`
         struct Target {
-            Ref<SceneObject> object;
-            std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
             // A colour track's shape: while it lasts it stays its object's first shape.
             Ref<Shape> shape;
-            const void* lastShape = nullptr;  // where it was, only to ask for its memory early
+            std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
+            // Where the shape was and its handle, only to ask for their memory early.
+            const void* lastShape = nullptr;
+            std::uint32_t lastShapeHandle = UINT32_MAX;
+            Ref<SceneObject> object;
         };
         detail::SmallList<Target, 2> targets;  // of each track, found on first use
+        std::shared_ptr<const AnimClip> shared;
         std::string name;
+        void setClip(std::shared_ptr<const AnimClip> c) {
+            clip = c.get();
+            shared = std::move(c);
+        }
     };
     struct Layer {
         int state = -1;
@@ -282,9 +291,10 @@ private:
     // Something that may end a settled stretch happened: the system runs it again.
     void wake();
     bool started_ = false;
-    std::vector<AnimTransition> transitions_;
+    bool anyTransitions_ = false;  // spares a frame the look at the list
     detail::SmallList<Layer, 1> layers_;
     detail::SmallList<State, 1> states_;
+    std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
     std::string defaultState_;
     AnimationSystem* system_ = nullptr;  // the one that drives it, if any
