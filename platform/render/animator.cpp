@@ -245,6 +245,22 @@ Animator::~Animator() {
     }
 }
 
+void Animator::holdShape(State::Target& t, Shape* shape) {
+    // Without a system no one would say when the shape goes.
+    t.shape = system_ ? shape : nullptr;
+    if (!t.shape) return;
+    if (const Animator* by = shape->animatedBy_.get(); by && by != this)
+        shape->animatedByMany_ = true;
+    else
+        shape->animatedBy_ = this;
+}
+
+void Animator::forgetShape(const Shape* shape) {
+    for (State& s : states_)
+        for (State::Target& t : s.targets)
+            if (!shape || t.shape == shape) t.shape = nullptr;
+}
+
 void Animator::wake() {
     if (system_) system_->settled_[slot_] = false;
 }
@@ -287,7 +303,7 @@ SceneObject* Animator::target(State& s, std::size_t track, const Engine& engine)
     SceneObject* found = resolve(object(), s.clip->tracks[track].path);
     t.object = found;
     t.foundAt = now;
-    t.shape.reset();
+    t.shape = nullptr;
     return found;
 }
 
@@ -305,7 +321,7 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
         // added later comes before it.
         const bool colour = isColour(track.property);
         if (colour && s.targets[i].foundAt == engine.renameOrMoveCount())
-            if (Shape* shape = s.targets[i].shape.get(); shape && !shape->destroyed()) {
+            if (Shape* shape = s.targets[i].shape; shape && !shape->destroyed()) {
                 bool changed = false;
                 setIfChanged(channel(shape->color, track.property), sample(track.keys, t), changed);
                 continue;
@@ -316,12 +332,7 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
                     track.path + "'");
             continue;
         }
-        if (colour) {
-            Shape* shape = target->get<Shape>();
-            s.targets[i].shape = shape;
-            s.targets[i].lastShape = shape;
-            s.targets[i].lastShapeHandle = shape ? shape->handleIndex() : UINT32_MAX;
-        }
+        if (colour) holdShape(s.targets[i], target->get<Shape>());
         applyValue(*target, track.property, sample(track.keys, t));
     }
 }
@@ -421,7 +432,10 @@ AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { engine_.add
 AnimationSystem::~AnimationSystem() {
     engine_.removeSubsystem(this);
     for (Animator* a : animators_)
-        if (a) a->system_ = nullptr;
+        if (a) {
+            a->system_ = nullptr;
+            a->forgetShape(nullptr);
+        }
 }
 
 void AnimationSystem::componentAdded(Component& c) {
@@ -435,10 +449,20 @@ void AnimationSystem::componentAdded(Component& c) {
 }
 
 void AnimationSystem::componentRemoved(Component& c) {
+    if (auto* shape = componentAs<Shape>(c)) {
+        if (shape->animatedByMany_) {
+            for (Animator* a : animators_)
+                if (a) a->forgetShape(shape);
+        } else if (Animator* a = shape->animatedBy_.get()) {
+            a->forgetShape(shape);
+        }
+        return;
+    }
     auto* a = componentAs<Animator>(c);
     if (!a || a->system_ != this) return;
     animators_[a->slot_] = nullptr;
     a->system_ = nullptr;
+    a->forgetShape(nullptr);
     ++removed_;
 }
 
@@ -464,7 +488,7 @@ constexpr std::size_t kAhead = 16, kObjectAhead = 8;
 // Only the lines a frame reads: a few asks too many, and they queue behind each other.
 // An animator's hot run goes from its owner and flags through its first state's first
 // target; an object's flags lie near its start; a shape's flags and colour at its start.
-constexpr std::size_t kAnimatorHotFrom = 16, kAnimatorHotTo = 92, kObjectHotBytes = 64;
+constexpr std::size_t kAnimatorHotFrom = 16, kAnimatorHotTo = 80, kObjectHotBytes = 64;
 constexpr std::size_t kShapeHotFrom = 24, kShapeHotTo = 44;
 
 void prefetchAnimator(const Animator* a) {
@@ -481,18 +505,14 @@ void prefetchObject(const Animator* a) {
 }
 }  // namespace
 
-// A prefetch never faults, so a shape gone since costs nothing but the ask.
 void prefetchTargets(const Animator& a) {
     if (a.layers_.empty() || a.layers_[0].state < 0) return;
     const auto& targets = a.states_[static_cast<std::size_t>(a.layers_[0].state)].targets;
-    if (targets.empty()) return;
-    const Animator::State::Target& t = targets[0];
-    if (const char* p = static_cast<const char*>(t.lastShape)) {
+    // The inline first target is there (as an empty one) even for a state without tracks.
+    if (const char* p = reinterpret_cast<const char*>(targets[0].shape)) {
         __builtin_prefetch(p + kShapeHotFrom);
         __builtin_prefetch(p + kShapeHotTo - 1);
     }
-    const auto& handles = detail::handleSlots();
-    if (t.lastShapeHandle < handles.size()) __builtin_prefetch(&handles[t.lastShapeHandle]);
 }
 
 void AnimationSystem::afterUpdate(Engine& engine) {

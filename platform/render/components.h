@@ -40,6 +40,9 @@ private:
 
 enum class ShapeKind { Rect, Circle, Polygon, Line };
 
+class Animator;
+class AnimationSystem;
+
 // A flat shape drawn by cameras at the object's world position, rotation and scale.
 class Shape final : public Component {
 public:
@@ -57,6 +60,14 @@ public:
     int sortingOrder = 0;
     bool visible = true;
     bool outline = false;        // rect and circle: only the edge, `thickness` wide
+
+private:
+    friend class Animator;
+    friend class AnimationSystem;
+    // An animator's colour track may hold this shape by plain pointer: the animator that
+    // does is told when the shape goes, and once more than one has, all of them are.
+    bool animatedByMany_ = false;
+    Ref<Animator> animatedBy_;
 };
 
 class PostEffect;
@@ -202,9 +213,6 @@ struct AnimTrack {
     std::vector<Keyframe> keys;  // linear between keys, held past the ends
 };
 
-class Animator;
-class AnimationSystem;
-
 // `fn` suits a clip made for one animator; a clip shared by many uses `onAnimator`, which
 // is told whose playback reached the event.
 struct AnimEvent {
@@ -259,11 +267,10 @@ private:
         const AnimClip* clip = nullptr;  // owned by `shared`
         struct Target {
             // A colour track's shape: while it lasts it stays its object's first shape.
-            Ref<Shape> shape;
+            // Kept only while a system drives the animator, which hears of every shape
+            // that goes and clears the pointer first (see Shape::animatedBy_).
+            Shape* shape = nullptr;
             std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
-            // Where the shape was and its handle, only to ask for their memory early.
-            const void* lastShape = nullptr;
-            std::uint32_t lastShapeHandle = UINT32_MAX;
             Ref<SceneObject> object;
         };
         detail::SmallList<Target, 2> targets;  // of each track, found on first use
@@ -290,6 +297,8 @@ private:
     bool settled() const;
     // Something that may end a settled stretch happened: the system runs it again.
     void wake();
+    void holdShape(State::Target& t, Shape* shape);
+    void forgetShape(const Shape* shape);  // null: every one held
     bool started_ = false;
     bool anyTransitions_ = false;  // spares a frame the look at the list
     detail::SmallList<Layer, 1> layers_;
