@@ -6,6 +6,9 @@
 
 namespace af {
 
+// Called every physics step for every copy: one cache line each.
+static_assert(sizeof(move) <= 64);
+
 void move::start() { rb2d = object().getInChildren<Body>(); }
 
 void move::fixedUpdate() {

@@ -8,10 +8,11 @@ namespace af {
 // Drives a scrolling object horizontally at its own speed or at the published scroll speed.
 class move final : public Behaviour {
 public:
+    // The flags together: the fields and the behaviour fit one cache line.
     bool special = false;      // translate along the own up axis instead of setting a velocity
     bool moving = true;
-    float speed = 0;
     bool GlobalSpeed = false;  // follow "speeed"
+    float speed = 0;
     Ref<Body> rb2d;            // found before the first frame: own body, else a child's
 
     void start() override;

@@ -5,6 +5,9 @@
 
 namespace af {
 
+// Called every physics step for every copy: one cache line each.
+static_assert(sizeof(rotator) <= 64);
+
 void rotator::awake() {
     if (!Manual) rotater = static_cast<float>(random().range(-100, 100));
 }

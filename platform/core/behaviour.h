@@ -26,6 +26,7 @@ enum Callback : unsigned {
     kCollisionEnter = 1u << 9,
     kOnDestroy = 1u << 10,
 };
+static_assert(kOnDestroy <= 0xffffu, "a behaviour keeps its callbacks in 16 bits");
 
 // Game logic attached to a scene object. Override only what is needed: the engine
 // calls a behaviour only for the callbacks its class overrides.
@@ -68,14 +69,16 @@ public:
 private:
     friend class Engine;
     friend class SceneObject;
-    unsigned callbacks_ = 0;
+    // Packed into what the component leaves, so that a small behaviour's own fields and
+    // the pointer dispatch reads share one cache line.
+    std::uint16_t callbacks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledNow_ = false;  // onEnable has run and onDisable has not
     std::uint8_t listed_ = 0;  // on the engine's lists: 0 none, 1 the start pass's, 2 the callbacks'
-    std::uint64_t order_ = 0;  // creation order among behaviours
     std::uint32_t routines_ = 0;  // entries on the engine's routine lists
+    std::uint64_t order_ = 0;  // creation order among behaviours
 };
 
 namespace detail {

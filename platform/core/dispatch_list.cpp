@@ -6,37 +6,46 @@ namespace af {
 
 std::size_t DispatchList::find(std::uint64_t order) const {
     // Most joiners are the newest behaviours.
-    if (entries_.empty() || entries_.back().order < order) return entries_.size();
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), order,
-                               [](const Entry& e, std::uint64_t o) { return e.order < o; });
-    return static_cast<std::size_t>(it - entries_.begin());
+    if (orders_.empty() || orders_.back() < order) return orders_.size();
+    auto it = std::lower_bound(orders_.begin(), orders_.end(), order);
+    return static_cast<std::size_t>(it - orders_.begin());
 }
 
 void DispatchList::add(Behaviour& b, std::uint64_t order) {
+    // Holes make room before the list grows: a steady scene then never allocates here.
+    if (holes_ && !running_ && calls_.size() == calls_.capacity()) compact();
     const std::size_t at = find(order);
-    if (at < entries_.size() && entries_[at].order == order) {
-        assert(!entries_[at].b && "added twice");
-        entries_[at].b = &b;
+    if (at < orders_.size() && orders_[at] == order) {
+        assert(!calls_[at] && "added twice");
+        calls_[at] = &b;
         --holes_;
         return;
     }
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{order, &b});
+    calls_.insert(calls_.begin() + static_cast<std::ptrdiff_t>(at), &b);
+    orders_.insert(orders_.begin() + static_cast<std::ptrdiff_t>(at), order);
     if (running_ && at <= cursor_) ++cursor_;  // the pass has been there already
     if (holes_ && at <= firstHole_) ++firstHole_;
 }
 
 void DispatchList::remove(Behaviour& b, std::uint64_t order) {
     const std::size_t at = find(order);
-    assert(at < entries_.size() && entries_[at].b == &b && "removing what is not listed");
+    assert(at < calls_.size() && calls_[at] == &b && "removing what is not listed");
     (void)b;
-    entries_[at].b = nullptr;
+    calls_[at] = nullptr;
     if (holes_++ == 0 || at < firstHole_) firstHole_ = at;
 }
 
 void DispatchList::compact() {
     assert(!running_);
-    auto from = entries_.begin() + static_cast<std::ptrdiff_t>(firstHole_);
-    entries_.erase(std::remove_if(from, entries_.end(), [](const Entry& e) { return !e.b; }), entries_.end());
+    std::size_t keep = firstHole_;
+    for (std::size_t i = firstHole_; i < calls_.size(); ++i) {
+        if (!calls_[i]) continue;
+        calls_[keep] = calls_[i];
+        orders_[keep] = orders_[i];
+        ++keep;
+    }
+    calls_.resize(keep);
+    orders_.resize(keep);
     holes_ = 0;
     firstHole_ = 0;
 }

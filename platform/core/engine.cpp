@@ -88,9 +88,12 @@ bool Engine::hasCurrent() { return gCurrent != nullptr; }
 // ---------------------------------------------------------------- objects
 
 SceneObject& Engine::create(std::string name, SceneObject* parent) {
+    // Holes make room before the list grows: a steady scene then never allocates here.
+    if (objectHoles_ && objects_.size() == objects_.capacity()) closeObjectHoles();
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
     SceneObject& o = *objects_.back();
     o.serial_ = objectsCreated_++;
+    objectSerials_.push_back(o.serial_);
     // Most objects carry a handful of components: one allocation instead of a growth
     // series; likewise for a parent's first children.
     o.components_.reserve(kComponentsAtOnce);
@@ -163,25 +166,25 @@ void Engine::keepAlive(SceneObject& obj) {
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) return o.get();
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) return o.get();
     return nullptr;
 }
 
 void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) out.push_back(o.get());
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) out.push_back(o.get());
 }
 
 SceneObject* Engine::find(std::string_view name) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
     return nullptr;
 }
 
 // ---------------------------------------------------------------- behaviours
 
 void Engine::attachBehaviour(Behaviour& b, unsigned callbacks) {
-    b.callbacks_ = callbacks;
+    b.callbacks_ = static_cast<std::uint16_t>(callbacks);
     b.order_ = behavioursMade_++;
     SceneObject& o = b.object();
     if (buildDepth_ > 0) {
@@ -448,31 +451,52 @@ void Engine::removeDestroyed() {
     }
 }
 
-// `dead` is in creation order, like objects_: after finding the first by its number, the
-// walk compares addresses only and reads none of the objects it keeps.
+// `dead` is in creation order, like objects_: each is found by its number from where
+// the last one was, reading neither the objects kept nor those between.
 void Engine::dropObjects(const std::vector<SceneObject*>& dead) {
-    auto next = std::find_if(dead.begin(), dead.end(), [](const SceneObject* o) { return o->destroyed_; });
-    if (next == dead.end()) return;
-    auto from = std::lower_bound(objects_.begin(), objects_.end(), (*next)->serial_,
-                                 [](const std::unique_ptr<SceneObject>& o, std::uint64_t s) { return o->serial_ < s; });
-    auto keep = from;
-    for (auto it = from; it != objects_.end(); ++it) {
-        if (next != dead.end() && it->get() == *next) {
-            it->reset();
-            next = std::find_if(next + 1, dead.end(), [](const SceneObject* o) { return o->destroyed_; });
-            continue;
+    std::size_t at = 0;
+    for (SceneObject* o : dead) {
+        if (!o->destroyed_) continue;
+        const std::uint64_t serial = o->serial_;
+        // Those that go together were mostly made together: gallop, then halve.
+        std::size_t lo = at, step = 1;
+        while (lo + step < objectSerials_.size() && objectSerials_[lo + step] < serial) {
+            lo += step;
+            step *= 2;
         }
-        if (keep != it) *keep = std::move(*it);
+        const std::size_t hi = std::min(lo + step + 1, objectSerials_.size());
+        at = static_cast<std::size_t>(
+            std::lower_bound(objectSerials_.begin() + static_cast<std::ptrdiff_t>(lo),
+                             objectSerials_.begin() + static_cast<std::ptrdiff_t>(hi), serial) -
+            objectSerials_.begin());
+        assert(at < objects_.size() && objects_[at].get() == o && "a removed object was not among the objects");
+        objects_[at].reset();
+        ++objectHoles_;
+        ++at;
+    }
+    if (objectHoles_ > 64 && objectHoles_ * 4 > objects_.size()) closeObjectHoles();
+}
+
+void Engine::closeObjectHoles() const {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        if (keep != i) {
+            objects_[keep] = std::move(objects_[i]);
+            objectSerials_[keep] = objectSerials_[i];
+        }
         ++keep;
     }
-    assert(next == dead.end() && "a removed object was not among the objects");
-    objects_.erase(keep, objects_.end());
+    objects_.resize(keep);
+    objectSerials_.resize(keep);
+    objectHoles_ = 0;
 }
 
 void Engine::addSubsystem(Subsystem* s) {
     subsystems_.push_back(s);
     for (auto& o : objects_)
-        for (auto& c : o->components_)
+        if (o)
+            for (auto& c : o->components_)
             if (!c->destroyed_) s->componentAdded(*c);
 }
 

@@ -85,7 +85,11 @@ public:
     T* findOfType(bool includeInactive = false) const;
     template <class T>
     void findAllOfType(std::vector<T*>& out, bool includeInactive = false) const;
-    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    // In creation order.
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const {
+        if (objectHoles_) closeObjectHoles();
+        return objects_;
+    }
     // Objects made since the engine was, counted as they are made.
     std::uint64_t objectsCreated() const { return objectsCreated_; }
 
@@ -192,6 +196,7 @@ private:
     void removeDestroyed();
     void collectRemoved(std::vector<SceneObject*>& out);
     void dropObjects(const std::vector<SceneObject*>& dead);
+    void closeObjectHoles() const;
     void flushCreated();
     void awakeObject(SceneObject& o);
     void enableSubtree(SceneObject& o);
@@ -202,7 +207,13 @@ private:
     const SceneInfo* sceneByIndex(int index) const;
     bool requestLoad(const SceneInfo* info, std::shared_ptr<AsyncOperation> op);
 
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Removal leaves holes (null) that are closed once they are many, or before the list
+    // is shown: closing moves every object made after the first hole, and the oldest
+    // objects tend to go first. Each entry's creation number stays beside it, hole or not,
+    // so that removal finds its objects without reading the ones it keeps.
+    mutable std::vector<std::unique_ptr<SceneObject>> objects_;
+    mutable std::vector<std::uint64_t> objectSerials_;
+    mutable std::size_t objectHoles_ = 0;
     // Runnable behaviours not yet started, and the started ones by callback.
     DispatchList starts_, fixedUpdates_, updates_, lateUpdates_;
     std::uint64_t behavioursMade_ = 0;
@@ -239,7 +250,7 @@ private:
 template <class T>
 T* Engine::findOfType(bool includeInactive) const {
     for (const auto& o : objects_) {
-        if (o->destroyed()) continue;
+        if (!o || o->destroyed()) continue;
         if (includeInactive ? o->hidden() : !o->activeInHierarchy()) continue;
         if (auto* t = o->get<T>()) return t;
     }
@@ -249,7 +260,7 @@ T* Engine::findOfType(bool includeInactive) const {
 template <class T>
 void Engine::findAllOfType(std::vector<T*>& out, bool includeInactive) const {
     for (const auto& o : objects_) {
-        if (o->destroyed()) continue;
+        if (!o || o->destroyed()) continue;
         if (includeInactive ? o->hidden() : !o->activeInHierarchy()) continue;
         for (const auto& c : o->components())
             if (!c->destroyed())

@@ -86,7 +86,7 @@ void Engine::performLoad(const std::string& name) {
     assert(info);
     for (auto& fn : sceneChangeListeners_) fn();
     for (auto& o : objects_)
-        if (!o->keepAlive_ && !o->parent_) destroy(*o);
+        if (o && !o->keepAlive_ && !o->parent_) destroy(*o);
     removeDestroyed();
     activeScene_ = info->name;
     loadingScene_ = info->name;

@@ -1,39 +1,46 @@
 #include "platform/core/handle.h"
 
+#include <vector>
+
 namespace af {
 namespace detail {
-std::vector<HandleSlot>& handleSlots() {
-    static std::vector<HandleSlot> slots;
-    return slots;
+namespace {
+// Never freed: things may still go after static destruction has begun.
+struct HandleBook {
+    std::vector<Handled*> slots;               // what handleTable points at
+    std::vector<std::uint32_t> generations;    // of each slot, while it is free
+    std::vector<std::uint32_t> free;
+};
+HandleBook& book() {
+    static auto* b = new HandleBook;
+    return *b;
 }
-static std::vector<std::uint32_t>& freeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
-}
+}  // namespace
 }  // namespace detail
 
 Handled::Handled() {
-    auto& slots = detail::handleSlots();
-    auto& free = detail::freeSlots();
-    if (!free.empty()) {
-        index_ = free.back();
-        free.pop_back();
+    auto& b = detail::book();
+    if (!b.free.empty()) {
+        index_ = b.free.back();
+        b.free.pop_back();
     } else {
-        index_ = static_cast<std::uint32_t>(slots.size());
-        slots.emplace_back();
+        index_ = static_cast<std::uint32_t>(b.slots.size());
+        b.slots.push_back(nullptr);
+        b.generations.push_back(0);
+        detail::handleTable = b.slots.data();
         // The free list never holds more than there are slots: growing it here, while
         // something is being made, keeps removals from allocating.
-        if (free.capacity() < slots.capacity()) free.reserve(slots.capacity());
+        if (b.free.capacity() < b.slots.capacity()) b.free.reserve(b.slots.capacity());
     }
-    slots[index_].ptr = this;
-    generation_ = slots[index_].generation;
+    generation_ = b.generations[index_];
+    b.slots[index_] = this;
 }
 
 Handled::~Handled() {
-    auto& slot = detail::handleSlots()[index_];
-    slot.ptr = nullptr;
-    ++slot.generation;
-    detail::freeSlots().push_back(index_);
+    auto& b = detail::book();
+    b.slots[index_] = nullptr;
+    ++b.generations[index_];
+    b.free.push_back(index_);
 }
 
 }  // namespace af

@@ -1,13 +1,15 @@
 #pragma once
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace af {
 
 // Everything that can be destroyed while others still refer to it derives from Handled.
-// Its slot in a process-wide table carries a generation, so a Ref taken earlier turns
-// null once the thing is gone instead of dangling.
+// It holds a slot in a process-wide table and the slot's generation, so a Ref taken
+// earlier turns null once the thing is gone instead of dangling.
 class Handled {
 public:
     Handled();
@@ -24,11 +26,11 @@ private:
 };
 
 namespace detail {
-struct HandleSlot {
-    Handled* ptr = nullptr;
-    std::uint32_t generation = 0;
-};
-std::vector<HandleSlot>& handleSlots();
+// Slot i holds the live thing whose index is i, or null. A slot is only a pointer: the
+// generation is read from the thing itself, on the line its user reads next anyway, so
+// a resolution touches one small slot. A plain global, so that reading it costs no
+// guard; it moves only when the table grows.
+inline Handled** handleTable = nullptr;
 }  // namespace detail
 
 template <class T>
@@ -48,8 +50,8 @@ public:
 
     T* get() const {
         if (index_ == kNone) return nullptr;
-        const auto& slot = detail::handleSlots()[index_];
-        return slot.generation == generation_ ? static_cast<T*>(slot.ptr) : nullptr;
+        Handled* p = detail::handleTable[index_];
+        return p && p->handleGeneration() == generation_ ? static_cast<T*>(p) : nullptr;
     }
     T* operator->() const {
         T* p = get();

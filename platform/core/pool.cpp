@@ -17,6 +17,7 @@ constexpr std::size_t kGrain = 16;     // alignment and step of the size classes
 constexpr std::size_t kLargest = 1024; // larger things go to the heap
 constexpr std::size_t kClasses = kLargest / kGrain + 1;
 constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kLine = 64;
 
 struct Free {
     Free* next;
@@ -43,7 +44,8 @@ void* poolTake(std::size_t size) {
     if (!head) {
         const std::size_t block = cls * kGrain;
         const std::size_t count = kChunkBytes / block > 4 ? kChunkBytes / block : 4;
-        char* chunk = static_cast<char*>(::operator new(block * count));
+        // On a cache line's start, so that blocks of a line's size each take one line.
+        char* chunk = static_cast<char*>(::operator new(block * count, std::align_val_t{kLine}));
         for (std::size_t i = count; i-- > 0;) {
             auto* f = reinterpret_cast<Free*>(chunk + i * block);
             f->next = head;
