@@ -66,9 +66,7 @@ void BM_Churn(benchmark::State& state) {
     for (int i = 0; i < 240; ++i) churn.frame(turnover);  // the first generation replaced once
     for (auto _ : state) churn.frame(turnover);
 }
-// Repeated, and the summary takes the median: the figure is a ratio of two runs, and a
-// shared machine's load can change between them.
-BENCHMARK(BM_Churn)->Arg(5000)->Arg(10000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Churn)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_AllocsPerSpawn(benchmark::State& state) {
     constexpr int kBombs = 1000, kTurnover = 20;

@@ -18,6 +18,10 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
 fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 [ -n "${DISPLAY:-}" ] || export SDL_VIDEODRIVER=dummy
-"$build/bench/arcflip_bench" --benchmark_min_time=0.2
+"$build/bench/arcflip_bench" --benchmark_min_time=0.2 --benchmark_filter=-BM_Churn/
+# The churn figure is a ratio of two runs: each is repeated and its median taken, so that
+# a change in the machine's load between them does not make the figure.
+"$build/bench/arcflip_bench" --benchmark_min_time=0.2 --benchmark_filter=BM_Churn/ --benchmark_repetitions=5 |
+  sed -n '/^summary$/,$p' | grep -v '^summary$'
 # The headless soak's peak memory: an hour of game time through every scene.
 python3 "$(dirname "$0")/soak.py" "$build/arcflip" --minutes 60 --seed 1 --summary-only | grep '^peak_rss_mb:' | sed 's/$/ MB/'

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -20,21 +21,19 @@ public:
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
 
-    std::size_t animatorCount() const { return slots_.size() - removed_; }
+    std::size_t animatorCount() const { return animators_.size() - removed_; }
 
 private:
     friend class Animator;
-    // In the order the animators came. A settled animator is passed over without being
-    // read until something wakes it; a removed one leaves a null entry, and the list is
-    // closed up once such entries could make up half of it.
-    struct Slot {
-        Animator* animator;
-        bool settled;
-    };
+    // In the order the animators came, side by side with whether each is settled. A
+    // settled animator is passed over without being read until something wakes it; a
+    // removed one leaves a null entry, and the lists are closed up once such entries
+    // could make up half of them.
     void compact();
 
     Engine& engine_;
-    std::vector<Slot> slots_;
+    std::vector<Animator*> animators_;
+    std::vector<std::uint8_t> settled_;
     std::size_t removed_ = 0;
 };
 

@@ -161,12 +161,12 @@ void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) 
     const std::size_t tracks = clip->tracks.size();
     for (auto& s : states_)
         if (s.name == name) {
-            s.clip = std::move(clip);
+            s.setClip(std::move(clip));
             s.targets.assign(tracks, {});
             return;
         }
     State added;
-    added.clip = std::move(clip);
+    added.setClip(std::move(clip));
     added.targets.assign(tracks, {});
     added.name = std::move(name);
     states_.push_back(std::move(added));
@@ -175,6 +175,7 @@ void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) 
 void Animator::addTransition(AnimTransition t) {
     wake();
     transitions_.push_back(std::move(t));
+    anyTransitions_ = true;
 }
 
 void Animator::setDefaultState(std::string name) {
@@ -239,13 +240,29 @@ void Animator::enter(Layer& layer, int state) {
 // The engine tells the system before it frees a component; this covers anything else.
 Animator::~Animator() {
     if (system_) {
-        system_->slots_[slot_].animator = nullptr;
+        system_->animators_[slot_] = nullptr;
         ++system_->removed_;
     }
 }
 
+void Animator::holdShape(State::Target& t, Shape* shape) {
+    // Without a system no one would say when the shape goes.
+    t.shape = system_ ? shape : nullptr;
+    if (!t.shape) return;
+    if (const Animator* by = shape->animatedBy_.get(); by && by != this)
+        shape->animatedByMany_ = true;
+    else
+        shape->animatedBy_ = this;
+}
+
+void Animator::forgetShape(const Shape* shape) {
+    for (State& s : states_)
+        for (State::Target& t : s.targets)
+            if (!shape || t.shape == shape) t.shape = nullptr;
+}
+
 void Animator::wake() {
-    if (system_) system_->slots_[slot_].settled = false;
+    if (system_) system_->settled_[slot_] = false;
 }
 
 bool Animator::settled() const {
@@ -257,6 +274,7 @@ bool Animator::settled() const {
         if ((clip.loop && duration > 0) || layer.lastEventTime < duration || layer.time < duration) return false;
     }
     // As the transition pass in advance() decides, without taking one.
+    if (!anyTransitions_) return true;
     for (std::size_t li = 0; li < layers_.size(); ++li) {
         const int cur = layers_[li].state;
         for (const auto& tr : transitions_) {
@@ -285,7 +303,7 @@ SceneObject* Animator::target(State& s, std::size_t track, const Engine& engine)
     SceneObject* found = resolve(object(), s.clip->tracks[track].path);
     t.object = found;
     t.foundAt = now;
-    t.shape.reset();
+    t.shape = nullptr;
     return found;
 }
 
@@ -303,7 +321,7 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
         // added later comes before it.
         const bool colour = isColour(track.property);
         if (colour && s.targets[i].foundAt == engine.renameOrMoveCount())
-            if (Shape* shape = s.targets[i].shape.get(); shape && !shape->destroyed()) {
+            if (Shape* shape = s.targets[i].shape; shape && !shape->destroyed()) {
                 bool changed = false;
                 setIfChanged(channel(shape->color, track.property), sample(track.keys, t), changed);
                 continue;
@@ -314,10 +332,7 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
                     track.path + "'");
             continue;
         }
-        if (colour) {
-            s.targets[i].shape = target->get<Shape>();
-            s.targets[i].lastShape = s.targets[i].shape.get();
-        }
+        if (colour) holdShape(s.targets[i], target->get<Shape>());
         applyValue(*target, track.property, sample(track.keys, t));
     }
 }
@@ -340,8 +355,8 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
 
     // One transition per layer and frame, so two transitions that point at each other
     // cannot spin. "Any state" transitions belong to the base layer.
-    if (!transitions_.empty() && layers_.empty()) layers_.resize(1);
-    for (std::size_t li = 0; li < layers_.size(); ++li) {
+    if (anyTransitions_ && layers_.empty()) layers_.resize(1);
+    for (std::size_t li = 0; anyTransitions_ && li < layers_.size(); ++li) {
         const int cur = layers_[li].state;
         for (const auto& tr : transitions_) {
             const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
@@ -416,8 +431,11 @@ AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { engine_.add
 
 AnimationSystem::~AnimationSystem() {
     engine_.removeSubsystem(this);
-    for (const Slot& s : slots_)
-        if (s.animator) s.animator->system_ = nullptr;
+    for (Animator* a : animators_)
+        if (a) {
+            a->system_ = nullptr;
+            a->forgetShape(nullptr);
+        }
 }
 
 void AnimationSystem::componentAdded(Component& c) {
@@ -425,41 +443,58 @@ void AnimationSystem::componentAdded(Component& c) {
     if (!a) return;
     assert(!a->system_ && "an animator driven by two systems");
     a->system_ = this;
-    a->slot_ = slots_.size();
-    slots_.push_back({a, false});
+    a->slot_ = animators_.size();
+    animators_.push_back(a);
+    settled_.push_back(false);
 }
 
 void AnimationSystem::componentRemoved(Component& c) {
+    if (auto* shape = componentAs<Shape>(c)) {
+        if (shape->animatedByMany_) {
+            for (Animator* a : animators_)
+                if (a) a->forgetShape(shape);
+        } else if (Animator* a = shape->animatedBy_.get()) {
+            a->forgetShape(shape);
+        }
+        return;
+    }
     auto* a = componentAs<Animator>(c);
     if (!a || a->system_ != this) return;
-    slots_[a->slot_].animator = nullptr;
+    animators_[a->slot_] = nullptr;
     a->system_ = nullptr;
+    a->forgetShape(nullptr);
     ++removed_;
 }
 
 void AnimationSystem::compact() {
     std::size_t kept = 0;
-    for (const Slot& s : slots_) {
-        if (!s.animator) continue;
-        s.animator->slot_ = kept;
-        slots_[kept++] = s;
+    for (std::size_t i = 0; i < animators_.size(); ++i) {
+        Animator* a = animators_[i];
+        if (!a) continue;
+        a->slot_ = kept;
+        animators_[kept] = a;
+        settled_[kept++] = settled_[i];
     }
-    slots_.resize(kept);
+    animators_.resize(kept);
+    settled_.resize(kept);
     removed_ = 0;
 }
 
 namespace {
-// How far ahead the pass asks for an animator's memory, and then for its object's.
+// How far ahead the pass asks for an animator's memory, and then for its object's and
+// its target's.
 constexpr std::size_t kAhead = 16, kObjectAhead = 8;
 
 // Only the lines a frame reads: a few asks too many, and they queue behind each other.
-// An animator's hot fields come first, through its first state's first targets; an
-// object's flags lie near its start.
-constexpr std::size_t kAnimatorHotBytes = 208, kObjectHotBytes = 64;
+// An animator's hot run goes from its owner and flags through its first state's first
+// target; an object's flags lie near its start; a shape's flags and colour at its start.
+constexpr std::size_t kAnimatorHotFrom = 16, kAnimatorHotTo = 80, kObjectHotBytes = 64;
+constexpr std::size_t kShapeHotFrom = 24, kShapeHotTo = 44;
 
 void prefetchAnimator(const Animator* a) {
     const char* p = reinterpret_cast<const char*>(a);
-    for (std::size_t at = 0; at < kAnimatorHotBytes; at += 64) __builtin_prefetch(p + at);
+    __builtin_prefetch(p + kAnimatorHotFrom);
+    __builtin_prefetch(p + kAnimatorHotTo - 1);
 }
 
 void prefetchObject(const Animator* a) {
@@ -470,34 +505,33 @@ void prefetchObject(const Animator* a) {
 }
 }  // namespace
 
-// A prefetch never faults, so a shape gone since costs nothing but the ask.
 void prefetchTargets(const Animator& a) {
     if (a.layers_.empty() || a.layers_[0].state < 0) return;
     const auto& targets = a.states_[static_cast<std::size_t>(a.layers_[0].state)].targets;
-    for (std::size_t i = 0; i < targets.size() && i < 2; ++i)
-        if (const char* p = static_cast<const char*>(targets[i].lastShape)) {
-            __builtin_prefetch(p);
-            __builtin_prefetch(p + sizeof(Shape) - 1);
-        }
+    // The inline first target is there (as an empty one) even for a state without tracks.
+    if (const char* p = reinterpret_cast<const char*>(targets[0].shape)) {
+        __builtin_prefetch(p + kShapeHotFrom);
+        __builtin_prefetch(p + kShapeHotTo - 1);
+    }
 }
 
 void AnimationSystem::afterUpdate(Engine& engine) {
-    if (removed_ * 2 > slots_.size()) compact();
+    if (removed_ * 2 > animators_.size()) compact();
     const Time& time = engine.time();
     // Events may add animators; those wait for the next frame.
-    for (std::size_t i = 0, n = slots_.size(); i < n; ++i) {
+    for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
         // The animators lie wherever they were made: asking for the ones a few places on
         // early hides most of the wait for their memory.
-        if (i + kAhead < n && !slots_[i + kAhead].settled)
-            if (const Animator* next = slots_[i + kAhead].animator) prefetchAnimator(next);
-        if (i + kObjectAhead < n && !slots_[i + kObjectAhead].settled)
-            if (const Animator* next = slots_[i + kObjectAhead].animator) prefetchObject(next);
-        if (slots_[i].settled) continue;
-        Animator* a = slots_[i].animator;
+        if (i + kAhead < n && !settled_[i + kAhead])
+            if (const Animator* next = animators_[i + kAhead]) prefetchAnimator(next);
+        if (i + kObjectAhead < n && !settled_[i + kObjectAhead])
+            if (const Animator* next = animators_[i + kObjectAhead]) prefetchObject(next);
+        if (settled_[i]) continue;
+        Animator* a = animators_[i];
         if (!a || a->destroyed() || a->object().destroyed() || !a->object().activeInHierarchy()) continue;
         a->advance(time.deltaTime, time.unscaledDeltaTime, engine);
         // Its events may have removed it from the list or woken it again.
-        if (slots_[i].animator == a && a->settled()) slots_[i].settled = true;
+        if (animators_[i] == a && a->settled()) settled_[i] = true;
     }
 }
 

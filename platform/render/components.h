@@ -40,9 +40,14 @@ private:
 
 enum class ShapeKind { Rect, Circle, Polygon, Line };
 
+class Animator;
+class AnimationSystem;
+
 // A flat shape drawn by cameras at the object's world position, rotation and scale.
 class Shape final : public Component {
 public:
+    // First, next to the flags every pass reads: an animated colour is written each frame.
+    Color color;
     ShapeKind kind = ShapeKind::Rect;
     // On the line its handle is checked on: an animated colour is one line a frame.
     Color color;
@@ -57,6 +62,14 @@ public:
     int sortingOrder = 0;
     bool visible = true;
     bool outline = false;        // rect and circle: only the edge, `thickness` wide
+
+private:
+    friend class Animator;
+    friend class AnimationSystem;
+    // An animator's colour track may hold this shape by plain pointer: the animator that
+    // does is told when the shape goes, and once more than one has, all of them are.
+    bool animatedByMany_ = false;
+    Ref<Animator> animatedBy_;
 };
 
 class PostEffect;
@@ -202,9 +215,6 @@ struct AnimTrack {
     std::vector<Keyframe> keys;  // linear between keys, held past the ends
 };
 
-class Animator;
-class AnimationSystem;
-
 // `fn` suits a clip made for one animator; a clip shared by many uses `onAnimator`, which
 // is told whose playback reached the event.
 struct AnimEvent {
@@ -252,19 +262,26 @@ public:
 private:
     friend class AnimationSystem;
     friend void prefetchTargets(const Animator&);
-    // What a frame reads comes first, and the usual one state with a track or two and a
-    // single layer sit inside the animator itself.
+    // What a frame reads lies in one short run after the component's own flags: the
+    // base layer, its state's clip and that state's first track's target. The usual one
+    // state with a track or two and a single layer sit inside the animator itself.
     struct State {
-        std::shared_ptr<const AnimClip> clip;
+        const AnimClip* clip = nullptr;  // owned by `shared`
         struct Target {
-            Ref<SceneObject> object;
-            std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
             // A colour track's shape: while it lasts it stays its object's first shape.
-            Ref<Shape> shape;
-            const void* lastShape = nullptr;  // where it was, only to ask for its memory early
+            // Kept only while a system drives the animator, which hears of every shape
+            // that goes and clears the pointer first (see Shape::animatedBy_).
+            Shape* shape = nullptr;
+            std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
+            Ref<SceneObject> object;
         };
         detail::SmallList<Target, 2> targets;  // of each track, found on first use
+        std::shared_ptr<const AnimClip> shared;
         std::string name;
+        void setClip(std::shared_ptr<const AnimClip> c) {
+            clip = c.get();
+            shared = std::move(c);
+        }
     };
     struct Layer {
         int state = -1;
@@ -282,10 +299,13 @@ private:
     bool settled() const;
     // Something that may end a settled stretch happened: the system runs it again.
     void wake();
+    void holdShape(State::Target& t, Shape* shape);
+    void forgetShape(const Shape* shape);  // null: every one held
     bool started_ = false;
-    std::vector<AnimTransition> transitions_;
+    bool anyTransitions_ = false;  // spares a frame the look at the list
     detail::SmallList<Layer, 1> layers_;
     detail::SmallList<State, 1> states_;
+    std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
     std::string defaultState_;
     AnimationSystem* system_ = nullptr;  // the one that drives it, if any

@@ -434,6 +434,36 @@ INSTANTIATE_TEST_SUITE_P(
                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A shape that goes while its animators sit still is neither written nor read again
+// (AddressSanitizer sees to the latter): they carry on with the one now first.
+class AnimatorShapeGoneTest : public AnimatorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AnimatorShapeGoneTest, ColourGoesToTheShapeNowFirst) {
+    SceneObject& root = engine.create("root");
+    SceneObject& glow = engine.create("Glow", &root);
+    Shape& first = glow.add<Shape>();
+    Shape& second = glow.add<Shape>();
+    animatorOn(root).addState("Fade", ramp(AnimProperty::ColorA, 1, 0, 1, false, "Glow"));
+    root.get<Animator>()->play("Fade");
+    if (GetParam() == 2) {
+        animatorOn(glow).addState("Fade", ramp(AnimProperty::ColorA, 1, 0, 1));
+        glow.get<Animator>()->play("Fade");
+    }
+    frames(3);
+    EXPECT_NEAR(first.color.a, 1 - 3 * kFrame, 1e-4);
+    EXPECT_EQ(second.color.a, 1);
+
+    root.setActive(false);
+    engine.destroy(first);
+    frames(2);
+    root.setActive(true);
+    frames(1);
+    EXPECT_NEAR(second.color.a, 1 - 4 * kFrame, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, AnimatorShapeGoneTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? std::string("One") : std::string("Two"); });
+
 // A finished one-shot is left alone, yet what the game does to it afterwards counts.
 TEST_F(AnimatorTest, FinishedOneShotRunsAgainWhenPlayedOrSwitched) {
     auto& o = engine.create("door");

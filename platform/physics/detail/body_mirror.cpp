@@ -81,13 +81,6 @@ void PhysicsSystem::World::push(BodyRec& r) {
     }
 }
 
-// Box2D moved these in its step: now, after it, is as good a time as any.
-void PhysicsSystem::World::moveOwn(float dt) {
-    const b2Vec2 g = world_.GetGravity();
-    for (const auto& r : bodies_)
-        if (!r->dead && r->enabled && r->built && !r->primary) r->motion.step(dt, g);
-}
-
 void PhysicsSystem::World::writeBack() {
     // Parents first: a body on a child then ends where the simulation put it, not dragged
     // along by its parent's move as well.

@@ -86,8 +86,12 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr) {
     }
     if (c.isTrigger) {
         cr.round = shape == &circle;
-        if (cr.round) cr.circle = circle;
-        else cr.polygon = poly;
+        if (cr.round) {
+            cr.circleAt = circle.m_p;
+            cr.circleRadius = circle.m_radius;
+        } else {
+            cr.polygon = poly;
+        }
     } else {
         assert(r.primary && "a body with solid colliders is a Box2D body");
         b2FixtureDef d;

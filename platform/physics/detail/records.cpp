@@ -24,15 +24,13 @@ void roomFor(V& v, std::size_t n) {
 // Called as components are added, while objects are being made: the records their first
 // step takes, and the room to retire them, are had now.
 void PhysicsSystem::World::provide() {
-    if (spareBodies_.empty()) {
-        spareBodies_.push_back(std::make_unique<BodyRec>());
-        spareBodies_.back()->colliders.reserve(2);
-    }
+    if (spareBodies_.empty()) spareBodies_.push_back(std::make_unique<BodyRec>());
     if (spareColliders_.empty()) spareColliders_.push_back(std::make_unique<ColliderRec>());
     const std::size_t bodies = bodies_.size() + spareBodies_.size() + 1;
     const std::size_t colliders = colliders_.size() + spareColliders_.size() + 1;
     roomFor(bodies_, bodies);
     roomFor(spareBodies_, bodies);
+    roomFor(order_, bodies);
     roomFor(colliders_, colliders);
     roomFor(spareColliders_, colliders);
 }
@@ -115,14 +113,12 @@ void PhysicsSystem::World::retireBody(BodyRec& r) {
     unlink(r);
     if (r.body) r.body->backend = nullptr;
     r.dead = true;
-    anyDead_ = true;
 }
 
 void PhysicsSystem::World::retireCollider(ColliderRec& cr) {
     detach(cr);
     cr.collider->backend = nullptr;
     cr.dead = true;
-    anyDead_ = true;
 }
 
 void PhysicsSystem::World::detach(ColliderRec& cr) {
@@ -130,23 +126,8 @@ void PhysicsSystem::World::detach(ColliderRec& cr) {
     BodyRec* owner = cr.owner;
     if (!owner) return;
     cr.owner = nullptr;
-    std::erase(owner->colliders, &cr);
+    owner->colliders.erase(&cr);
     if (!owner->body) retireBody(*owner);  // its own static body goes with it
-}
-
-void PhysicsSystem::World::compact() {
-    if (!anyDead_) return;
-    anyDead_ = false;
-    auto sweep = [](auto& live, auto& spare) {
-        std::size_t keep = 0;
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            if (live[i]->dead) spare.push_back(std::move(live[i]));
-            else if (keep++ != i) live[keep - 1] = std::move(live[i]);
-        }
-        live.resize(keep);
-    };
-    sweep(bodies_, spareBodies_);
-    sweep(colliders_, spareColliders_);
 }
 
 BodyRec* PhysicsSystem::World::nearestBody(const SceneObject& o) const {

@@ -2,7 +2,9 @@
 // The world's records of each Body and Collider, and how a fixture leads back to its record.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,38 +38,47 @@ struct PolygonShape : b2PolygonShape {
     }
 };
 
-struct ColliderRec {
+// Records are laid out for the step, which visits every one of them: what it reads of
+// each comes first, in as few cache lines as it fits, and what only making, contacts or
+// rare changes need comes last.
+struct alignas(64) ColliderRec {
+    // Read by every step's checks.
     Collider* collider = nullptr;
-    Ref<Collider> ref;
-    std::uint32_t id = 0;       // renewed whenever it stops taking part, so a return is a new contact
     BodyRec* owner = nullptr;
     b2Fixture* fixture = nullptr;     // a solid collider, in Box2D's world
     int proxy = b2_nullNode;          // in the world's own broad phase
     std::uint32_t stamp = 0;          // of the proxy: a new one for each proxy made
-    PolygonShape polygon;             // a trigger's shape, in its body's frame
-    b2CircleShape circle;
-    bool round = false;
-    b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};  // holds the shape where it is now
-    b2Transform lastXf{b2Vec2(0, 0), b2Rot(0)};  // where its box was last put, and that
-    b2AABB lastBox{b2Vec2(0, 0), b2Vec2(0, 0)};  // box before any sweep
-    bool stood = false;                          // and it stood still then
-    std::uint64_t chain = 0;    // from its object up to the owner's object
-    // Who hears its contacts, fixed when it is homed.
-    ObjectKey objectKey, bodyKey;
-    Ref<SceneObject> bodyObject;  // the body's object where it is not the collider's own
+    // What the fixture was built from.
+    Vec2 offset, size;
+    float radius = 0;
+    ColliderShape shape = ColliderShape::Box;
+    bool trigger = false;
     bool rehome = true;
     bool dirty = true;
     bool dead = false;
+    std::uint32_t id = 0;       // renewed whenever it stops taking part, so a return is a new contact
+
+    // Read and written as its box moves.
+    b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};  // holds the shape where it is now
+    b2Transform lastXf{b2Vec2(0, 0), b2Rot(0)};  // where its box was last put, and that
+    b2AABB lastBox{b2Vec2(0, 0), b2Vec2(0, 0)};  // box before any sweep
+    // A trigger's circle, in its body's frame: its centre and radius only, as a whole
+    // shape would not fit beside its box (shapeOf makes the shape).
+    b2Vec2 circleAt{0, 0};
+    float circleRadius = 0;
+    bool round = false;
+    bool stood = false;                          // and it stood still then
     bool warned = false;
-    // What the fixture was built from.
-    ColliderShape shape = ColliderShape::Box;
-    bool trigger = false;
-    Vec2 offset, size;
-    float radius = 0;
+
+    std::uint64_t chain = 0;    // from its object up to the owner's object
+    // Who hears its contacts, fixed when it is homed.
+    ObjectKey objectKey, bodyKey;
+    Ref<Collider> ref;
+    Ref<SceneObject> bodyObject;  // the body's object where it is not the collider's own
     std::vector<Vec2> points;
+    PolygonShape polygon;             // a trigger's shape, in its body's frame
 
     bool inWorld() const { return fixture || proxy != b2_nullNode; }
-    const b2Shape& b2shape() const { return round ? static_cast<const b2Shape&>(circle) : polygon; }
 
     void reset() {
         std::vector<Vec2> keep = std::move(points);
@@ -94,34 +105,79 @@ struct ColliderRec {
     }
 };
 
-struct BodyRec {
+// A body's colliders in the order they joined it: the usual one or two inside the record,
+// more in a block of their own, kept for the record's next use.
+class ColliderList {
+public:
+    ColliderRec** begin() { return data(); }
+    ColliderRec** end() { return data() + size_; }
+    ColliderRec* const* begin() const { return data(); }
+    ColliderRec* const* end() const { return data() + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    void push_back(ColliderRec* c) {
+        if (size_ == capacity_) grow();
+        data()[size_++] = c;
+    }
+    void erase(const ColliderRec* c) {
+        ColliderRec** d = data();
+        std::uint32_t keep = 0;
+        for (std::uint32_t i = 0; i < size_; ++i)
+            if (d[i] != c) d[keep++] = d[i];
+        size_ = keep;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    static constexpr std::uint32_t kInline = 2;
+    ColliderRec** data() { return more_ ? more_.get() : inline_; }
+    ColliderRec* const* data() const { return more_ ? more_.get() : inline_; }
+    void grow() {
+        const std::uint32_t room = 2 * capacity_;
+        auto block = std::make_unique<ColliderRec*[]>(room);
+        std::copy(begin(), end(), block.get());
+        more_ = std::move(block);
+        capacity_ = room;
+    }
+
+    ColliderRec* inline_[kInline] = {};
+    std::unique_ptr<ColliderRec*[]> more_;
+    std::uint32_t size_ = 0, capacity_ = kInline;
+};
+
+inline constexpr std::uint32_t kUnlinked = UINT32_MAX;
+
+struct alignas(64) BodyRec {
+    // Read by every step's checks and passes.
     Body* body = nullptr;       // null: the static body of a collider that has none
-    Ref<Body> ref;
     SceneObject* object = nullptr;
-    std::vector<ColliderRec*> colliders;
     b2Body* primary = nullptr;  // null where it moves itself
-    Motion motion;              // a kinematic or static body with only triggers moves itself
+    ColliderList colliders;
     BodyType type = BodyType::Static;  // as built
-    bool built = false;
+    bool dead = false;
     bool ownMotion = false;
     bool carried = false;       // kinematic or static with solid colliders and triggers too
-    BodyRec* newer = nullptr;   // in the order the simulation's bodies were made
-    BodyRec* older = nullptr;
-    b2Vec2 c0{0, 0};            // its centre and angle at the start of the step
-    float a0 = 0;
     bool enabled = false;
-    bool dead = false;
+    bool built = false;
     bool massDirty = false;
+    bool moved = false;         // took a pending move in this step
+    Motion motion;              // a kinematic or static body with only triggers moves itself
     std::uint64_t chain = 0;    // the object's chain when it and the simulation last agreed
     int depth = 0;              // of its object in the hierarchy
-    Vec3 scale;                 // the object's world scale its colliders were built at
     b2Vec2 startPos{0, 0};      // pose and spin before the step, pending moves not yet taken
     float startAngle = 0;
     float startSpin = 0;
-    bool moved = false;         // took a pending move in this step
+    std::uint32_t slot = kUnlinked;  // in the world's list of the simulation's bodies
+    b2Vec2 c0{0, 0};            // its centre and angle at the start of the step
+    float a0 = 0;
+
+    // Read when it is made, moved or changed.
     b2Vec2 movedTo{0, 0};
     float gravityScale = 1;
     bool fixedRotation = false;
+    Vec3 scale;                 // the object's world scale its colliders were built at
+    Ref<Body> ref;
 
     const b2Transform& transform() const { return primary ? primary->GetTransform() : motion.xf; }
     b2Vec2 position() const { return primary ? primary->GetPosition() : motion.xf.p; }
@@ -132,7 +188,7 @@ struct BodyRec {
     }
 
     void reset() {
-        std::vector<ColliderRec*> keep = std::move(colliders);
+        ColliderList keep = std::move(colliders);
         keep.clear();
         *this = BodyRec{};
         colliders = std::move(keep);

@@ -18,12 +18,11 @@ namespace af {
 using namespace detail;
 
 void PhysicsSystem::World::sync() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        BodyRec& r = *bodies_[i];
-        if (!r.dead && r.body && (r.body->destroyed() || r.object->destroyed())) retireBody(r);
-    }
-    for (std::size_t i = 0; i < colliders_.size(); ++i)
-        if (!colliders_[i]->dead) checkCollider(*colliders_[i]);
+    // What was retired since the last step goes back to the spares in the same passes.
+    sweep(bodies_, spareBodies_, [&](BodyRec& r) {
+        if (r.body && (r.body->destroyed() || r.object->destroyed())) retireBody(r);
+    });
+    sweep(colliders_, spareColliders_, [&](ColliderRec& cr) { checkCollider(cr); });
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         if (!bodies_[i]->dead) prepare(*bodies_[i]);
 }
@@ -155,16 +154,15 @@ void PhysicsSystem::World::disable(BodyRec& r) {
 
 void PhysicsSystem::World::linkNewest(BodyRec& r) {
     unlink(r);
-    r.older = newest_;
-    if (newest_) newest_->newer = &r;
-    newest_ = &r;
+    r.slot = static_cast<std::uint32_t>(order_.size());
+    order_.push_back(&r);
 }
 
 void PhysicsSystem::World::unlink(BodyRec& r) {
-    if (r.newer) r.newer->older = r.older;
-    else if (newest_ == &r) newest_ = r.older;
-    if (r.older) r.older->newer = r.newer;
-    r.newer = r.older = nullptr;
+    if (r.slot == kUnlinked) return;
+    order_[r.slot] = nullptr;
+    r.slot = kUnlinked;
 }
+
 
 }  // namespace af

@@ -27,7 +27,14 @@ bool near(const b2AABB& a, const b2AABB& b) {
            a.lowerBound.y - kNear <= b.upperBound.y && b.lowerBound.y - kNear <= a.upperBound.y;
 }
 
-const b2Shape& shapeOf(const ColliderRec& cr) { return cr.trigger ? cr.b2shape() : *cr.fixture->GetShape(); }
+// A trigger's circle is filled into `circle`, which must outlive the use of the shape.
+const b2Shape& shapeOf(const ColliderRec& cr, b2CircleShape& circle) {
+    if (!cr.trigger) return *cr.fixture->GetShape();
+    if (!cr.round) return cr.polygon;
+    circle.m_p = cr.circleAt;
+    circle.m_radius = cr.circleRadius;
+    return circle;
+}
 
 bool same(const b2Transform& a, const b2Transform& b) {
     return std::memcmp(&a, &b, sizeof(b2Transform)) == 0;
@@ -56,7 +63,8 @@ private:
 };
 
 void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
-    shapeOf(cr).ComputeAABB(&cr.box, xf, 0);
+    b2CircleShape circle;
+    shapeOf(cr, circle).ComputeAABB(&cr.box, xf, 0);
     cr.proxy = broadPhase_.CreateProxy(cr.box, &cr);
     cr.stamp = nextStamp_++;
     cr.lastXf = xf;
@@ -98,7 +106,8 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     // Standing where it stood at the last move, the box would move by nothing again.
     const bool stands = same(xf1, xf2);
     if (stands && cr.stood && same(xf2, cr.lastXf)) return;
-    const b2Shape& shape = shapeOf(cr);
+    b2CircleShape circle;
+    const b2Shape& shape = shapeOf(cr, circle);
     b2AABB aabb1, aabb2;
     if (same(xf1, cr.lastXf)) aabb1 = cr.lastBox;
     else shape.ComputeAABB(&aabb1, xf1, 0);
@@ -111,19 +120,30 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     broadPhase_.MoveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
 }
 
+// The holes bodies that went left in the list are closed in the same pass.
 void PhysicsSystem::World::recordStart() {
-    for (BodyRec* r = newest_; r; r = r->older) {
+    std::uint32_t keep = 0;
+    for (BodyRec* r : order_) {
+        if (!r) continue;
+        r->slot = keep;
+        order_[keep++] = r;
         if (r->primary) {
             r->c0 = r->primary->GetWorldCenter();
             r->a0 = r->primary->GetAngle();
         }
     }
+    order_.resize(keep);
 }
 
-// After the step, in the order of Box2D's list of bodies (the newest first).
-void PhysicsSystem::World::synchronize() {
-    for (BodyRec* r = newest_; r; r = r->older) {
-        if (!r->enabled || (!movedInStep(*r) && !r->carried)) continue;
+// After Box2D's step, in the order of its list of bodies (the newest first): a body that
+// moves itself takes the step Box2D's bodies took, then the boxes of what moved follow.
+void PhysicsSystem::World::synchronize(float dt) {
+    const b2Vec2 g = world_.GetGravity();
+    for (std::size_t i = order_.size(); i-- > 0;) {
+        BodyRec* r = order_[i];
+        if (!r || !r->enabled) continue;
+        if (!r->primary) r->motion.step(dt, g);
+        if (!movedInStep(*r) && !r->carried) continue;
         b2Transform xf1;
         if (r->primary) {
             xf1.q.Set(r->a0);
@@ -149,7 +169,9 @@ void PhysicsSystem::World::addPair(ColliderRec& a, ColliderRec& b) {
     if (!a.trigger && !b.trigger) return;    // Box2D's own
     if (!contactKeys_.insert(stampKey(a, b))) return;
     // Box2D's contacts test a polygon before a circle.
-    const bool swap = shapeOf(a).GetType() == b2Shape::e_circle && shapeOf(b).GetType() == b2Shape::e_polygon;
+    b2CircleShape ca, cb;
+    const bool swap =
+        shapeOf(a, ca).GetType() == b2Shape::e_circle && shapeOf(b, cb).GetType() == b2Shape::e_polygon;
     ColliderRec& first = swap ? b : a;
     ColliderRec& second = swap ? a : b;
     contacts_.push_back({&first, &second, first.stamp, second.stamp});
@@ -192,7 +214,9 @@ bool PhysicsSystem::World::touch(Contact& c) {
     c.xfB = xfB;
     // A dynamic body's boxes may lag behind where Box2D put it in its step.
     const bool boxesHold = a.owner->type != BodyType::Dynamic && b.owner->type != BodyType::Dynamic;
-    c.touching = (!boxesHold || near(a.box, b.box)) && b2TestOverlap(&shapeOf(a), 0, &shapeOf(b), 0, xfA, xfB);
+    b2CircleShape ca, cb;
+    c.touching =
+        (!boxesHold || near(a.box, b.box)) && b2TestOverlap(&shapeOf(a, ca), 0, &shapeOf(b, cb), 0, xfA, xfB);
     return c.touching;
 }
 

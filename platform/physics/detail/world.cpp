@@ -50,7 +50,6 @@ void PhysicsSystem::World::deactivated(SceneObject& root) {
 }
 
 void PhysicsSystem::World::step(float dt) {
-    compact();
     maxDepth_ = 0;
     sync();
     // Box2D's step, for the triggers as it was: pairs for what was made or put somewhere
@@ -61,8 +60,7 @@ void PhysicsSystem::World::step(float dt) {
     recordStart();
     world_.Step(dt, kVelocityIterations, kPositionIterations);
     if (dt > 0) {
-        moveOwn(dt);
-        synchronize();
+        synchronize(dt);
         findNewContacts();
     }
     writeBack();

@@ -53,6 +53,22 @@ struct Contact {
     bool touching = false;
 };
 
+// Moves the records retired before this pass to the spares, keeping the rest in order,
+// and hands each of those to f; one that f retires stays until the next pass.
+template <class Rec, class F>
+void sweep(std::vector<std::unique_ptr<Rec>>& live, std::vector<std::unique_ptr<Rec>>& spare, F&& f) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (live[i]->dead) {
+            spare.push_back(std::move(live[i]));
+            continue;
+        }
+        f(*live[i]);
+        if (keep++ != i) live[keep - 1] = std::move(live[i]);
+    }
+    live.resize(keep);
+}
+
 template <class F>
 void forSubtree(SceneObject& o, F&& f) {
     f(o);
@@ -80,7 +96,6 @@ private:
     void retireBody(detail::BodyRec& r);
     void retireCollider(detail::ColliderRec& cr);
     void detach(detail::ColliderRec& cr);
-    void compact();
     detail::BodyRec* nearestBody(const SceneObject& o) const;
     void home(detail::ColliderRec& cr);
 
@@ -106,7 +121,7 @@ private:
     void findTriggerTouches();
     static bool touch(detail::Contact& c);
     void recordStart();
-    void synchronize();
+    void synchronize(float dt);
     void synchronize(detail::ColliderRec& cr, const b2Transform& xf1, const b2Transform& xf2);
     void placed(detail::BodyRec& r);
     void createProxy(detail::ColliderRec& cr, const b2Transform& xf);
@@ -115,7 +130,6 @@ private:
     void forFixtures(detail::BodyRec& r, bool triggers, F&& f);
     void linkNewest(detail::BodyRec& r);
     void unlink(detail::BodyRec& r);
-    void moveOwn(float dt);
     void writeBack();
     void writeBack(detail::BodyRec& r);
     void collectContacts();
@@ -141,7 +155,9 @@ private:
     b2BroadPhase broadPhase_;
     std::vector<detail::Contact> contacts_;  // oldest first
     detail::PairSet contactKeys_;            // by the stamps of their proxies
-    detail::BodyRec* newest_ = nullptr;
+    // The simulation's bodies in the order they were made, as Box2D's world listed them
+    // (newest last), with holes where one left until the next step closes them.
+    std::vector<detail::BodyRec*> order_;
     std::uint32_t nextStamp_ = 1;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
@@ -159,7 +175,6 @@ private:
     std::vector<Listeners> listeners_;
     std::uint32_t nextId_ = 1;
     int maxDepth_ = 0;  // of the bodies' objects this step
-    bool anyDead_ = false;
 };
 
 }  // namespace af

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,26 +10,29 @@ namespace af::detail {
 
 // A list whose first N elements live inside its owner and the rest on the heap, so that
 // the usual handful costs no pointer to follow. Elements past size() in the inline part
-// are kept as default values.
+// are kept as default values. The inline part comes first and the overflow is one
+// pointer, so an owner that reads the first elements every frame reads one short run.
 template <class T, std::size_t N>
 class SmallList {
 public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    T& operator[](std::size_t i) { return i < N ? inline_[i] : heap_[i - N]; }
-    const T& operator[](std::size_t i) const { return i < N ? inline_[i] : heap_[i - N]; }
+    T& operator[](std::size_t i) { return i < N ? inline_[i] : (*heap_)[i - N]; }
+    const T& operator[](std::size_t i) const { return i < N ? inline_[i] : (*heap_)[i - N]; }
 
     void push_back(T v) {
-        if (size_ < N)
+        if (size_ < N) {
             inline_[size_] = std::move(v);
-        else
-            heap_.push_back(std::move(v));
+        } else {
+            if (!heap_) heap_ = std::make_unique<std::vector<T>>();
+            heap_->push_back(std::move(v));
+        }
         ++size_;
     }
     void pop_back() {
         --size_;
         if (size_ >= N)
-            heap_.pop_back();
+            heap_->pop_back();
         else
             inline_[size_] = T{};
     }
@@ -63,9 +68,9 @@ public:
     Iter<const SmallList, const T> end() const { return {this, size_}; }
 
 private:
-    std::size_t size_ = 0;
     std::array<T, N> inline_{};
-    std::vector<T> heap_;
+    std::uint32_t size_ = 0;
+    std::unique_ptr<std::vector<T>> heap_;  // made once the inline part is full
 };
 
 }  // namespace af::detail
