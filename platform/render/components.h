@@ -49,8 +49,6 @@ public:
     // First, next to the flags every pass reads: an animated colour is written each frame.
     Color color;
     ShapeKind kind = ShapeKind::Rect;
-    // On the line its handle is checked on: an animated colour is one line a frame.
-    Color color;
     Vec2 size{1, 1};             // rect
     float radius = 0.5f;         // circle
     std::vector<Vec2> points;    // polygon (convex) or line (polyline), local space
