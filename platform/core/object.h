@@ -104,13 +104,14 @@ private:
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
+    // The second line: what creation, removal and searches of components read.
     Engine* engine_;
     PoolVector<std::unique_ptr<Component>> components_;
+    PoolVector<SceneObject*> children_;
+    std::uint64_t serial_ = 0;   // creation order
     // Tags and scene names are few and shared by many objects: each is kept once.
     const std::string* tag_;
     const std::string* scene_;
-    std::uint64_t serial_ = 0;   // creation order
-    PoolVector<SceneObject*> children_;
     std::string name_;
 };
 
