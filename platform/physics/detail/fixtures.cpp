@@ -34,7 +34,8 @@ void PhysicsSystem::World::syncFixture(BodyRec& r, ColliderRec& cr) {
         leave(cr);
         return;
     }
-    if (!cr.dirty && (cr.trigger ? cr.proxy != b2_nullNode && !cr.fixture : cr.fixture && cr.fixture->GetBody() == r.primary))
+    if (!cr.dirty &&
+        (cr.trigger ? cr.proxy != b2_nullNode && !cr.fixture : cr.fixture && cr.fixture->GetBody() == r.primary))
         return;
     destroyFixture(cr);
     buildFixture(r, cr);

@@ -61,7 +61,8 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     const BodyType type = b ? b->type : BodyType::Static;
     bool solid = false, trigger = false;
     // Checked this step: one not dirty was built as its collider now is.
-    for (const ColliderRec* cr : r.colliders) ((cr->dirty ? cr->collider->isTrigger : cr->trigger) ? trigger : solid) = true;
+    for (const ColliderRec* cr : r.colliders)
+        ((cr->dirty ? cr->collider->isTrigger : cr->trigger) ? trigger : solid) = true;
     const bool ownMotion = type != BodyType::Dynamic && trigger && !solid;
     const bool carried = type != BodyType::Dynamic && trigger && solid;
     const Chain ch = chainOf(o, nullptr);
