@@ -29,12 +29,16 @@ public:
         assert(!running_ && "a pass within a pass of the same list");
         if (crowded()) compact();
         running_ = true;
-        for (cursor_ = 0; cursor_ < calls_.size(); ++cursor_)
+        for (cursor_ = 0; cursor_ < calls_.size(); ++cursor_) {
+            // The behaviours lie wherever they were made: ask for one a few calls ahead.
+            if (cursor_ + kAhead < calls_.size()) __builtin_prefetch(calls_[cursor_ + kAhead]);
             if (Behaviour* b = calls_[cursor_]) call(*b);
+        }
         running_ = false;
     }
 
 private:
+    static constexpr std::size_t kAhead = 8;
     // Holes are closed once they are a good part of the list, not every pass: closing
     // moves every entry after the first hole, and the oldest behaviours leave first.
     bool crowded() const { return holes_ > 32 && holes_ * 4 > calls_.size(); }

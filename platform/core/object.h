@@ -28,8 +28,9 @@ class SceneObject final : public Handled {
 public:
     ~SceneObject() override;
 
-    static void* operator new(std::size_t size) { return detail::poolTake(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, size); }
+    // Whole cache lines, so that what every frame reads (the first line) is one line.
+    static void* operator new(std::size_t size) { return detail::poolTake(detail::lineRounded(size)); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, detail::lineRounded(size)); }
 
     const std::string& name() const { return name_; }
     void setName(std::string n);
@@ -89,10 +90,9 @@ private:
     explicit SceneObject(Engine& e);
     void attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, unsigned callbacks);
 
-    // What every frame reads first, what searches and removal read after.
-    Engine* engine_;
+    // What every frame reads (handle, flags, parent and transform) fills the first cache
+    // line; what searches and removal read comes after.
     SceneObject* parent_ = nullptr;
-    PoolVector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool keepAlive_ = false;
@@ -104,6 +104,8 @@ private:
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
+    Engine* engine_;
+    PoolVector<std::unique_ptr<Component>> components_;
     // Tags and scene names are few and shared by many objects: each is kept once.
     const std::string* tag_;
     const std::string* scene_;
