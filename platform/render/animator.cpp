@@ -165,6 +165,7 @@ void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) 
             s.targets.assign(tracks, {});
             return;
         }
+    assert(states_.size() < INT16_MAX && "more states than a layer can name");
     State added;
     added.setClip(std::move(clip));
     added.targets.assign(tracks, {});
@@ -198,8 +199,11 @@ void Animator::play(const std::string& state, int layer) {
         logOnce(*this, "animator: no state '" + state + "' on '" + object().name() + "'");
         return;
     }
-    if (layers_.size() <= static_cast<std::size_t>(layer)) layers_.resize(static_cast<std::size_t>(layer) + 1);
-    enter(layers_[static_cast<std::size_t>(layer)], index);
+    if (layerCount() <= static_cast<std::size_t>(layer)) {
+        moreLayers_.resize(static_cast<std::size_t>(layer));
+        layered_ = true;
+    }
+    enter(this->layer(static_cast<std::size_t>(layer)), index);
 }
 
 void Animator::setBool(const std::string& name, bool value) {
@@ -220,21 +224,21 @@ bool Animator::getBool(const std::string& name) const {
 
 const std::string& Animator::currentState(int layer) const {
     static const std::string none;
-    if (layer < 0 || static_cast<std::size_t>(layer) >= layers_.size()) return none;
-    const int s = layers_[static_cast<std::size_t>(layer)].state;
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layerCount()) return none;
+    const int s = this->layer(static_cast<std::size_t>(layer)).state;
     return s < 0 ? none : states_[static_cast<std::size_t>(s)].name;
 }
 
 float Animator::stateTime(int layer) const {
-    if (layer < 0 || static_cast<std::size_t>(layer) >= layers_.size()) return 0;
-    return layers_[static_cast<std::size_t>(layer)].time;
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layerCount()) return 0;
+    return this->layer(static_cast<std::size_t>(layer)).time;
 }
 
 void Animator::enter(Layer& layer, int state) {
     wake();
-    layer.state = state;
+    layer.state = static_cast<std::int16_t>(state);
     layer.time = 0;
-    layer.lastEventTime = -1;  // events at time 0 fire on the first advance
+    layer.fresh = true;  // events at time 0 fire on the first advance
 }
 
 // The engine tells the system before it frees a component; this covers anything else.
@@ -267,16 +271,17 @@ void Animator::wake() {
 
 bool Animator::settled() const {
     if (!started_) return false;
-    for (const Layer& layer : layers_) {
+    for (std::size_t li = 0; li < layerCount(); ++li) {
+        const Layer& layer = this->layer(li);
         if (layer.state < 0) continue;
         const AnimClip& clip = *states_[static_cast<std::size_t>(layer.state)].clip;
         const float duration = std::max(clip.duration, 0.0f);
-        if ((clip.loop && duration > 0) || layer.lastEventTime < duration || layer.time < duration) return false;
+        if ((clip.loop && duration > 0) || layer.applied() < duration || layer.time < duration) return false;
     }
     // As the transition pass in advance() decides, without taking one.
     if (!anyTransitions_) return true;
-    for (std::size_t li = 0; li < layers_.size(); ++li) {
-        const int cur = layers_[li].state;
+    for (std::size_t li = 0; li < layerCount(); ++li) {
+        const int cur = layer(li).state;
         for (const auto& tr : transitions_) {
             const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
             if (!fromHere || getBool(tr.parameter) != tr.value) continue;
@@ -344,7 +349,7 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
 
     if (!started_) {
         started_ = true;
-        if (!defaultState_.empty() && (layers_.empty() || layers_[0].state < 0)) {
+        if (!defaultState_.empty() && base_.state < 0) {
             if (hasState(defaultState_)) {
                 play(defaultState_, 0);
             } else {
@@ -355,9 +360,8 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
 
     // One transition per layer and frame, so two transitions that point at each other
     // cannot spin. "Any state" transitions belong to the base layer.
-    if (anyTransitions_ && layers_.empty()) layers_.resize(1);
-    for (std::size_t li = 0; anyTransitions_ && li < layers_.size(); ++li) {
-        const int cur = layers_[li].state;
+    for (std::size_t li = 0; anyTransitions_ && li < layerCount(); ++li) {
+        const int cur = layer(li).state;
         for (const auto& tr : transitions_) {
             const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
             if (!fromHere || getBool(tr.parameter) != tr.value) continue;
@@ -369,23 +373,23 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
                 continue;
             }
             if (to == cur) continue;
-            enter(layers_[li], to);
+            enter(layer(li), to);
             break;
         }
     }
 
-    for (std::size_t li = 0; li < layers_.size(); ++li) {
-        const int si = layers_[li].state;
+    for (std::size_t li = 0; li < layerCount(); ++li) {
+        const int si = layer(li).state;
         if (si < 0) continue;
         const auto sIndex = static_cast<std::size_t>(si);
         const float duration = std::max(states_[sIndex].clip->duration, 0.0f);
         const bool loop = states_[sIndex].clip->loop && duration > 0;
-        const float fromEvent = layers_[li].lastEventTime;
+        const float fromEvent = layer(li).applied();
         // A finished one-shot holds its last pose without rewriting it, so game code may
         // take the objects over afterwards.
-        if (!loop && fromEvent >= duration && layers_[li].time >= duration) continue;
+        if (!loop && fromEvent >= duration && layer(li).time >= duration) continue;
 
-        float t = layers_[li].time + dt;
+        float t = layer(li).time + dt;
         int wraps = 0;
         if (loop) {
             if (t >= duration) {
@@ -395,8 +399,8 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
         } else {
             t = std::min(t, duration);
         }
-        layers_[li].time = t;
-        layers_[li].lastEventTime = t;
+        layer(li).time = t;
+        layer(li).fresh = false;
         apply(states_[sIndex], t, fromEvent, engine);
 
         const auto& events = states_[sIndex].clip->events;
@@ -415,7 +419,7 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
                 if (e.fn) e.fn();
                 if (e.onAnimator) e.onAnimator(*this);
                 // An event that played a state (this one again included) ends this pass.
-                interrupted = layers_[li].state != si || layers_[li].lastEventTime < 0;
+                interrupted = layer(li).state != si || layer(li).fresh;
             }
         };
         fire(fromEvent, wraps > 0 ? duration : t);
@@ -486,9 +490,9 @@ namespace {
 constexpr std::size_t kAhead = 16, kObjectAhead = 8;
 
 // Only the lines a frame reads: a few asks too many, and they queue behind each other.
-// An animator's hot run goes from its owner and flags through its first state's first
-// target; an object's flags lie near its start; a shape's flags and colour at its start.
-constexpr std::size_t kAnimatorHotFrom = 16, kAnimatorHotTo = 80, kObjectHotBytes = 64;
+// An animator's hot fields share its flags' line; an object's flags lie near its start;
+// a shape's flags and colour at its start.
+constexpr std::size_t kAnimatorHotFrom = 16, kAnimatorHotTo = 64, kObjectHotBytes = 64;
 constexpr std::size_t kShapeHotFrom = 24, kShapeHotTo = 44;
 
 void prefetchAnimator(const Animator* a) {
@@ -506,8 +510,8 @@ void prefetchObject(const Animator* a) {
 }  // namespace
 
 void prefetchTargets(const Animator& a) {
-    if (a.layers_.empty() || a.layers_[0].state < 0) return;
-    const auto& targets = a.states_[static_cast<std::size_t>(a.layers_[0].state)].targets;
+    if (a.base_.state < 0) return;
+    const auto& targets = a.states_[static_cast<std::size_t>(a.base_.state)].targets;
     // The inline first target is there (as an empty one) even for a state without tracks.
     if (const char* p = reinterpret_cast<const char*>(targets[0].shape)) {
         __builtin_prefetch(p + kShapeHotFrom);

@@ -260,9 +260,10 @@ public:
 private:
     friend class AnimationSystem;
     friend void prefetchTargets(const Animator&);
-    // What a frame reads lies in one short run after the component's own flags: the
-    // base layer, its state's clip and that state's first track's target. The usual one
-    // state with a track or two and a single layer sit inside the animator itself.
+    // What a frame reads lies in the line of the component's own flags: the base layer,
+    // its state's clip and that state's first track's target. The usual one state with a
+    // few tracks and a single layer sit inside the animator itself, which is a whole
+    // number of lines long, so that each in a chunk starts a line.
     struct State {
         const AnimClip* clip = nullptr;  // owned by `shared`
         struct Target {
@@ -273,7 +274,7 @@ private:
             std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
             Ref<SceneObject> object;
         };
-        detail::SmallList<Target, 2> targets;  // of each track, found on first use
+        detail::SmallList<Target, 3> targets;  // of each track, found on first use
         std::shared_ptr<const AnimClip> shared;
         std::string name;
         void setClip(std::shared_ptr<const AnimClip> c) {
@@ -282,9 +283,10 @@ private:
         }
     };
     struct Layer {
-        int state = -1;
+        std::int16_t state = -1;
+        bool fresh = true;  // entered and not applied since: its events at time 0 are due
         float time = 0;
-        float lastEventTime = -1;
+        float applied() const { return fresh ? -1.0f : time; }  // below 0: nothing yet
     };
     void enter(Layer& layer, int state);
     // `engine` is this animator's, handed in by the system that has it at hand.
@@ -299,10 +301,15 @@ private:
     void wake();
     void holdShape(State::Target& t, Shape* shape);
     void forgetShape(const Shape* shape);  // null: every one held
+    std::size_t layerCount() const { return layered_ ? 1 + moreLayers_.size() : 1; }
+    Layer& layer(std::size_t i) { return i == 0 ? base_ : moreLayers_[i - 1]; }
+    const Layer& layer(std::size_t i) const { return i == 0 ? base_ : moreLayers_[i - 1]; }
     bool started_ = false;
     bool anyTransitions_ = false;  // spares a frame the look at the list
-    detail::SmallList<Layer, 1> layers_;
+    bool layered_ = false;         // layers past the base one
+    Layer base_;                   // always there; playing nothing until a state is entered
     detail::SmallList<State, 1> states_;
+    std::vector<Layer> moreLayers_;
     std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
     std::string defaultState_;

@@ -434,6 +434,28 @@ INSTANTIATE_TEST_SUITE_P(
                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Layers above the base one play their own states alongside it; a layer skipped over
+// plays nothing.
+TEST_F(AnimatorTest, HigherLayerPlaysAlongsideTheBaseOne) {
+    SceneObject& o = engine.create("o");
+    Animator& a = animatorOn(o);
+    a.addState("Move", ramp(AnimProperty::PosX, 0, 1, 1));
+    a.addState("Grow", ramp(AnimProperty::ScaleX, 1, 2, 1));
+    a.play("Move");
+    frames(15);
+    a.play("Grow", 2);
+    frames(15);
+    EXPECT_EQ(a.currentState(0), "Move");
+    EXPECT_EQ(a.currentState(1), "");
+    EXPECT_EQ(a.currentState(2), "Grow");
+    EXPECT_EQ(a.currentState(3), "");
+    EXPECT_NEAR(a.stateTime(0), 0.5f, 1e-4);
+    EXPECT_EQ(a.stateTime(1), 0);
+    EXPECT_NEAR(a.stateTime(2), 0.25f, 1e-4);
+    EXPECT_NEAR(o.localPosition().x, 0.5f, 1e-4);
+    EXPECT_NEAR(o.localScale().x, 1.25f, 1e-4);
+}
+
 // A shape that goes while its animators sit still is neither written nor read again
 // (AddressSanitizer sees to the latter): they carry on with the one now first.
 class AnimatorShapeGoneTest : public AnimatorTest, public ::testing::WithParamInterface<int> {};
