@@ -6,7 +6,7 @@
 
 namespace af {
 
-enum class BodyType { Dynamic, Kinematic, Static };
+enum class BodyType : unsigned char { Dynamic, Kinematic, Static };
 
 // A 2D rigid body. Behaviours talk to this component only; the physics layer mirrors
 // it into the simulation before each step and reads the results back after it.

@@ -28,13 +28,14 @@ void PhysicsSystem::World::leave(ColliderRec& cr) {
     cr.id = takeId();
 }
 
+// The body's object is known to be active here; one not dirty was built as its collider now is.
 void PhysicsSystem::World::syncFixture(BodyRec& r, ColliderRec& cr) {
-    const Collider& c = *cr.collider;
-    if (!c.object().activeInHierarchy()) {
+    if (!cr.onOwnerObject && !cr.collider->object().activeInHierarchy()) {
         leave(cr);
         return;
     }
-    if (!cr.dirty && (c.isTrigger ? cr.proxy != b2_nullNode && !cr.fixture : cr.fixture && cr.fixture->GetBody() == r.primary))
+    if (!cr.dirty &&
+        (cr.trigger ? cr.proxy != b2_nullNode && !cr.fixture : cr.fixture && cr.fixture->GetBody() == r.primary))
         return;
     destroyFixture(cr);
     buildFixture(r, cr);

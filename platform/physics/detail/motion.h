@@ -12,55 +12,48 @@ namespace af::detail {
 // ends bit for bit where that body would have (signed zeros included).
 struct Motion {
     b2Transform xf{b2Vec2(0, 0), b2Rot(0)};
-    b2Sweep sweep = still();  // its local centre stays 0
+    // Its sweep, less the parts that stay 0 for it (the local centre and alpha0).
+    b2Vec2 c0{0, 0}, c{0, 0};
+    float a0 = 0, a = 0;
     b2Vec2 v{0, 0};
     float w = 0;
 
-    static b2Sweep still() {
-        b2Sweep s;
-        s.localCenter.SetZero();
-        s.c0.SetZero();
-        s.c.SetZero();
-        s.a0 = s.a = s.alpha0 = 0;
-        return s;
-    }
+    // Still taken into every sum it was in, so that those sums round as they did.
+    static b2Vec2 localCenter() { return b2Vec2(0, 0); }
 
     // As the body is made.
     void start(b2Vec2 p, float angle) {
         xf.p = p;
         xf.q.Set(angle);
-        sweep.localCenter.SetZero();
-        sweep.c0 = sweep.c = xf.p;
-        sweep.a0 = sweep.a = angle;
-        sweep.alpha0 = 0;
+        c0 = c = xf.p;
+        a0 = a = angle;
     }
 
     void setTransform(b2Vec2 p, float angle) {
         xf.q.Set(angle);
         xf.p = p;
-        sweep.c = b2Mul(xf, sweep.localCenter);
-        sweep.a = angle;
-        sweep.c0 = sweep.c;
-        sweep.a0 = angle;
+        c = b2Mul(xf, localCenter());
+        a = angle;
+        c0 = c;
+        a0 = angle;
     }
 
     // What dropping one of its fixtures did to the body's mass: none to keep, the centre
     // taken again from the transform.
     void resetMass() {
-        const b2Vec2 oldCenter = sweep.c;
-        sweep.localCenter.SetZero();
-        sweep.c0 = sweep.c = b2Mul(xf, sweep.localCenter);
-        v += b2Cross(w, sweep.c - oldCenter);
+        const b2Vec2 oldCenter = c;
+        c0 = c = b2Mul(xf, localCenter());
+        v += b2Cross(w, c - oldCenter);
     }
 
     void step(float h, const b2Vec2& gravity) {
         constexpr float kGravityScale = 0, kMass = 0, kInvMass = 0, kInvI = 0, kDamping = 0;
         const b2Vec2 force(0, 0);
         constexpr float kTorque = 0;
-        b2Vec2 c = sweep.c;
-        float a = sweep.a;
-        sweep.c0 = sweep.c;
-        sweep.a0 = sweep.a;
+        b2Vec2 c1 = c;
+        float a1 = a;
+        c0 = c;
+        a0 = a;
         v += h * kInvMass * (kGravityScale * kMass * gravity + force);
         w += h * kInvI * kTorque;
         v *= 1.0f / (1.0f + h * kDamping);
@@ -76,14 +69,14 @@ struct Motion {
             const float ratio = b2_maxRotation / b2Abs(rotation);
             w *= ratio;
         }
-        c += h * v;
-        a += h * w;
+        c1 += h * v;
+        a1 += h * w;
 
-        sweep.c = c;
+        c = c1;
         // The rotation is taken again only when the angle changed, to its last bit.
-        if (std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(sweep.a)) xf.q.Set(a);
-        sweep.a = a;
-        xf.p = sweep.c - b2Mul(xf.q, sweep.localCenter);
+        if (std::bit_cast<std::uint32_t>(a1) != std::bit_cast<std::uint32_t>(a)) xf.q.Set(a1);
+        a = a1;
+        xf.p = c - b2Mul(xf.q, localCenter());
     }
 };
 

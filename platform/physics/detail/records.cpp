@@ -152,6 +152,8 @@ void PhysicsSystem::World::home(ColliderRec& cr) {
         cr.owner = target;
         target->colliders.push_back(&cr);
     }
+    cr.onOwnerObject = target->object == &o;
+    cr.ownStatic = !target->body;
     cr.chain = chainOf(o, target->object).hash;
     cr.objectKey = ObjectKey::of(&o);
     SceneObject* bodyObject = target->object != &o ? target->object : nullptr;

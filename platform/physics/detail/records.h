@@ -56,7 +56,10 @@ struct alignas(64) ColliderRec {
     bool rehome = true;
     bool dirty = true;
     bool dead = false;
-    std::uint32_t id = 0;       // renewed whenever it stops taking part, so a return is a new contact
+    // Fixed when it is homed: on its owner's own object, and that owner a static body of
+    // its own making.
+    bool onOwnerObject = false;
+    bool ownStatic = false;
 
     // Read and written as its box moves.
     b2AABB box{b2Vec2(0, 0), b2Vec2(0, 0)};  // holds the shape where it is now
@@ -70,6 +73,7 @@ struct alignas(64) ColliderRec {
     bool stood = false;                          // and it stood still then
     bool warned = false;
 
+    std::uint32_t id = 0;       // renewed whenever it stops taking part, so a return is a new contact
     std::uint64_t chain = 0;    // from its object up to the owner's object
     // Who hears its contacts, fixed when it is homed.
     ObjectKey objectKey, bodyKey;
@@ -105,10 +109,21 @@ struct alignas(64) ColliderRec {
     }
 };
 
-// A body's colliders in the order they joined it: the usual one or two inside the record,
-// more in a block of their own, kept for the record's next use.
+// A body's colliders in the order they joined it: the usual one inside the record, more
+// in a block of their own, kept for the record's next use.
 class ColliderList {
 public:
+    ColliderList() = default;
+    ColliderList(ColliderList&& o) noexcept { take(o); }
+    ColliderList& operator=(ColliderList&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    ~ColliderList() { release(); }
+
     ColliderRec** begin() { return data(); }
     ColliderRec** end() { return data() + size_; }
     ColliderRec* const* begin() const { return data(); }
@@ -130,20 +145,37 @@ public:
     void clear() { size_ = 0; }
 
 private:
-    static constexpr std::uint32_t kInline = 2;
-    ColliderRec** data() { return more_ ? more_.get() : inline_; }
-    ColliderRec* const* data() const { return more_ ? more_.get() : inline_; }
+    bool inside() const { return capacity_ == 1; }
+    ColliderRec** data() { return inside() ? &one_ : many_; }
+    ColliderRec* const* data() const { return inside() ? &one_ : many_; }
     void grow() {
         const std::uint32_t room = 2 * capacity_;
-        auto block = std::make_unique<ColliderRec*[]>(room);
-        std::copy(begin(), end(), block.get());
-        more_ = std::move(block);
+        auto* block = new ColliderRec*[room];
+        std::copy(begin(), end(), block);
+        release();
+        many_ = block;
         capacity_ = room;
     }
+    void release() {
+        if (!inside()) delete[] many_;
+        one_ = nullptr;
+        capacity_ = 1;
+    }
+    void take(ColliderList& o) {
+        if (o.inside()) one_ = o.one_;
+        else many_ = o.many_;
+        size_ = o.size_;
+        capacity_ = o.capacity_;
+        o.one_ = nullptr;
+        o.size_ = 0;
+        o.capacity_ = 1;
+    }
 
-    ColliderRec* inline_[kInline] = {};
-    std::unique_ptr<ColliderRec*[]> more_;
-    std::uint32_t size_ = 0, capacity_ = kInline;
+    union {
+        ColliderRec* one_ = nullptr;
+        ColliderRec** many_;
+    };
+    std::uint32_t size_ = 0, capacity_ = 1;
 };
 
 inline constexpr std::uint32_t kUnlinked = UINT32_MAX;
@@ -154,6 +186,9 @@ struct alignas(64) BodyRec {
     SceneObject* object = nullptr;
     b2Body* primary = nullptr;  // null where it moves itself
     ColliderList colliders;
+    std::uint64_t chain = 0;    // the object's chain when it and the simulation last agreed
+    std::uint32_t slot = kUnlinked;  // in the world's list of the simulation's bodies
+    int depth = 0;              // of its object in the hierarchy
     BodyType type = BodyType::Static;  // as built
     bool dead = false;
     bool ownMotion = false;
@@ -162,17 +197,15 @@ struct alignas(64) BodyRec {
     bool built = false;
     bool massDirty = false;
     bool moved = false;         // took a pending move in this step
+    // Read as it moves.
     Motion motion;              // a kinematic or static body with only triggers moves itself
-    std::uint64_t chain = 0;    // the object's chain when it and the simulation last agreed
-    int depth = 0;              // of its object in the hierarchy
-    b2Vec2 startPos{0, 0};      // pose and spin before the step, pending moves not yet taken
+    b2Vec2 startPos{0, 0};      // pose before the step, pending moves not yet taken
     float startAngle = 0;
+
+    // Read only for bodies of Box2D's, or when one is made, moved or changed.
     float startSpin = 0;
-    std::uint32_t slot = kUnlinked;  // in the world's list of the simulation's bodies
     b2Vec2 c0{0, 0};            // its centre and angle at the start of the step
     float a0 = 0;
-
-    // Read when it is made, moved or changed.
     b2Vec2 movedTo{0, 0};
     float gravityScale = 1;
     bool fixedRotation = false;
@@ -181,7 +214,7 @@ struct alignas(64) BodyRec {
 
     const b2Transform& transform() const { return primary ? primary->GetTransform() : motion.xf; }
     b2Vec2 position() const { return primary ? primary->GetPosition() : motion.xf.p; }
-    float angle() const { return primary ? primary->GetAngle() : motion.sweep.a; }
+    float angle() const { return primary ? primary->GetAngle() : motion.a; }
     void setTransform(b2Vec2 p, float a) {
         if (primary) primary->SetTransform(p, a);
         else motion.setTransform(p, a);

@@ -35,12 +35,11 @@ void PhysicsSystem::World::checkCollider(ColliderRec& cr) {
         return;
     }
     if (cr.owner && !cr.rehome) {
-        const BodyRec& owner = *cr.owner;
-        if (&o != owner.object) {
+        if (!cr.onOwnerObject) {
             // On a child: moved within the body, re-parented, or a body put in between.
-            const Chain ch = chainOf(o, owner.object);
+            const Chain ch = chainOf(o, cr.owner->object);
             if (!ch.reached || ch.hash != cr.chain) cr.rehome = true;
-        } else if (!owner.body && chainOf(o, nullptr).hash != owner.chain && nearestBody(o)) {
+        } else if (cr.ownStatic && chainOf(o, nullptr).hash != cr.owner->chain && nearestBody(o)) {
             cr.rehome = true;  // its own static body, and it was re-parented under a body
         }
     }
@@ -61,7 +60,9 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     }
     const BodyType type = b ? b->type : BodyType::Static;
     bool solid = false, trigger = false;
-    for (const ColliderRec* cr : r.colliders) (cr->collider->isTrigger ? trigger : solid) = true;
+    // Checked this step: one not dirty was built as its collider now is.
+    for (const ColliderRec* cr : r.colliders)
+        ((cr->dirty ? cr->collider->isTrigger : cr->trigger) ? trigger : solid) = true;
     const bool ownMotion = type != BodyType::Dynamic && trigger && !solid;
     const bool carried = type != BodyType::Dynamic && trigger && solid;
     const Chain ch = chainOf(o, nullptr);

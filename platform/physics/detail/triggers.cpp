@@ -149,8 +149,8 @@ void PhysicsSystem::World::synchronize(float dt) {
             xf1.q.Set(r->a0);
             xf1.p = r->c0 - b2Mul(xf1.q, r->primary->GetLocalCenter());
         } else {
-            xf1.q.Set(r->motion.sweep.a0);
-            xf1.p = r->motion.sweep.c0 - b2Mul(xf1.q, r->motion.sweep.localCenter);
+            xf1.q.Set(r->motion.a0);
+            xf1.p = r->motion.c0 - b2Mul(xf1.q, Motion::localCenter());
         }
         const b2Transform& xf2 = r->transform();
         auto sync = [&](ColliderRec& cr) { synchronize(cr, xf1, xf2); };
