@@ -84,9 +84,17 @@ void PhysicsSystem::World::push(BodyRec& r) {
 void PhysicsSystem::World::writeBack() {
     // Parents first: a body on a child then ends where the simulation put it, not dragged
     // along by its parent's move as well.
+    const std::size_t n = bodies_.size();
     for (int depth = 1; depth <= maxDepth_; ++depth)
-        for (const auto& up : bodies_)
-            if (up->depth == depth && !up->dead && up->enabled) writeBack(*up);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) ask(bodies_[i + kAhead].get());
+            if (i + kNextAhead < n) {
+                const BodyRec& next = *bodies_[i + kNextAhead];
+                if (next.depth == depth && next.object) ask(next.object);
+            }
+            BodyRec& up = *bodies_[i];
+            if (up.depth == depth && !up.dead && up.enabled) writeBack(up);
+        }
 }
 
 void PhysicsSystem::World::writeBack(BodyRec& r) {

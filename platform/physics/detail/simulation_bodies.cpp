@@ -19,12 +19,31 @@ using namespace detail;
 
 void PhysicsSystem::World::sync() {
     // What was retired since the last step goes back to the spares in the same passes.
-    sweep(bodies_, spareBodies_, [&](BodyRec& r) {
-        if (r.body && (r.body->destroyed() || r.object->destroyed())) retireBody(r);
-    });
-    sweep(colliders_, spareColliders_, [&](ColliderRec& cr) { checkCollider(cr); });
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
+    sweep(
+        bodies_, spareBodies_,
+        [&](BodyRec& r) {
+            if (r.body && (r.body->destroyed() || r.object->destroyed())) retireBody(r);
+        },
+        [](const BodyRec& r) {
+            if (r.body) askOne(r.body);
+            if (r.object) askOne(r.object);
+        });
+    sweep(
+        colliders_, spareColliders_, [&](ColliderRec& cr) { checkCollider(cr); },
+        [](const ColliderRec& cr) {
+            if (cr.collider) ask(cr.collider);
+        });
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) ask(bodies_[i + kAhead].get());
+        if (i + kNextAhead < n) {
+            const BodyRec& next = *bodies_[i + kNextAhead];
+            if (next.object) ask(next.object);
+            if (next.body) ask(next.body);
+            if (!next.colliders.empty()) askOne(*next.colliders.begin());
+        }
         if (!bodies_[i]->dead) prepare(*bodies_[i]);
+    }
 }
 
 void PhysicsSystem::World::checkCollider(ColliderRec& cr) {

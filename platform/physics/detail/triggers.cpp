@@ -123,7 +123,10 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
 // The holes bodies that went left in the list are closed in the same pass.
 void PhysicsSystem::World::recordStart() {
     std::uint32_t keep = 0;
-    for (BodyRec* r : order_) {
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
+        BodyRec* r = order_[i];
         if (!r) continue;
         r->slot = keep;
         order_[keep++] = r;
@@ -140,6 +143,12 @@ void PhysicsSystem::World::recordStart() {
 void PhysicsSystem::World::synchronize(float dt) {
     const b2Vec2 g = world_.GetGravity();
     for (std::size_t i = order_.size(); i-- > 0;) {
+        if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
+        if (i >= kNextAhead && order_[i - kNextAhead])
+            for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
+        if (i >= kLastAhead && order_[i - kLastAhead])
+            for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
+                if (cr->proxy != b2_nullNode) askOne(&broadPhase_.GetFatAABB(cr->proxy));
         BodyRec* r = order_[i];
         if (!r || !r->enabled) continue;
         if (!r->primary) r->motion.step(dt, g);

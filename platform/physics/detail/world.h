@@ -53,12 +53,30 @@ struct Contact {
     bool touching = false;
 };
 
+// A pass over every record asks early for the memory it will read some records on: the
+// records, and the objects and components they lead to, lie wherever they were made, and
+// waiting for each in turn was most of a pass's time. The record first, what it leads to
+// once the record is there.
+inline constexpr std::size_t kAhead = 16, kNextAhead = 8, kLastAhead = 4;
+
+// The first two lines of a record, or the lines holding a component's or object's first
+// bytes (which may start anywhere in a line).
+inline void ask(const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+inline void askOne(const void* p) { __builtin_prefetch(p); }
+
 // Moves the records retired before this pass to the spares, keeping the rest in order,
-// and hands each of those to f; one that f retires stays until the next pass.
-template <class Rec, class F>
-void sweep(std::vector<std::unique_ptr<Rec>>& live, std::vector<std::unique_ptr<Rec>>& spare, F&& f) {
+// and hands each of those to f; one that f retires stays until the next pass. `next` is
+// shown each record some places on, to ask for what f will read of it.
+template <class Rec, class F, class N>
+void sweep(std::vector<std::unique_ptr<Rec>>& live, std::vector<std::unique_ptr<Rec>>& spare, F&& f, N&& next) {
     std::size_t keep = 0;
-    for (std::size_t i = 0; i < live.size(); ++i) {
+    const std::size_t n = live.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) askOne(live[i + kAhead].get());
+        if (i + kNextAhead < n) next(*live[i + kNextAhead]);
         if (live[i]->dead) {
             spare.push_back(std::move(live[i]));
             continue;
