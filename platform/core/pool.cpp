@@ -2,6 +2,11 @@
 
 #include <new>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/mman.h>
+#define AF_POOL_HUGE_PAGES 1
+#endif
+
 namespace af::detail {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +23,10 @@ constexpr std::size_t kLargest = 1024; // larger things go to the heap
 constexpr std::size_t kClasses = kLargest / kGrain + 1;
 constexpr std::size_t kChunkBytes = 16 * 1024;
 constexpr std::size_t kLine = 64;
+// Chunks are carved from arenas of this size, on its boundary: where the system has huge
+// pages, an arena is one of them, and a frame that touches thousands of scattered objects
+// does not walk the page tables for each.
+constexpr std::size_t kArenaBytes = 2 * 1024 * 1024;
 
 struct Free {
     Free* next;
@@ -35,6 +44,29 @@ Pool& pool() {
 
 std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
 
+struct Arena {
+    char* next = nullptr;
+    std::size_t left = 0;
+};
+
+// Line-aligned room for one chunk; a chunk too big for an arena has its own.
+char* chunkOf(std::size_t bytes) {
+    bytes = (bytes + kLine - 1) / kLine * kLine;
+    if (bytes > kArenaBytes / 4) return static_cast<char*>(::operator new(bytes, std::align_val_t{kLine}));
+    static Arena arena;
+    if (arena.left < bytes) {
+        arena.next = static_cast<char*>(::operator new(kArenaBytes, std::align_val_t{kArenaBytes}));
+        arena.left = kArenaBytes;
+#ifdef AF_POOL_HUGE_PAGES
+        madvise(arena.next, kArenaBytes, MADV_HUGEPAGE);  // only advice: without it, small pages
+#endif
+    }
+    char* chunk = arena.next;
+    arena.next += bytes;
+    arena.left -= bytes;
+    return chunk;
+}
+
 }  // namespace
 
 void* poolTake(std::size_t size) {
@@ -45,7 +77,7 @@ void* poolTake(std::size_t size) {
         const std::size_t block = cls * kGrain;
         const std::size_t count = kChunkBytes / block > 4 ? kChunkBytes / block : 4;
         // On a cache line's start, so that blocks of a line's size each take one line.
-        char* chunk = static_cast<char*>(::operator new(block * count, std::align_val_t{kLine}));
+        char* chunk = chunkOf(block * count);
         for (std::size_t i = count; i-- > 0;) {
             auto* f = reinterpret_cast<Free*>(chunk + i * block);
             f->next = head;
