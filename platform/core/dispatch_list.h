@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/cache.h"
+
 namespace af {
 
 class Behaviour;
@@ -31,7 +33,7 @@ public:
         running_ = true;
         for (cursor_ = 0; cursor_ < calls_.size(); ++cursor_) {
             // The behaviours lie wherever they were made: ask for one a few calls ahead.
-            if (cursor_ + kAhead < calls_.size()) __builtin_prefetch(calls_[cursor_ + kAhead]);
+            if (cursor_ + kAhead < calls_.size()) detail::prefetch(calls_[cursor_ + kAhead]);
             if (Behaviour* b = calls_[cursor_]) call(*b);
         }
         running_ = false;

@@ -497,7 +497,7 @@ void Engine::addSubsystem(Subsystem* s) {
     for (auto& o : objects_)
         if (o)
             for (auto& c : o->components_)
-            if (!c->destroyed_) s->componentAdded(*c);
+                if (!c->destroyed_) s->componentAdded(*c);
 }
 
 void Engine::removeSubsystem(Subsystem* s) {

@@ -22,7 +22,6 @@ constexpr std::size_t kGrain = 16;     // alignment and step of the size classes
 constexpr std::size_t kLargest = 1024; // larger things go to the heap
 constexpr std::size_t kClasses = kLargest / kGrain + 1;
 constexpr std::size_t kChunkBytes = 16 * 1024;
-constexpr std::size_t kLine = 64;
 // Chunks are carved from arenas of this size, on its boundary: where the system has huge
 // pages, an arena is one of them, and a frame that touches thousands of scattered objects
 // does not walk the page tables for each.
@@ -51,8 +50,8 @@ struct Arena {
 
 // Line-aligned room for one chunk; a chunk too big for an arena has its own.
 char* chunkOf(std::size_t bytes) {
-    bytes = (bytes + kLine - 1) / kLine * kLine;
-    if (bytes > kArenaBytes / 4) return static_cast<char*>(::operator new(bytes, std::align_val_t{kLine}));
+    bytes = lineRounded(bytes);
+    if (bytes > kArenaBytes / 4) return static_cast<char*>(::operator new(bytes, std::align_val_t{kCacheLine}));
     static Arena arena;
     if (arena.left < bytes) {
         arena.next = static_cast<char*>(::operator new(kArenaBytes, std::align_val_t{kArenaBytes}));

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/cache.h"
+
 namespace af::detail {
 
 // Storage for objects and components that come and go all the time: blocks of a few
@@ -10,8 +12,6 @@ namespace af::detail {
 // lie close together. Single-threaded, like the engine.
 void* poolTake(std::size_t size);
 void poolGive(void* p, std::size_t size) noexcept;
-// A size taken up to whole cache lines: blocks of such a size each start on a line.
-constexpr std::size_t lineRounded(std::size_t size) { return (size + 63) / 64 * 64; }
 
 // For the small lists every object carries (its components, its children).
 template <class T>

@@ -496,15 +496,11 @@ constexpr std::size_t kAnimatorHotFrom = 16, kAnimatorHotTo = 64, kObjectHotByte
 constexpr std::size_t kShapeHotFrom = 24, kShapeHotTo = 44;
 
 void prefetchAnimator(const Animator* a) {
-    const char* p = reinterpret_cast<const char*>(a);
-    __builtin_prefetch(p + kAnimatorHotFrom);
-    __builtin_prefetch(p + kAnimatorHotTo - 1);
+    detail::prefetch(reinterpret_cast<const char*>(a) + kAnimatorHotFrom, kAnimatorHotTo - kAnimatorHotFrom);
 }
 
 void prefetchObject(const Animator* a) {
-    const char* o = reinterpret_cast<const char*>(&a->object());
-    __builtin_prefetch(o);
-    __builtin_prefetch(o + kObjectHotBytes - 1);
+    detail::prefetch(&a->object(), kObjectHotBytes);
     prefetchTargets(*a);
 }
 }  // namespace
@@ -513,10 +509,8 @@ void prefetchTargets(const Animator& a) {
     if (a.base_.state < 0) return;
     const auto& targets = a.states_[static_cast<std::size_t>(a.base_.state)].targets;
     // The inline first target is there (as an empty one) even for a state without tracks.
-    if (const char* p = reinterpret_cast<const char*>(targets[0].shape)) {
-        __builtin_prefetch(p + kShapeHotFrom);
-        __builtin_prefetch(p + kShapeHotTo - 1);
-    }
+    if (const char* p = reinterpret_cast<const char*>(targets[0].shape))
+        detail::prefetch(p + kShapeHotFrom, kShapeHotTo - kShapeHotFrom);
 }
 
 void AnimationSystem::afterUpdate(Engine& engine) {

@@ -184,5 +184,4 @@ void PhysicsSystem::World::unlink(BodyRec& r) {
     r.slot = kUnlinked;
 }
 
-
 }  // namespace af

@@ -120,7 +120,7 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     broadPhase_.MoveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
 }
 
-// The holes bodies that went left in the list are closed in the same pass.
+// The holes left in the list by bodies that went are closed in the same pass.
 void PhysicsSystem::World::recordStart() {
     std::uint32_t keep = 0;
     const std::size_t n = order_.size();

@@ -61,11 +61,8 @@ inline constexpr std::size_t kAhead = 16, kNextAhead = 8, kLastAhead = 4;
 
 // The first two lines of a record, or the lines holding a component's or object's first
 // bytes (which may start anywhere in a line).
-inline void ask(const void* p) {
-    __builtin_prefetch(p);
-    __builtin_prefetch(static_cast<const char*>(p) + 64);
-}
-inline void askOne(const void* p) { __builtin_prefetch(p); }
+inline void ask(const void* p) { prefetch(p, kCacheLine + 1); }
+inline void askOne(const void* p) { prefetch(p); }
 
 // Moves the records retired before this pass to the spares, keeping the rest in order,
 // and hands each of those to f; one that f retires stays until the next pass. `next` is
