@@ -3,7 +3,6 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/core/pool.h"
 
 namespace af {
 
@@ -15,9 +14,6 @@ class PhysicsSystem;
 
 class Body final : public Component {
 public:
-    // On a line of its own: what every step reads of it then takes one line, not two.
-    static void* operator new(std::size_t size) { return detail::poolTake(detail::lineRounded(size)); }
-    static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, detail::lineRounded(size)); }
 
     BodyType type = BodyType::Dynamic;
     float gravityScale = 1;
@@ -36,9 +32,9 @@ public:
     float pendingForceUp() const { return pendingForceUp_; }
 
 private:
-    // Kept by the physics layer. Everything a step reads or clears comes before the
-    // record's address, inside the first line.
+    // Kept by the physics layer.
     friend class PhysicsSystem;
+    void* backend = nullptr;
     bool velocityDirty_ = false;
     bool angularDirty_ = false;
     bool hasPendingMove_ = false;
@@ -46,7 +42,6 @@ private:
     float angularVelocityDeg_ = 0;
     float pendingForceUp_ = 0;
     Vec2 pendingMove_;
-    void* backend = nullptr;
 };
 
 enum class ColliderShape { Box, Circle, Polygon };
@@ -55,9 +50,6 @@ enum class ColliderShape { Box, Circle, Polygon };
 // size in the object's local space, scaled by its world scale).
 class Collider final : public Component {
 public:
-    // On a line of its own, so that the fields a step compares share one.
-    static void* operator new(std::size_t size) { return detail::poolTake(detail::lineRounded(size)); }
-    static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, detail::lineRounded(size)); }
 
     ColliderShape shape = ColliderShape::Box;
     bool isTrigger = false;
