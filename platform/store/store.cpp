@@ -1,5 +1,6 @@
 #include "platform/store/store.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <fcntl.h>
@@ -160,6 +163,67 @@ std::string freeAsideName(const std::string& path, const char* tag = ".corrupt-"
     return name;
 }
 
+// Each start after a crash keeps another copy of the save and its log. The newest few are
+// what undoing a stranger's log needs; older ones only fill the disk.
+constexpr std::size_t kCopiesKeptBeforeReplay = 3;
+
+// The copies kept aside before a replay of this save, newest first: "NAME.before-wal-TIME"
+// or, for another in the same second, "...-TIME-N". Their logs ("...-wal") go with them.
+std::vector<std::filesystem::path> copiesKeptBeforeReplay(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path save(path);
+    const std::string prefix = save.filename().string() + ".before-wal-";
+    struct Copy {
+        unsigned long long time, n;
+        fs::path file;
+    };
+    std::vector<Copy> copies;
+    auto number = [](std::string_view& s, unsigned long long& out) {
+        std::size_t i = 0;
+        out = 0;
+        for (; i < s.size() && i < 19 && s[i] >= '0' && s[i] <= '9'; ++i) out = out * 10 + static_cast<unsigned>(s[i] - '0');
+        s.remove_prefix(i);
+        return i > 0;
+    };
+    std::error_code ec;
+    const fs::path dir = save.has_parent_path() ? save.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string_view rest(name);
+        rest.remove_prefix(prefix.size());
+        Copy c{0, 0, it->path()};
+        if (!number(rest, c.time)) continue;
+        if (!rest.empty()) {
+            if (rest[0] != '-') continue;
+            rest.remove_prefix(1);
+            // A copy's log ("-wal") is not a copy of its own.
+            if (!number(rest, c.n) || !rest.empty()) continue;
+        }
+        copies.push_back(std::move(c));
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const Copy& a, const Copy& b) { return a.time != b.time ? a.time > b.time : a.n > b.n; });
+    std::vector<fs::path> out;
+    for (auto& c : copies) out.push_back(std::move(c.file));
+    return out;
+}
+
+void pruneCopiesKeptBeforeReplay(const std::string& path) {
+    namespace fs = std::filesystem;
+    const auto copies = copiesKeptBeforeReplay(path);
+    for (std::size_t i = kCopiesKeptBeforeReplay; i < copies.size(); ++i) {
+        std::error_code ec;
+        fs::path log = copies[i];
+        log += "-wal";
+        fs::remove(log, ec);
+        if (!ec) fs::remove(copies[i], ec);
+        if (ec)
+            Log::write("store: an old copy kept before a replay, " + copies[i].string() + ", could not be removed: " +
+                       ec.message());
+    }
+}
+
 // SQLite replays a log found beside the file without asking whose it is: one copied in
 // with another save's folder would silently overwrite this save's keys. Nothing in the
 // log's header ties it to the file, so a crash's own log and a stranger's look alike;
@@ -186,6 +250,7 @@ bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
     Log::write("store: " + path + " had a write-ahead log of " + std::to_string(walSize) +
                " bytes, replayed on open; the file and its log as found were kept as " + aside + " and " + aside +
                "-wal");
+    pruneCopiesKeptBeforeReplay(path);
     return true;
 }
 

@@ -367,6 +367,49 @@ TEST_F(StoreTest, AnotherSavesLogIsNeverReplayedWithoutKeepingTheFileAside) {
     })) << "the log names where the file went";
 }
 
+// Each start after a crash keeps a copy; only the newest three stay, and nothing that is
+// not such a copy of this save is touched.
+TEST_F(StoreTest, OnlyTheNewestCopiesKeptBeforeAReplayStay) {
+    { openStore()->setString("owner", "A"); }
+    std::vector<std::string> earlier;  // oldest first
+    for (const char* stamp : {"1000", "1001", "1002", "1003", "1004", "1004-1"}) {
+        earlier.push_back(path_ + ".before-wal-" + stamp);
+        std::ofstream(earlier.back(), std::ios::binary) << "file " << stamp;
+        std::ofstream(earlier.back() + "-wal", std::ios::binary) << "log " << stamp;
+    }
+    const std::vector<std::string> others = {path_ + ".corrupt-1000", path_ + ".before-wal-notes",
+                                             (dir_ / "b.db.before-wal-1000").string()};
+    for (const auto& o : others) std::ofstream(o, std::ios::binary) << "keep";
+
+    // A log beside the save, as a crash or a stranger leaves one.
+    const std::string pathB = (dir_ / "b.db").string();
+    std::string error;
+    auto b = Store::open(pathB, error);
+    ASSERT_TRUE(b) << error;
+    b->setString("owner", "B");
+    ASSERT_TRUE(b->flush());
+    fs::copy_file(pathB + "-wal", path_ + "-wal");
+    ASSERT_TRUE(openStore());
+
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        const bool stays = i >= 4;
+        EXPECT_EQ(fs::exists(earlier[i]), stays) << earlier[i];
+        EXPECT_EQ(fs::exists(earlier[i] + "-wal"), stays) << earlier[i];
+    }
+    EXPECT_EQ(readBytes(earlier[5]), "file 1004-1");
+    std::vector<std::string> made;  // by this start: the file and its log
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string name = e.path().string();
+        const bool earlierOne = std::any_of(earlier.begin(), earlier.end(),
+                                            [&](const std::string& x) { return name == x || name == x + "-wal"; });
+        if (name.rfind(path_ + ".before-wal-", 0) == 0 && name != others[1] && !earlierOne) made.push_back(name);
+    }
+    std::sort(made.begin(), made.end());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1], made[0] + "-wal");
+    for (const auto& o : others) EXPECT_EQ(readBytes(o), "keep") << o;
+}
+
 TEST_F(StoreTest, SecondInstanceOnTheSameSaveIsRefused) {
     auto first = openStore();
     first->setInt("Files", 2);
