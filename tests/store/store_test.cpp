@@ -49,6 +49,11 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +81,22 @@ protected:
         return store;
     }
 
+    // Copies another save's log beside this one, as a stranger's folder or a crash leaves
+    // one, while that save still runs: its frames are not in its file yet. Returns the
+    // log's bytes.
+    std::string putAnotherSavesLog() {
+        const std::string pathB = (dir_ / "b.db").string();
+        std::string error;
+        auto b = Store::open(pathB, error);
+        EXPECT_TRUE(b) << error;
+        if (!b) return {};
+        b->setString("owner", "B");
+        EXPECT_TRUE(b->flush());
+        std::string log = readBytes(pathB + "-wal");
+        fs::copy_file(pathB + "-wal", path_ + "-wal");
+        return log;
+    }
+
     std::vector<fs::path> asideFiles() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir_))
@@ -87,11 +108,6 @@ protected:
     fs::path dir_;
     std::string path_;
 };
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -340,16 +356,8 @@ TEST_F(StoreTest, AnotherSavesLogIsNeverReplayedWithoutKeepingTheFileAside) {
     ASSERT_FALSE(fs::exists(path_ + "-wal") && fs::file_size(path_ + "-wal") > 0);
     const std::string originalA = readBytes(path_);
 
-    // Save B's log while B still runs: its frames are not in B's file yet.
-    const std::string pathB = (dir_ / "b.db").string();
-    std::string error;
-    auto b = Store::open(pathB, error);
-    ASSERT_TRUE(b) << error;
-    b->setString("owner", "B");
-    ASSERT_TRUE(b->flush());
-    const std::string logB = readBytes(pathB + "-wal");
+    const std::string logB = putAnotherSavesLog();
     ASSERT_FALSE(logB.empty());
-    fs::copy_file(pathB + "-wal", path_ + "-wal");
     Log::clear();
 
     ASSERT_TRUE(openStore());
@@ -381,14 +389,7 @@ TEST_F(StoreTest, OnlyTheNewestCopiesKeptBeforeAReplayStay) {
                                              (dir_ / "b.db.before-wal-1000").string()};
     for (const auto& o : others) std::ofstream(o, std::ios::binary) << "keep";
 
-    // A log beside the save, as a crash or a stranger leaves one.
-    const std::string pathB = (dir_ / "b.db").string();
-    std::string error;
-    auto b = Store::open(pathB, error);
-    ASSERT_TRUE(b) << error;
-    b->setString("owner", "B");
-    ASSERT_TRUE(b->flush());
-    fs::copy_file(pathB + "-wal", path_ + "-wal");
+    ASSERT_FALSE(putAnotherSavesLog().empty());
     ASSERT_TRUE(openStore());
 
     for (std::size_t i = 0; i < earlier.size(); ++i) {
