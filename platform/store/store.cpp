@@ -209,17 +209,24 @@ std::vector<std::filesystem::path> copiesKeptBeforeReplay(const std::string& pat
     return out;
 }
 
-void pruneCopiesKeptBeforeReplay(const std::string& path) {
+// The copy just made stays whatever its name says: a clock set back would date it oldest.
+void pruneCopiesKeptBeforeReplay(const std::string& path, const std::string& made) {
     namespace fs = std::filesystem;
-    const auto copies = copiesKeptBeforeReplay(path);
-    for (std::size_t i = kCopiesKeptBeforeReplay; i < copies.size(); ++i) {
+    const fs::path madeName = fs::path(made).filename();
+    std::size_t kept = 1;
+    for (const auto& copy : copiesKeptBeforeReplay(path)) {
+        if (copy.filename() == madeName) continue;
+        if (kept < kCopiesKeptBeforeReplay) {
+            ++kept;
+            continue;
+        }
         std::error_code ec;
-        fs::path log = copies[i];
+        fs::path log = copy;
         log += "-wal";
         fs::remove(log, ec);
-        if (!ec) fs::remove(copies[i], ec);
+        if (!ec) fs::remove(copy, ec);
         if (ec)
-            Log::write("store: an old copy kept before a replay, " + copies[i].string() + ", could not be removed: " +
+            Log::write("store: an old copy kept before a replay, " + copy.string() + ", could not be removed: " +
                        ec.message());
     }
 }
@@ -250,7 +257,7 @@ bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
     Log::write("store: " + path + " had a write-ahead log of " + std::to_string(walSize) +
                " bytes, replayed on open; the file and its log as found were kept as " + aside + " and " + aside +
                "-wal");
-    pruneCopiesKeptBeforeReplay(path);
+    pruneCopiesKeptBeforeReplay(path, aside);
     return true;
 }
 

@@ -411,6 +411,26 @@ TEST_F(StoreTest, OnlyTheNewestCopiesKeptBeforeAReplayStay) {
     for (const auto& o : others) EXPECT_EQ(readBytes(o), "keep") << o;
 }
 
+TEST_F(StoreTest, TheCopyJustMadeStaysWhenEarlierOnesAreDatedLater) {
+    { openStore()->setString("owner", "A"); }
+    std::vector<std::string> later;  // as a clock since set back left them
+    for (const char* stamp : {"99999999997", "99999999998", "99999999999"}) {
+        later.push_back(path_ + ".before-wal-" + stamp);
+        std::ofstream(later.back(), std::ios::binary) << "file " << stamp;
+    }
+    ASSERT_FALSE(putAnotherSavesLog().empty());
+    ASSERT_TRUE(openStore());
+    EXPECT_FALSE(fs::exists(later[0]));
+    EXPECT_TRUE(fs::exists(later[1]));
+    EXPECT_TRUE(fs::exists(later[2]));
+    std::size_t made = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string name = e.path().string();
+        if (name.rfind(path_ + ".before-wal-", 0) == 0 && name.rfind(path_ + ".before-wal-9999", 0) != 0) ++made;
+    }
+    EXPECT_EQ(made, 2u) << "the file and its log as this start found them";
+}
+
 TEST_F(StoreTest, SecondInstanceOnTheSameSaveIsRefused) {
     auto first = openStore();
     first->setInt("Files", 2);
