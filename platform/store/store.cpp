@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cfloat>
@@ -166,24 +167,24 @@ std::string freeAsideName(const std::string& path, const char* tag = ".corrupt-"
 // Each start after a crash keeps another copy of the save and its log. The newest few are
 // what undoing a stranger's log needs; older ones only fill the disk.
 constexpr std::size_t kCopiesKeptBeforeReplay = 3;
+constexpr const char* kBeforeReplayTag = ".before-wal-";
 
 // The copies kept aside before a replay of this save, newest first: "NAME.before-wal-TIME"
 // or, for another in the same second, "...-TIME-N". Their logs ("...-wal") go with them.
 std::vector<std::filesystem::path> copiesKeptBeforeReplay(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path save(path);
-    const std::string prefix = save.filename().string() + ".before-wal-";
+    const std::string prefix = save.filename().string() + kBeforeReplayTag;
     struct Copy {
         unsigned long long time, n;
         fs::path file;
     };
     std::vector<Copy> copies;
     auto number = [](std::string_view& s, unsigned long long& out) {
-        std::size_t i = 0;
-        out = 0;
-        for (; i < s.size() && i < 19 && s[i] >= '0' && s[i] <= '9'; ++i) out = out * 10 + static_cast<unsigned>(s[i] - '0');
-        s.remove_prefix(i);
-        return i > 0;
+        const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), out);
+        if (err != std::errc()) return false;
+        s.remove_prefix(static_cast<std::size_t>(end - s.data()));
+        return true;
     };
     std::error_code ec;
     const fs::path dir = save.has_parent_path() ? save.parent_path() : fs::path(".");
@@ -241,7 +242,7 @@ bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
     const std::string wal = path + "-wal";
     const auto walSize = fs::file_size(wal, ec);
     if (ec || walSize == 0) return true;
-    const std::string aside = freeAsideName(path, ".before-wal-");
+    const std::string aside = freeAsideName(path, kBeforeReplayTag);
     auto copy = [&](const std::string& from, const std::string& to) {
         if (!fs::exists(from, ec)) return true;
         return fs::copy_file(from, to, fs::copy_options::none, ec);
