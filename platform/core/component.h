@@ -44,13 +44,20 @@ public:
     bool isBehaviour() const { return behaviour_; }
     // The class it was made as (see detail::kindId); 0 when unknown.
     std::uint16_t kind() const { return kind_; }
+    // Asked by a subsystem that keeps the component's address and must not read it to
+    // learn whether it is still there: it hears of the destruction when it happens
+    // (Subsystem::componentDestroyed), not only at the frame's end.
+    void watchDestruction() { watched_ = true; }
+    bool watched() const { return watched_; }
 
 private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* owner_ = nullptr;
-    bool destroyed_ = false;
-    bool behaviour_ = false;  // saves a dynamic_cast on every dispatch
+    // One byte, so that a behaviour's own fields still start in the component's padding.
+    bool destroyed_ : 1 = false;
+    bool behaviour_ : 1 = false;  // saves a dynamic_cast on every dispatch
+    bool watched_ : 1 = false;
     std::uint16_t kind_ = 0;
 };
 

@@ -133,6 +133,7 @@ void Engine::destroy(SceneObject& obj) {
         o.destroyed_ = true;
         for (auto& c : o.components_) {
             c->destroyed_ = true;
+            if (c->watched_) tellDestroyed(*c);
             if (auto* b = asBehaviour(c.get())) relist(*b);
         }
     });
@@ -147,6 +148,7 @@ void Engine::destroy(SceneObject& obj) {
 void Engine::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    if (c.watched_) tellDestroyed(c);
     if (auto* b = asBehaviour(&c)) {
         relist(*b);
         stopRoutines(*b);
@@ -156,6 +158,10 @@ void Engine::destroy(Component& c) {
         removalQueue_.push_back(&o);
     }
     anyDestroyed_ = true;
+}
+
+void Engine::tellDestroyed(Component& c) {
+    for (auto* s : subsystems_) s->componentDestroyed(c);
 }
 
 void Engine::keepAlive(SceneObject& obj) {

@@ -32,6 +32,7 @@ public:
     virtual void render(Engine&) {}                      // step 10, when drawing
     virtual void componentAdded(Component&) {}           // also for those present when the subsystem is added
     virtual void componentRemoved(Component&) {}         // before a component is freed
+    virtual void componentDestroyed(Component&) {}       // at once, for one that asked (watchDestruction)
     virtual void objectDeactivated(SceneObject&) {}      // a subtree left the hierarchy
 };
 
@@ -187,6 +188,7 @@ private:
     static bool runnable(const Behaviour* b);
     void setEnabledNow(Behaviour& b, bool on);
     void relist(Behaviour& b);
+    void tellDestroyed(Component& c);
     void runStartPass();
     void runFixedStep();
     void runRoutines();

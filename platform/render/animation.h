@@ -20,6 +20,7 @@ public:
     void afterUpdate(Engine& engine) override;
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
+    void componentDestroyed(Component& c) override;
 
     std::size_t animatorCount() const { return animators_.size() - removed_; }
 
@@ -30,6 +31,7 @@ private:
     // removed one leaves a null entry, and the lists are closed up once such entries
     // could make up half of them.
     void compact();
+    void forget(const Shape& shape);
 
     Engine& engine_;
     std::vector<Animator*> animators_;

@@ -251,8 +251,9 @@ Animator::~Animator() {
 
 void Animator::holdShape(State::Target& t, Shape* shape) {
     // Without a system no one would say when the shape goes.
-    t.shape = system_ ? shape : nullptr;
+    t.shape = system_ && shape && !shape->destroyed() ? shape : nullptr;
     if (!t.shape) return;
+    shape->watchDestruction();
     if (const Animator* by = shape->animatedBy_.get(); by && by != this)
         shape->animatedByMany_ = true;
     else
@@ -322,13 +323,13 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
             (sample(track.keys, before) > 0.5f) == (sample(track.keys, t) > 0.5f))
             continue;
         // A colour track whose object is where it was writes straight to the shape it
-        // found there: a shape not destroyed is of an object not destroyed, and no shape
-        // added later comes before it.
+        // found there, without reading it: a shape is let go when it is destroyed (and so
+        // when its object is), and no shape added later comes before it. Waiting for the
+        // shape's memory was most of a crowded frame's animation time.
         const bool colour = isColour(track.property);
         if (colour && s.targets[i].foundAt == engine.renameOrMoveCount())
-            if (Shape* shape = s.targets[i].shape; shape && !shape->destroyed()) {
-                bool changed = false;
-                setIfChanged(channel(shape->color, track.property), sample(track.keys, t), changed);
+            if (Shape* shape = s.targets[i].shape) {
+                channel(shape->color, track.property) = sample(track.keys, t);
                 continue;
             }
         SceneObject* target = this->target(s, i, engine);
@@ -452,14 +453,24 @@ void AnimationSystem::componentAdded(Component& c) {
     settled_.push_back(false);
 }
 
+void AnimationSystem::forget(const Shape& shape) {
+    if (shape.animatedByMany_) {
+        for (Animator* a : animators_)
+            if (a) a->forgetShape(&shape);
+    } else if (Animator* a = shape.animatedBy_.get()) {
+        a->forgetShape(&shape);
+    }
+}
+
+// A held shape is let go as soon as it is destroyed, so that a frame's colour writes need
+// not read it first.
+void AnimationSystem::componentDestroyed(Component& c) {
+    if (auto* shape = componentAs<Shape>(c)) forget(*shape);
+}
+
 void AnimationSystem::componentRemoved(Component& c) {
     if (auto* shape = componentAs<Shape>(c)) {
-        if (shape->animatedByMany_) {
-            for (Animator* a : animators_)
-                if (a) a->forgetShape(shape);
-        } else if (Animator* a = shape->animatedBy_.get()) {
-            a->forgetShape(shape);
-        }
+        forget(*shape);
         return;
     }
     auto* a = componentAs<Animator>(c);

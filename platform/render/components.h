@@ -269,7 +269,7 @@ private:
         struct Target {
             // A colour track's shape: while it lasts it stays its object's first shape.
             // Kept only while a system drives the animator, which hears of every shape
-            // that goes and clears the pointer first (see Shape::animatedBy_).
+            // that is destroyed or goes and clears the pointer then (see Shape::animatedBy_).
             Shape* shape = nullptr;
             std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
             Ref<SceneObject> object;
