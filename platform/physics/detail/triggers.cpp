@@ -2,10 +2,11 @@
 // world used to hold every trigger, on a dynamic body of its own, and found their contacts
 // in its broad phase: which pairs it found first depended on that broad phase's tree, and
 // the order contacts are told in on which was found first. So the world keeps a broad
-// phase of its own (Box2D's class) of every collider, triggers and solids, and moves its
-// boxes by the same steps and in the same order as Box2D's world did; it makes a contact
-// for each new pair with a trigger as Box2D did, and tests it as Box2D tested a sensor
-// contact, b2TestOverlap at the transforms the step starts from. Solid pairs stay Box2D's.
+// phase of its own (Box2D's, see pair_finder.h) of every collider, triggers and solids,
+// and moves its boxes by the same steps and in the same order as Box2D's world did; it
+// makes a contact for each new pair with a trigger as Box2D did, and tests it as Box2D
+// tested a sensor contact, b2TestOverlap at the transforms the step starts from. Solid
+// pairs stay Box2D's.
 #include "platform/physics/detail/world.h"
 
 #include <box2d/box2d.h>
@@ -53,19 +54,10 @@ bool movedInStep(const BodyRec& r) { return r.ownMotion || r.type != BodyType::S
 
 }  // namespace
 
-class PhysicsSystem::World::Pairs {
-public:
-    explicit Pairs(World& w) : w_(w) {}
-    void AddPair(void* a, void* b) { w_.addPair(*static_cast<ColliderRec*>(a), *static_cast<ColliderRec*>(b)); }
-
-private:
-    World& w_;
-};
-
 void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
     b2CircleShape circle;
     shapeOf(cr, circle).ComputeAABB(&cr.box, xf, 0);
-    cr.proxy = broadPhase_.CreateProxy(cr.box, &cr);
+    cr.proxy = broadPhase_.createProxy(cr.box, &cr);
     cr.stamp = nextStamp_++;
     cr.lastXf = xf;
     cr.lastBox = cr.box;
@@ -73,7 +65,7 @@ void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
 }
 
 void PhysicsSystem::World::destroyProxy(ColliderRec& cr) {
-    broadPhase_.DestroyProxy(cr.proxy);
+    broadPhase_.destroyProxy(cr.proxy);
     cr.proxy = b2_nullNode;
 }
 
@@ -117,7 +109,7 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     cr.lastXf = xf2;
     cr.lastBox = aabb2;
     cr.box.Combine(aabb1, aabb2);
-    broadPhase_.MoveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
+    broadPhase_.moveProxy(cr.proxy, cr.box, aabb2.GetCenter() - aabb1.GetCenter());
 }
 
 // The holes left in the list by bodies that went are closed in the same pass.
@@ -148,7 +140,7 @@ void PhysicsSystem::World::synchronize(float dt) {
             for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
         if (i >= kLastAhead && order_[i - kLastAhead])
             for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
-                if (cr->proxy != b2_nullNode) askOne(&broadPhase_.GetFatAABB(cr->proxy));
+                if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
         BodyRec* r = order_[i];
         if (!r || !r->enabled) continue;
         if (!r->primary) r->motion.step(dt, g);
@@ -169,8 +161,8 @@ void PhysicsSystem::World::synchronize(float dt) {
 }
 
 void PhysicsSystem::World::findNewContacts() {
-    Pairs pairs(*this);
-    broadPhase_.UpdatePairs(&pairs);
+    broadPhase_.updatePairs(
+        [this](void* a, void* b) { addPair(*static_cast<ColliderRec*>(a), *static_cast<ColliderRec*>(b)); });
 }
 
 void PhysicsSystem::World::addPair(ColliderRec& a, ColliderRec& b) {
@@ -192,7 +184,7 @@ void PhysicsSystem::World::findTriggerTouches() {
     for (std::size_t i = 0; i < contacts_.size(); ++i) {
         const Contact c = contacts_[i];
         const bool live = c.a->stamp == c.stampA && c.b->stamp == c.stampB && c.a->proxy != b2_nullNode &&
-                          c.b->proxy != b2_nullNode && broadPhase_.TestOverlap(c.a->proxy, c.b->proxy);
+                          c.b->proxy != b2_nullNode && broadPhase_.overlap(c.a->proxy, c.b->proxy);
         if (!live) {
             contactKeys_.erase((std::uint64_t{std::min(c.stampA, c.stampB)} << 32) | std::max(c.stampA, c.stampB));
             continue;

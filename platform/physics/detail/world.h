@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/detail/contact_log.h"
+#include "platform/physics/detail/pair_finder.h"
 #include "platform/physics/detail/pair_set.h"
 #include "platform/physics/detail/records.h"
 #include "platform/physics/physics.h"
@@ -130,7 +131,6 @@ private:
     void warn(detail::ColliderRec& cr, const char* what);
     void push(detail::BodyRec& r);
 
-    class Pairs;
     void addPair(detail::ColliderRec& a, detail::ColliderRec& b);
     void findNewContacts();
     void findTriggerTouches();
@@ -167,7 +167,7 @@ private:
     // Every collider taking part, by where it is: the broad phase Box2D's world kept of
     // them all before triggers left it, kept by the same steps so that pairs are found,
     // and so told, in the order they were.
-    b2BroadPhase broadPhase_;
+    detail::PairFinder broadPhase_;
     std::vector<detail::Contact> contacts_;  // oldest first
     detail::PairSet contactKeys_;            // by the stamps of their proxies
     // The simulation's bodies in the order they were made, as Box2D's world listed them
