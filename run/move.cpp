@@ -1,5 +1,7 @@
 #include "run/move.h"
 
+#include <cstdint>
+
 #include "platform/core/engine.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
@@ -9,10 +11,25 @@ namespace af {
 // Called every physics step for every copy: one cache line each.
 static_assert(sizeof(move) <= 64);
 
+namespace {
+// Every copy follows the published speed each physics step, and it changes a few times a
+// run: it is looked up again only after the store changed.
+float publishedSpeed() {
+    static std::uint64_t readAt = 0;
+    static float speed = 0;
+    const Store& s = prefs();
+    if (s.stamp() != readAt) {
+        readAt = s.stamp();
+        speed = s.getFloat(keys::kSpeed);
+    }
+    return speed;
+}
+}  // namespace
+
 void move::start() { rb2d = object().getInChildren<Body>(); }
 
 void move::fixedUpdate() {
-    if (GlobalSpeed) speed = prefs().getFloat(keys::kSpeed);
+    if (GlobalSpeed) speed = publishedSpeed();
     if (!moving) return;
     Body* body = rb2d.get();
     if (!body) return;

@@ -359,6 +359,7 @@ bool Store::attach(std::string& error) {
 bool Store::load(std::string& reason, bool& unreadable) {
     unreadable = false;
     slots_.clear();
+    stamp_ = newStamp();
     const int openRc =
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, faultVfsName());
     auto fail = [&](std::string why, bool damaged) {
@@ -510,6 +511,7 @@ Store::Slot& Store::slotFor(std::string_view key, bool& created) {
 }
 
 void Store::markDirty(Slot& slot) {
+    stamp_ = newStamp();
     if (!hasUnsavedChanges()) pendingSince_ = lastTick_;
     if (!slot.dirty) {
         slot.dirty = true;
@@ -559,6 +561,7 @@ void Store::setString(std::string_view key, std::string_view value) {
 void Store::deleteAll() {
     if (!hasUnsavedChanges()) pendingSince_ = lastTick_;
     slots_.clear();
+    stamp_ = newStamp();
     dirtyCount_ = 0;
     wipePending_ = true;
 }

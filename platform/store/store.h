@@ -1,7 +1,9 @@
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +78,9 @@ public:
     void setWrittenHook(std::function<void()> hook) { writtenHook_ = std::move(hook); }
 
     bool hasUnsavedChanges() const { return dirtyCount_ > 0 || wipePending_; }
+    // Moves on whenever a value may have changed, and no two stores ever share one: a
+    // value read at some stamp is still the value while the stamp stays.
+    std::uint64_t stamp() const { return stamp_; }
     // How many flushes the file has taken in its life; each one is logged as
     // "store: flush N durable" once it is on the disk, and N is the file's user_version.
     long long durableFlushes() const { return flushes_; }
@@ -140,6 +145,11 @@ private:
     std::string path_;
     Slots slots_;
     std::size_t dirtyCount_ = 0;
+    std::uint64_t stamp_ = newStamp();
+    static std::uint64_t newStamp() {
+        static std::atomic<std::uint64_t> last{0};  // stores may live on other threads
+        return ++last;
+    }
     bool wipePending_ = false;
     double lastTick_ = NAN;
     double pendingSince_ = NAN;

@@ -151,6 +151,32 @@ TEST_F(StoreTest, WriteReplacesValueAndTypeAtOnce) {
     EXPECT_EQ(store->getFloat("K"), 0.0f);
 }
 
+// A reader may keep a value with the stamp it read it at: the stamp moves with every
+// change, only then, and a store made later never starts where another stands.
+TEST_F(StoreTest, StampMovesWithEveryChangeAndOnlyThen) {
+    auto store = openStore();
+    std::uint64_t at = store->stamp();
+    auto moved = [&] {
+        const bool m = store->stamp() != at;
+        at = store->stamp();
+        return m;
+    };
+    store->setFloat("k", 1);
+    EXPECT_TRUE(moved());
+    store->setFloat("k", 1);
+    EXPECT_FALSE(moved());
+    store->setInt("k", 1);
+    EXPECT_TRUE(moved());
+    store->setString("s", "");
+    EXPECT_TRUE(moved());  // a key made, with the type's empty value
+    store->deleteAll();
+    EXPECT_TRUE(moved());
+    std::string error;
+    auto other = Store::open(":memory:", error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_GT(other->stamp(), at);
+}
+
 TEST_F(StoreTest, ValuesSurviveReopenWithoutExplicitSave) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
