@@ -48,7 +48,6 @@ public:
     // learn whether it is still there: it hears of the destruction when it happens
     // (Subsystem::componentDestroyed), not only at the frame's end.
     void watchDestruction() { watched_ = true; }
-    bool watched() const { return watched_; }
 
 private:
     friend class SceneObject;
