@@ -66,10 +66,9 @@ void PairFinder::destroyProxy(std::int32_t id) {
 void PairFinder::moveProxy(std::int32_t id, const b2AABB& box, const b2Vec2& displacement) {
     if (!tree_.MoveProxy(id, box, displacement)) return;
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
+    // A box put back into the cells it covered already leaves the counts as they are.
     Coverage::Span s;
-    const bool same = p.bigAt < 0 && Coverage::spanOf(tree_.GetFatAABB(id), s) && s.x0 == p.span.x0 &&
-                      s.y0 == p.span.y0 && s.x1 == p.span.x1 && s.y1 == p.span.y1;
-    if (!same) {
+    if (p.bigAt >= 0 || !Coverage::spanOf(tree_.GetFatAABB(id), s) || !(s == p.span)) {
         unplace(id);
         place(id);
     }

@@ -18,6 +18,7 @@ class Coverage {
 public:
     struct Span {
         std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // cells, inclusive
+        bool operator==(const Span&) const = default;
     };
 
     Coverage() : counts_(kSide * kSide, 0) {}
