@@ -19,6 +19,9 @@ struct AppOptions {
     std::string adKey;
     bool ads = true;                  // --ads off: nothing is ever ready
     std::string services = "online";  // online, offline (sign-in fails) or cancel (cancelled)
+    std::string verify;               // --verify FILE: re-simulate a recording and exit
+    std::string replay;               // --replay FILE: play a recording and exit
+    bool anyVersion = false;          // --any-version: try a recording of another game version
 };
 
 // Parses the command line. True to go on; false with `status` set when the process is
