@@ -19,6 +19,7 @@ struct AppOptions {
     std::string adKey;
     bool ads = true;                  // --ads off: nothing is ever ready
     std::string services = "online";  // online, offline (sign-in fails) or cancel (cancelled)
+    bool verbose = false;             // the device back ends' own messages in the log too
 };
 
 // Parses the command line. True to go on; false with `status` set when the process is
