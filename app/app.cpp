@@ -16,6 +16,7 @@
 #include "app/providers.h"
 #include "app/script.h"
 #include "app/stdin_lines.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/text.h"
@@ -234,6 +235,7 @@ int runApp(int argc, char** argv) {
     }
     installStopSignals();
 
+    AudioSystem::showBackendMessages(opt.verbose);
     Runtime::Options ro;
     ro.headless = opt.headless;
     ro.storePath = storePath;

@@ -30,6 +30,8 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
     std::string fps;
     app.add_option("--fps", fps, "Frames per second of headless runs and play scripts (1 to 1000, default 60)")
         ->type_name("N");
+    app.add_flag("--verbose", options.verbose,
+                 "Also log what the sound back end says while it looks for a device");
     app.add_option("--log", options.log, "The log file (default: arcflip.log beside the store; none for :memory:)")
         ->type_name("FILE");
     app.add_option("--ad-key", options.adKey,
