@@ -20,6 +20,10 @@ constexpr int kAdEvery = 5;
 constexpr std::size_t kGunSlots = 4;
 }  // namespace
 
+// The spawner's flag outlives scenes, and a run left mid-way (L, a room) leaves it on:
+// every run waits for its own first press.
+void Main::awake() { generator::start = false; }
+
 void Main::start() {
     anim = object().getInChildren<Animator>();
     textComponent = engine().findWithTag(tags::kHint);

@@ -89,6 +89,15 @@ TEST_F(MainTest, WaitsWithZeroVelocityUntilTheFirstPress) {
     EXPECT_TRUE(clk->activeSelf());
 }
 
+TEST_F(MainTest, ARunWaitsForItsOwnPressWhateverTheLastSceneLeftOn) {
+    generator::start = true;  // a run left mid-way, by L or a room
+    buildRun();
+    frames(5);
+    EXPECT_FALSE(generator::start);
+    press();
+    EXPECT_TRUE(generator::start);
+}
+
 TEST_F(MainTest, FirstPressStartsTheRunAndMovesUp) {
     buildRun(5);
     press();
