@@ -11,7 +11,7 @@
 #include "platform/render/components.h"
 #include "platform/store/store.h"
 #include "loadout/music.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "state/corridor.h"
 #include "state/keys.h"
 #include "state/tags.h"
