@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "run/move.h"
-#include "run/score_check.h"
+#include "run/scroll_motion.h"
+#include "run/scoring.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 
