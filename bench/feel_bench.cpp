@@ -10,8 +10,8 @@
 #include "platform/physics/body.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime.h"
-#include "run/main.h"
-#include "run/player2.h"
+#include "run/run_controller.h"
+#include "run/avatar.h"
 #include "run/process_values.h"
 #include "scenes/scenes.h"
 
