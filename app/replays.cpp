@@ -12,8 +12,8 @@
 #include "platform/replay/shelf.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
-#include "run/generator.h"
-#include "run/player2.h"
+#include "run/spawner.h"
+#include "run/avatar.h"
 #include "scenes/scenes.h"
 
 #ifndef ARCFLIP_VERSION

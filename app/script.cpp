@@ -12,7 +12,7 @@
 #include "platform/render/components.h"
 #include "platform/replay/replayer.h"
 #include "platform/store/store.h"
-#include "run/player2.h"
+#include "run/avatar.h"
 
 namespace af {
 

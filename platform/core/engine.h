@@ -27,6 +27,7 @@ public:
     virtual ~Subsystem() = default;
     virtual void gatherInput(Engine&) {}                 // step 1
     virtual void physicsStep(Engine&, float /*dt*/) {}   // inside each fixed step, after fixedUpdate
+    virtual void fixedStepDone(Engine&) {}               // each fixed step's end, its contacts heard
     virtual void afterUpdate(Engine&) {}                 // after update, before routines (animation)
     virtual void afterLateUpdate(Engine&) {}             // after lateUpdate (audio, UI layout)
     virtual void render(Engine&) {}                      // step 10, when drawing
@@ -66,7 +67,6 @@ public:
 
     // The engine behaviours and routines run under; set by the constructor.
     static Engine& current();
-    static bool hasCurrent();
 
     // ---- objects
     // Creating objects: inside a build scope (scene loads, template instantiation,
@@ -205,9 +205,6 @@ private:
     void dropObjects(const std::vector<SceneObject*>& dead);
     void closeObjectHoles() const;
     void flushCreated();
-    void awakeObject(SceneObject& o);
-    void enableSubtree(SceneObject& o);
-    void disableSubtree(SceneObject& o);
     void cancelRoutinesUnder(SceneObject& root);
     void dispatchContact(SceneObject& self, Collider& other, unsigned kind);
     const SceneInfo* sceneByName(std::string_view name) const;

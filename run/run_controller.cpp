@@ -1,13 +1,14 @@
-#include "run/main.h"
+#include "run/run_controller.h"
 
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/store/store.h"
-#include "run/generator.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/player2.h"
+#include "run/avatar.h"
+#include "state/counter.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -19,6 +20,10 @@ constexpr float kBoost = 1.6f;
 constexpr int kAdEvery = 5;
 constexpr std::size_t kGunSlots = 4;
 }  // namespace
+
+// The spawner's flag outlives scenes, and a run left mid-way (L, a room) leaves it on:
+// every run waits for its own first press.
+void Main::awake() { generator::start = false; }
 
 void Main::start() {
     anim = object().getInChildren<Animator>();
@@ -74,7 +79,7 @@ void Main::Lose() {
     const float rounded = roundScore(store.getFloat(keys::kScore));
     store.setFloat(keys::kScore, rounded);
     store.setFloat(keys::kUnitCount, store.getFloat(keys::kUnitCount) + store.getFloat(keys::kScore));
-    store.setInt(keys::kTryCount, tryCount + 1);
+    store.setInt(keys::kTryCount, incrementSaturated(tryCount));
     GO = true;
     if (Body* body = rb.get()) engine().destroy(*body);
     if (SceneObject* p = player.get()) engine().destroy(*p);
