@@ -32,7 +32,7 @@ const File kFiles[] = {
     {"A1", tr("LOG 05. The array has a core. Six files open a door; the terminal knows where.",
               "ЖУРНАЛ 05. У массива есть ядро. Шесть файлов открывают дверь; терминал знает где.")},
     {"A11", tr("LOG 06. Apex. If you read this, the installer lied: it never finished. You are the install.",
-               "ЖУРНАЛ 06. Вершина. Если вы это читаете, установщик солгал: он так и не закончил. Установка — это вы.")},
+               "ЖУРНАЛ 06. Вершина. Если ты это читаешь, установщик солгал: он так и не закончил. Установка — это ты.")},
 };
 
 }  // namespace
@@ -58,7 +58,7 @@ void buildExplorer(Engine& e) {
                             .object();
     Text& empty = s.add(ui::Text{.name = "EmptyNote", .at = {0, 0}, .box = {300, 200},
                                  .text = tr("No files yet. Touch a gray cube in an arc and survive its download.",
-                                            "Файлов пока нет. Коснитесь серого куба в арке и переживите загрузку."),
+                                            "Файлов пока нет. Коснись серого куба в арке и переживи загрузку."),
                                  .fontSize = 20, .color = pal::kTextDim},
                         &list);
     SceneObject& viewer = s.add(ui::Image{.name = "FileView", .anchor = ui::Anchor::Right, .at = {-400, -10},
@@ -69,7 +69,7 @@ void buildExplorer(Engine& e) {
                                      .text = same(""), .fontSize = 26, .color = pal::kAward, .align = TextAlign::Left},
                             &viewer);
     Text& viewText = s.add(ui::Text{.name = "FileText", .at = {0, -20}, .box = {700, 440},
-                                    .text = tr("Choose a file on the left.", "Выберите файл слева."), .fontSize = 24,
+                                    .text = tr("Choose a file on the left.", "Выбери файл слева."), .fontSize = 24,
                                     .color = pal::kTerminal, .align = TextAlign::TopLeft},
                            &viewer);
 
