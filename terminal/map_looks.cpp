@@ -20,19 +20,19 @@ const TextPair kCompleted = tr("COMPLETED \u2713", "ПРОЙДЕНА \u2713");
 
 }  // namespace
 
-void ArcLook::awake() {
+void ArcButtonLook::awake() {
     availableKey_ = keys::availableKey(ID);
     completedKey_ = keys::completedKey(ID);
 }
 
-ArcLook::Look ArcLook::current() const {
+ArcButtonLook::Look ArcButtonLook::current() const {
     const Store& s = prefs();
     if (s.getInt(completedKey_) == 1) return Look::Completed;
     if (s.getInt(availableKey_) == 1) return Look::Owned;
     return s.getFloat(keys::kUnitCount) >= Cost ? Look::ForSale : Look::Locked;
 }
 
-void ArcLook::lateUpdate() {
+void ArcButtonLook::lateUpdate() {
     const Look now = current();
     if (now == shown_) return;
     shown_ = now;

@@ -13,7 +13,7 @@ class ArcInfo_Script;
 // How an arc's button reads on the map, from the store after every frame's updates:
 // for sale when the units cover its price, locked (price dimmed) when they do not, owned
 // once open, completed once its track has been survived.
-class ArcLook final : public Behaviour {
+class ArcButtonLook final : public Behaviour {
 public:
     enum class Look { None, Locked, ForSale, Owned, Completed };
 
