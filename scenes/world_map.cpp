@@ -6,6 +6,7 @@
 #include "loadout/abilities.h"
 #include "loadout/units.h"
 #include "scenes/anim_kit.h"
+#include "scenes/arcs.h"
 #include "scenes/kit.h"
 #include "platform/store/store.h"
 #include "scenes/reset_control.h"
@@ -35,35 +36,7 @@ constexpr Color kHalf{0.55f, 0.4f, 0.08f, 0.95f};
 constexpr Color kOff{0.35f, 0.08f, 0.12f, 0.95f};
 constexpr Color kWhite{1, 1, 1, 1};
 
-struct Arc {
-    const char* id;
-    const char* code;  // tag of its map objects; empty: no branch
-    TextPair name;
-    float cost;
-    bool open;
-    Vec2 at;
-    const char* after;  // the arc it follows on the map
-};
-
-// Two branches from the first arc: S, S1, S2 above and A, A1, A11 to the boss below.
-const std::vector<Arc>& arcs() {
-    static const std::vector<Arc> list{
-        {"arc_TEMP0", "", tr("FIRST LIGHT", "ПЕРВЫЙ СВЕТ"), 0, true, {-470, 50}, ""},
-        {"S", "S", tr("STATIC", "ПОМЕХИ"), 100, false, {-230, 160}, "arc_TEMP0"},
-        {"S1", "S1", tr("SIGNAL", "СИГНАЛ"), 250, false, {0, 160}, "S"},
-        {"S2", "S2", tr("SILENCE", "ТИШИНА"), 500, false, {230, 160}, "S1"},
-        {"A", "A", tr("ASCENT", "ПОДЪЁМ"), 150, false, {-230, -60}, "arc_TEMP0"},
-        {"A1", "A1", tr("ARRAY", "МАССИВ"), 400, false, {0, -60}, "A"},
-        {"A11", "A11", tr("APEX", "ВЕРШИНА"), 1000, false, {230, -60}, "A1"},
-    };
-    return list;
-}
-
-const Arc* arcById(const std::string& id) {
-    for (const Arc& a : arcs())
-        if (id == a.id) return &a;
-    return nullptr;
-}
+std::string tagOf(const ArcSettings& a) { return a.branch.code.empty() ? tags::kUntagged : a.branch.code; }
 
 kit::Clip popClip(float from, float to, bool active) {
     AnimClip c = anim::clip(0.18f, false);
@@ -189,20 +162,21 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
     anim_back& back = map.add<anim_back>();
 
     const kit::Clip show = popClip(0, 1, true), hide = popClip(1, 0, false);
-    for (const Arc& a : arcs()) {
-        if (*a.after) {
-            const Arc* prev = arcById(a.after);
-            link(s, map, prev->at, a.at, *a.code ? a.code : tags::kUntagged, std::string("Link_") + a.id);
+    for (const ArcSettings& a : arcTable()) {
+        if (!a.place.follows.empty()) {
+            const ArcSettings* prev = arcById(a.place.follows);
+            link(s, map, prev->place.at, a.place.at, tagOf(a), "Link_" + a.id);
         }
     }
-    for (const Arc& a : arcs()) {
-        const std::string tag = *a.code ? a.code : tags::kUntagged;
-        Button& b = s.add(ui::Button{.name = std::string("Arc_") + a.id, .at = a.at, .box = {150, 64},
-                                     .label = same(a.id), .fontSize = 26, .color = a.open ? kOpenArc : kLocked,
+    for (const ArcSettings& a : arcTable()) {
+        const std::string tag = tagOf(a);
+        const bool open = a.place.follows.empty();
+        Button& b = s.add(ui::Button{.name = "Arc_" + a.id, .at = a.place.at, .box = {150, 64},
+                                     .label = same(a.id), .fontSize = 26, .color = open ? kOpenArc : kLocked,
                                      .tag = tag},
                           &map);
-        Text& label = s.add(ui::Text{.name = std::string("Name_") + a.id, .at = {a.at.x, a.at.y + 58},
-                                     .box = {220, 34}, .order = 2, .text = a.name, .fontSize = 22,
+        Text& label = s.add(ui::Text{.name = "Name_" + a.id, .at = {a.place.at.x, a.place.at.y + 58},
+                                     .box = {220, 34}, .order = 2, .text = a.place.name, .fontSize = 22,
                                      .color = pal::kAward, .tag = tag,
                                      .animator = kit::Animator{.states = {{"Show_lvlname", show},
                                                                           {"Close_lvlname", hide}}}},
@@ -218,8 +192,8 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
                               &b.object());
         set.ID = a.id;
         set.arcInfo = &info;
-        set.IsOpened = a.open;
-        set.Cost = a.cost;
+        set.IsOpened = open;
+        set.Cost = a.place.price;
 
         Ref<InfoSet> setRef(&set);
         Ref<anim_lvl> lvlRef(&lvl);
@@ -233,10 +207,10 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
         });
     }
     // One deleter per branch code; the rules say which branches the terminal may delete.
-    for (const Arc& a : arcs()) {
-        if (!*a.code) continue;
-        SceneObject& d = s.add(kit::Node{.name = std::string("Branch_") + a.code});
-        d.add<branch_deleter>().LvlTag = a.code;
+    for (const ArcSettings& a : arcTable()) {
+        if (a.branch.code.empty()) continue;
+        SceneObject& d = s.add(kit::Node{.name = "Branch_" + a.branch.code});
+        d.add<branch_deleter>().LvlTag = a.branch.code;
     }
 }
 
@@ -362,7 +336,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
           &box);
     SceneObject& fileRow = s.add(ui::Rect{.name = "FileRow", .at = {40, 60}, .box = {240, 30}}, &box).object();
     std::vector<std::string> filePaths, levelPaths;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < arcFileCount(); ++i) {
         const std::string n = "File" + std::to_string(i + 1);
         s.add(ui::Image{.name = n, .at = {-100 + 40.0f * i, 0}, .box = {26, 26}, .color = pal::kGray,
                         .raycast = false, .active = false},
@@ -373,7 +347,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
                    .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Left},
           &box);
     SceneObject& levelRow = s.add(ui::Rect{.name = "LevelRow", .at = {40, 20}, .box = {240, 30}}, &box).object();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < arcFileCount(); ++i) {
         const std::string n = "Level" + std::to_string(i);
         s.add(ui::Image{.name = n, .at = {-100 + 40.0f * i, 0}, .box = {20, 20}, .color = pal::kShot,
                         .raycast = false, .active = false},
@@ -408,6 +382,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
     lvlProgress& levels = levelRow.add<lvlProgress>();
     s.refs(levels.lvls, levelPaths);
     levels.Act2 = &door.object();
+    levels.AllFiles = arcFileCount();
 }
 
 SceneObject& message(kit::Scope& s, SceneObject& parent, const std::string& name, TextPair text) {
@@ -491,6 +466,8 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                  "6: DANCE OF CHAOS",  "7: HATING YOURSELF",  "8: CHAOS OF DEATH",
                  "9: CEREMONY OF DESTRUCTION", "10: UNKNOWN", "11: UNKNOWN", "12: UNKNOWN"};
     // 22-unit DejaVu Sans Mono: rows of about 26 units, characters about 13.3 wide.
+    for (const ArcSettings& a : arcTable())
+        if (a.hidesFile) c.files_branches.push_back(a.id);
     c.OutputRows = 19;
     c.OutputColumns = 86;
     s.ref(c.CommandText, "Canvas/Terminal/CommandInput");
@@ -593,10 +570,11 @@ void buildMainMenu(Engine& e) {
     kit::addSettings(s, cam, &stars, canvas);
 
     // Branches the terminal may delete: the side branch; the road to the boss stays.
-    for (const char* code : {"S", "S1", "S2"}) {
-        SceneObject& rule = s.add(kit::Node{.name = std::string("CanDelete_") + code});
+    for (const ArcSettings& a : arcTable()) {
+        if (!a.branch.deletable) continue;
+        SceneObject& rule = s.add(kit::Node{.name = "CanDelete_" + a.branch.code});
         SetPlayerPrefs& w = rule.add<SetPlayerPrefs>();
-        w.name = keys::canDeleteKey(code);
+        w.name = keys::canDeleteKey(a.branch.code);
         w.value = 1;
         w.SetInt();
     }
