@@ -28,7 +28,7 @@ Ref<Animator> animatorOf(const Ref<SceneObject>& o) {
     return s ? Ref<Animator>(s->get<Animator>()) : Ref<Animator>();
 }
 
-bool installed() { return prefs().getInt(keys::kLoaded) == 1; }
+bool installed() { return prefs().get(keys::kLoaded) == 1; }
 
 // Seconds from now until `at` seconds after `begin`, on the game clock.
 float left(double begin, double at) { return static_cast<float>(begin + at - Engine::current().time().time); }
@@ -82,7 +82,7 @@ Routine progress::Starting() {
     // Each step is due a fixed time after the call, so frame lengths never add up.
     const double begin = time().time;
 
-    prefs().setInt(keys::moduleKey(0), 1);
+    prefs().set(keys::moduleKey(0), 1);
     say(line[0]);
     co_await waitSeconds{left(begin, 0.5)};
     say(line[1]);
@@ -92,23 +92,23 @@ Routine progress::Starting() {
     play(BlackScreen, kTurnOn);
     co_await waitSeconds{left(begin, 2.2)};
     GraphicsScript::Refresh("2");
-    prefs().setInt(keys::kFpsLock, 999);
+    prefs().set(keys::kFpsLock, 999);
     ScreenDrop();
     play(BlackScreen, kTurnOff);
     say(line[3]);
     co_await waitSeconds{left(begin, 2.5)};
     say(line[4]);
     co_await waitSeconds{left(begin, 3.5)};
-    prefs().setFloat(keys::kMusicVolume, 1);
-    prefs().setFloat(keys::kSoundVolume, 1);
+    prefs().set(keys::kMusicVolume, 1.0f);
+    prefs().set(keys::kSoundVolume, 1.0f);
     say(line[5]);
     co_await waitSeconds{left(begin, 4.5)};
     say(line[6]);
     co_await waitSeconds{left(begin, 6.5)};
     say(line[7]);
     activate(Flowchart0, true);
-    prefs().setInt(keys::kLoaded, 1);
-    prefs().setString(keys::kSavedLevel, "arc_TEMP0");
+    prefs().set(keys::kLoaded, 1);
+    prefs().set(keys::kSavedLevel, "arc_TEMP0");
 }
 
 void progress::ScreenDrop() {
@@ -127,7 +127,7 @@ Routine progress::LoadingGame() {
     say(installLines().back());
     co_await waitSeconds{2};
     play(WhiteScreen, kTurnOn);
-    auto op = engine().loadSceneAsync(prefs().getString(keys::kSavedLevel));
+    auto op = engine().loadSceneAsync(prefs().get(keys::kSavedLevel));
     if (!op) co_return;  // no such scene: the screen stays as it is
     co_await waitFor(op);
 }

@@ -53,8 +53,8 @@ TEST_F(SteadyShell, TheLaunchScreenWaitingForItsButton) {
 }
 
 TEST_F(SteadyShell, AnInstalledBootScreenThatHasNowhereToGo) {
-    store().setInt(keys::kLoaded, 1);
-    store().setString(keys::kSavedLevel, "Nowhere");  // the connecting step stays on the screen
+    store().set(keys::kLoaded, 1);
+    store().set(keys::kSavedLevel, "Nowhere");  // the connecting step stays on the screen
     ASSERT_TRUE(rt->engine().loadScene("ZIKU_ARKADE"));
     EXPECT_EQ(allocationsOver(600), 0u);
     SceneObject* window = nullptr;
@@ -65,8 +65,8 @@ TEST_F(SteadyShell, AnInstalledBootScreenThatHasNowhereToGo) {
 }
 
 TEST_F(SteadyShell, TheGlitchOverTheMap) {
-    store().setInt(keys::kLoaded, 1);
-    store().setInt(keys::kAct2, 1);  // the second act has begun: the map brings up the glitch
+    store().set(keys::kLoaded, 1);
+    store().set(keys::kAct2, 1);  // the second act has begun: the map brings up the glitch
     ASSERT_TRUE(rt->engine().loadScene("MainMenu"));
     EXPECT_EQ(allocationsOver(600), 0u);
     SceneObject* title = rt->engine().find("Title");
