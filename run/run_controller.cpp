@@ -8,6 +8,7 @@
 #include "run/spawner.h"
 #include "run/gun.h"
 #include "run/avatar.h"
+#include "state/counter.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -78,7 +79,7 @@ void Main::Lose() {
     const float rounded = roundScore(store.get(keys::kScore));
     store.set(keys::kScore, rounded);
     store.set(keys::kUnitCount, store.get(keys::kUnitCount) + store.get(keys::kScore));
-    store.set(keys::kTryCount, tryCount + 1);
+    store.set(keys::kTryCount, incrementSaturated(tryCount));
     GO = true;
     if (Body* body = rb.get()) engine().destroy(*body);
     if (SceneObject* p = player.get()) engine().destroy(*p);

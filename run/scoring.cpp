@@ -5,6 +5,7 @@
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
 #include "run/run_controller.h"
+#include "state/counter.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -20,7 +21,7 @@ void scoreCheck::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag(tags::kHostile) || runLost(engine())) return;
     Store& store = prefs();
     store.set(keys::kScore, store.get(keys::kScore) + multiplier);
-    store.set(keys::kPoints, store.get(keys::kPoints) + 1);
+    store.set(keys::kPoints, incrementSaturated(store.get(keys::kPoints)));
     const std::string& best = bestKey(store.get(keys::kCurrentArc));
     const float score = store.get(keys::kScore);
     if (score > store.getFloat(best)) store.setFloat(best, roundScore(score));

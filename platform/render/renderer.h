@@ -56,7 +56,13 @@ public:
     };
     Stats stats() const;
 
+    // Where the object (by its first shape, or the first one under it) is drawn this frame: between its places at the last
+    // two fixed steps, by the part of a step the game clock has run past the last one.
+    // Its simulated place when it has no shape or no earlier step to come from.
+    Vec3 drawnPosition(const SceneObject& o) const;
+
     void render(Engine& engine) override;
+    void fixedStepDone(Engine& engine) override;
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
 
