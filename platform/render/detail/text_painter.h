@@ -40,6 +40,15 @@ public:
     // `alpha` scales the text's own (a fading group's).
     void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, float alpha = 1);
 
+    // Where `t`'s lines land in `rect` (pixels) as add() would place them.
+    struct Placed {
+        SDL_FRect ink{0, 0, 0, 0};  // pixels; empty for an empty text
+        std::vector<std::string> lines;
+        std::vector<bool> wrapped;
+        bool cut = false;
+    };
+    bool measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, Placed& out);
+
     bool pending() const { return !quads_.empty(); }
 
     // Draws what was queued, page by page in the order queued.
@@ -62,6 +71,11 @@ private:
         SDL_FRect dst;
         SDL_Color color;
     };
+
+    // Lays `t` out at the largest pixel size that fits its box, within its limits; null
+    // when it cannot be drawn.
+    Face* fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit);
+    bool fits(const Face& f, float width, float height) const;
 
     bool software_ = false;
     GlyphAtlas atlas_;
