@@ -41,6 +41,7 @@ inline constexpr const char* kScorePublic = "scorePublic";                   // 
 
 // Settings.
 inline constexpr const char* kActiveModule = "ActiveModule";     // int
+inline constexpr const char* kReduceFlashing = "reduceFlashing"; // int; 1: no screen shake or flash
 inline constexpr const char* kLang = "lang";                     // string; kEnglish or kRussian
 inline constexpr const char* kGraphicsPreset = "graphics";       // string; "0", "1" or "2"
 inline constexpr const char* kPostEffectOff = "graphic";         // int; 1 = switched off by the player
