@@ -178,6 +178,10 @@ PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) 
         if (!arity(3, 3, "key down|up|tap KEY")) return Step::Failed;
         return key(w, error);
     }
+    if (cmd == "keyboard" || cmd == "pad") {
+        if (!arity(3, 3, cmd == "pad" ? "pad down|up|tap BUTTON" : "keyboard down|up|tap NAME")) return Step::Failed;
+        return device(w, error);
+    }
     if (cmd == "press" || cmd == "release" || cmd == "click") {
         if (!arity(2, 2, "press|release|click NAME")) return Step::Failed;
         return pointer(w, error);
@@ -319,6 +323,29 @@ PlayScript::Step PlayScript::key(const std::vector<std::string>& w, std::string&
         error = "key: down, up or tap, not " + quoted(how);
         return Step::Failed;
     }
+    return Step::Next;
+}
+
+// A key or pad button as the device sends it: through the controls' bindings, so that a
+// moved control answers its new key and no longer its old one.
+PlayScript::Step PlayScript::device(const std::vector<std::string>& w, std::string& error) {
+    Input& in = host_.engine().input();
+    const bool pad = w[0] == "pad";
+    const std::string& how = w[1];
+    if (how != "down" && how != "up" && how != "tap") {
+        error = w[0] + ": down, up or tap, not " + quoted(how);
+        return Step::Failed;
+    }
+    std::string name;
+    for (char c : w[2]) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    Key fallback;
+    const bool known = !pad && keyFromName(name == "return" ? "enter" : name, fallback);
+    Key k;
+    const bool reaches = pad ? in.padKey(name, k) : in.keyboardKey(name, known ? &fallback : nullptr, k);
+    if (how != "up") in.notePhysicalPress(name, pad);
+    if (how != "up" && reaches) in.queuePress(k);
+    if (how == "tap" && !frame()) return Step::Stopped;
+    if (how != "down" && reaches) in.queueRelease(k);
     return Step::Next;
 }
 

@@ -48,6 +48,23 @@ inline constexpr const char* kMusicVolume = "MusicVolume";       // float; 0 to 
 inline constexpr const char* kSoundVolume = "SoundVolume";       // float; 0 to 1
 inline constexpr const char* kFpsLock = "FpsLock";               // int
 inline constexpr const char* kShowFps = "show_fps";              // int
+// int 0/1: the glitch, the flashes and the shaking toned down.
+inline constexpr const char* kReduceFlashing = "reduceFlashing";
+inline constexpr const char* kUiScale = "uiScale";               // float; the screens' size, 1 to 1.5
+// strings: the device names of the keys and pad buttons the controls were moved to;
+// empty or missing: the defaults (space, escape, l; a, start, back).
+inline constexpr const char* kKeyButton = "keyButton";
+inline constexpr const char* kKeyPause = "keyPause";
+inline constexpr const char* kKeyMap = "keyMap";
+inline constexpr const char* kPadButton = "padButton";
+inline constexpr const char* kPadPause = "padPause";
+inline constexpr const char* kPadMap = "padMap";
+// The window as it was last left: place, size (ints, window points) and full screen (int 0/1).
+inline constexpr const char* kWindowX = "windowX";
+inline constexpr const char* kWindowY = "windowY";
+inline constexpr const char* kWindowW = "windowW";
+inline constexpr const char* kWindowH = "windowH";
+inline constexpr const char* kWindowFull = "windowFull";
 
 // Values of kLang.
 inline constexpr const char* kEnglish = "ENG";
