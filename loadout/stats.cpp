@@ -37,9 +37,11 @@ void crashes::update() {
             shown_ = tryCountPrivate;
         }
         if (b && b->activeSelf()) b->setActive(false);
+        if (SceneObject* l = label.get(); l && !l->activeSelf()) l->setActive(true);
         return;
     }
     if (t && !t->text.empty()) t->text.clear();
+    if (SceneObject* l = label.get(); l && l->activeSelf()) l->setActive(false);
     if (b && !b->activeSelf()) b->setActive(true);
 }
 

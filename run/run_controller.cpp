@@ -56,6 +56,7 @@ void Main::OnClickDown() {
         return;
     }
     Started = true;
+    startedAt = engine().time().time;
     generator::start = true;
     if (prefs().getInt(keys::kActiveModule) == 7)
         if (auto* mm = object().get<ModuleManager>()) mm->startRoutine(mm->MobileUpdate());
@@ -81,6 +82,7 @@ void Main::Lose() {
     store.setFloat(keys::kUnitCount, store.getFloat(keys::kUnitCount) + store.getFloat(keys::kScore));
     store.setInt(keys::kTryCount, incrementSaturated(tryCount));
     GO = true;
+    survived = Started ? static_cast<float>(engine().time().time - startedAt) : 0.0f;
     if (Body* body = rb.get()) engine().destroy(*body);
     if (SceneObject* p = player.get()) engine().destroy(*p);
     if (SceneObject* m = music.get()) engine().destroy(*m);

@@ -41,6 +41,7 @@ inline constexpr const char* kScorePublic = "scorePublic";                   // 
 
 // Settings.
 inline constexpr const char* kActiveModule = "ActiveModule";     // int
+inline constexpr const char* kReduceFlashing = "reduceFlashing"; // int; 1: no screen shake or flash, the glitch held still
 inline constexpr const char* kLang = "lang";                     // string; kEnglish or kRussian
 inline constexpr const char* kGraphicsPreset = "graphics";       // string; "0", "1" or "2"
 inline constexpr const char* kPostEffectOff = "graphic";         // int; 1 = switched off by the player
@@ -48,8 +49,6 @@ inline constexpr const char* kMusicVolume = "MusicVolume";       // float; 0 to 
 inline constexpr const char* kSoundVolume = "SoundVolume";       // float; 0 to 1
 inline constexpr const char* kFpsLock = "FpsLock";               // int
 inline constexpr const char* kShowFps = "show_fps";              // int
-// int 0/1: the glitch, the flashes and the shaking toned down.
-inline constexpr const char* kReduceFlashing = "reduceFlashing";
 inline constexpr const char* kUiScale = "uiScale";               // float; the screens' size, 1 to 1.5
 // strings: the device names of the keys and pad buttons the controls were moved to;
 // empty or missing: the defaults (space, escape, l; a, start, back).

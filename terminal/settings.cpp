@@ -163,6 +163,21 @@ void graphics::update() {
     }
 }
 
+void flash_switch::Switch() {
+    Store& s = prefs();
+    s.setInt(keys::kReduceFlashing, s.getInt(keys::kReduceFlashing) == 0 ? 1 : 0);
+}
+
+void flash_switch::update() {
+    const Store& s = prefs();
+    const bool calm = s.getInt(keys::kReduceFlashing) != 0;
+    const bool english = s.getString(keys::kLang) == keys::kEnglish;
+    if (Text* t = TextComponent.get()) {
+        if (calm) setIfDifferent(*t, english ? "FLASH: OFF" : "ВСПЫШКИ: НЕТ");
+        else setIfDifferent(*t, english ? "FLASH: ON" : "ВСПЫШКИ: ДА");
+    }
+}
+
 // ---------------------------------------------------------------- frame rate
 
 void framerate::lateUpdate() {

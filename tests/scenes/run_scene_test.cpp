@@ -17,6 +17,7 @@
 #include "run/spawner.h"
 #include "run/run_controller.h"
 #include "run/avatar.h"
+#include "run/death_beat.h"
 #include "run/process_values.h"
 #include "scenes/arcs.h"
 #include "scenes/run_scene.h"
@@ -184,18 +185,60 @@ TEST_F(RunScene, ShotsDestroyAnEnemyInTheirLineBeforeItArrives) {
 
 TEST_F(RunScene, ABombAtTheAvatarEndsTheRunAndRestartStartsAfresh) {
     spawn(templates.bomb, {-2, 0, -21});
-    run(1);
+    for (int i = 0; i < 120 && !controller().GO; ++i) engine.frame(kFrame);
     EXPECT_TRUE(controller().GO);
     EXPECT_EQ(engine.find("Avatar"), nullptr);
-    EXPECT_NE(engine.find("GameOver"), nullptr);
+    EXPECT_NE(engine.find("GameOver"), nullptr) << "scripts and dumps see the panel at once";
     EXPECT_EQ(prefs().getInt(keys::kTryCount), 1);
 
+    // The beat: the panel is not drawn yet and its buttons wait.
+    const UiGroup& look = *named("GameOver").get<UiGroup>();
+    EXPECT_EQ(look.alpha, 0.0f);
+    click("RestartButton");
+    EXPECT_TRUE(controller().GO) << "a click in the beat does nothing";
+    run(DeathBeat::kBeat - 2 * kFrame);
+    click("RestartButton");
+    EXPECT_TRUE(controller().GO) << "nor one at its very end";
+    run(DeathBeat::kFade);
+    EXPECT_EQ(look.alpha, 1.0f) << "faded in after the beat";
     click("RestartButton");
     engine.frame(kFrame);
     EXPECT_EQ(engine.find("GameOver"), nullptr);
     EXPECT_FALSE(controller().GO);
     EXPECT_NE(engine.find("Avatar"), nullptr);
     EXPECT_NE(engine.findWithTag("clk"), nullptr);
+}
+
+// The loss shakes and flashes the screen for a moment, and only the picture: the cameras'
+// objects stay where they are. The player's setting turns both off.
+TEST_F(RunScene, TheLossShakesAndFlashesUnlessThePlayerTurnedThatOff) {
+    for (const int calm : {0, 1}) {
+        SCOPED_TRACE(calm);
+        prefs().setInt(keys::kReduceFlashing, calm);
+        prefs().setString(keys::kLang, keys::kEnglish);
+        ASSERT_TRUE(engine.loadScene("arc_TEMP0"));
+        engine.frame(kFrame);
+        std::vector<Camera*> cameras;
+        engine.findAllOfType<Camera>(cameras);
+        ASSERT_FALSE(cameras.empty());
+        const Vec3 placed = cameras.front()->object().position();
+        spawn(templates.bomb, {-2, 0, -21});
+        for (int i = 0; i < 120 && !controller().GO; ++i) engine.frame(kFrame);
+        ASSERT_TRUE(controller().GO);
+        float shook = 0, flashed = 0;
+        for (int i = 0; i < 10; ++i) {
+            shook = std::max(shook, std::fabs(cameras.front()->shake.x) + std::fabs(cameras.front()->shake.y));
+            flashed = std::max(flashed, cameras.front()->flash.a);
+            engine.frame(kFrame);
+        }
+        EXPECT_EQ(shook > 0, calm == 0);
+        EXPECT_EQ(flashed > 0, calm == 0);
+        EXPECT_EQ(cameras.front()->object().position(), placed);
+        run(DeathBeat::kBeat);
+        EXPECT_EQ(cameras.front()->shake, Vec2(0, 0)) << "settled before the panel shows";
+        EXPECT_EQ(cameras.front()->flash.a, 0.0f);
+        EXPECT_EQ(named("SurvivalTime").get<Text>()->text.rfind("TIME ", 0), 0u);
+    }
 }
 
 TEST_F(RunScene, ABombPassingBehindTheAvatarScoresAndIsRemovedPastTheLeftEdge) {

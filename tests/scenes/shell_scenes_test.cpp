@@ -9,6 +9,7 @@
 #include "platform/render/components.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
+#include "run/death_beat.h"
 #include "run/process_values.h"
 #include "scenes/scenes.h"
 #include "shell/glitch.h"
@@ -139,6 +140,7 @@ TEST_F(ShellScenes, TheTutorialsThirdTryHandsOverToTheBootScreen) {
     EXPECT_TRUE(shown("TutorialLight"));
     EXPECT_EQ(named("TutorialMessage")->get<Text>()->text, "Test complete. The real corridors are waiting for you.");
     EXPECT_EQ(prefs().getString(keys::kLaunchLevel), "ZIKU_ARKADE");
+    for (float t = 0; t < DeathBeat::kBeat; t += kFrame) engine.frame(kFrame);  // the panel's beat
     click("TutorialContinue");
     engine.frame(kFrame);
     EXPECT_EQ(engine.activeScene(), "ZIKU_ARKADE");
