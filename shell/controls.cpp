@@ -7,21 +7,21 @@
 
 namespace af {
 
-const char* keyBindingKey(Control c) {
-    static constexpr const char* kKeys[kControls] = {keys::kKeyButton, keys::kKeyPause, keys::kKeyMap};
+const keys::String& keyBindingKey(Control c) {
+    static constexpr keys::String kKeys[kControls] = {keys::kKeyButton, keys::kKeyPause, keys::kKeyMap};
     return kKeys[static_cast<std::size_t>(c)];
 }
 
-const char* padBindingKey(Control c) {
-    static constexpr const char* kKeys[kControls] = {keys::kPadButton, keys::kPadPause, keys::kPadMap};
+const keys::String& padBindingKey(Control c) {
+    static constexpr keys::String kKeys[kControls] = {keys::kPadButton, keys::kPadPause, keys::kPadMap};
     return kKeys[static_cast<std::size_t>(c)];
 }
 
 void loadControls(Input& input, const Store& store) {
     for (std::size_t i = 0; i < kControls; ++i) {
         const Control c = static_cast<Control>(i);
-        input.bindKey(c, store.getString(keyBindingKey(c)));
-        input.bindPad(c, store.getString(padBindingKey(c)));
+        input.bindKey(c, store.get(keyBindingKey(c)));
+        input.bindPad(c, store.get(padBindingKey(c)));
     }
 }
 
@@ -33,7 +33,7 @@ void bindControl(Input& input, Store& store, Control c, std::string_view name, b
             input.bindPad(x, n);
         else
             input.bindKey(x, n);
-        store.setString(pad ? padBindingKey(x) : keyBindingKey(x), std::string(n));
+        store.set(pad ? padBindingKey(x) : keyBindingKey(x), n);
     };
     const std::string old = binding(c);
     for (std::size_t i = 0; i < kControls; ++i) {

@@ -2,14 +2,15 @@
 #include <string_view>
 
 #include "platform/core/input.h"
+#include "state/keys.h"
 
 namespace af {
 
 class Store;
 
 // Where the save keeps each control's key and pad button.
-const char* keyBindingKey(Control c);
-const char* padBindingKey(Control c);
+const keys::String& keyBindingKey(Control c);
+const keys::String& padBindingKey(Control c);
 
 // Puts the controls' keys and pad buttons from the save into the input.
 void loadControls(Input& input, const Store& store);
