@@ -48,6 +48,7 @@ inline constexpr const char* kMusicVolume = "MusicVolume";       // float; 0 to 
 inline constexpr const char* kSoundVolume = "SoundVolume";       // float; 0 to 1
 inline constexpr const char* kFpsLock = "FpsLock";               // int
 inline constexpr const char* kShowFps = "show_fps";              // int
+inline constexpr const char* kNoVibration = "NoVibration";       // int; 1 = no buzz at a loss
 
 // Values of kLang.
 inline constexpr const char* kEnglish = "ENG";
