@@ -10,16 +10,21 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/bot.h"
 #include "app/options.h"
 #include "app/page_probe.h"
 #include "app/providers.h"
+#include "app/replays.h"
 #include "app/script.h"
 #include "app/stdin_lines.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/text.h"
 #include "platform/folders.h"
 #include "platform/main_loop.h"
+#include "platform/render/layout_check.h"
+#include "platform/render/renderer.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
@@ -44,11 +49,17 @@ constexpr double kExitSaveSeconds = 3.0;
 // what a script shows on screen runs at the speed a player sees.
 class AppHost final : public ScriptHost {
 public:
-    AppHost(Runtime& rt, int fps) : rt_(rt), step_(1.0f / static_cast<float>(fps)) {}
+    AppHost(Runtime& rt, int fps, Bot* bot) : rt_(rt), step_(1.0f / static_cast<float>(fps)), bot_(bot) {}
     Engine& engine() override { return rt_.engine(); }
     Store& store() override { return rt_.store(); }
     float frameSeconds() const override { return step_; }
     bool screenshot(const std::string& path, std::string& error) override { return rt_.screenshot(path, error); }
+    bool layoutFaults(std::vector<std::string>& faults, std::string& error) override {
+        Renderer* r = rt_.picture(error);
+        if (!r) return false;
+        faults = af::layoutFaults(r->uiPieces());
+        return true;
+    }
     bool frame() override {
         if (ending()) return false;
         if (!rt_.headless()) {
@@ -56,6 +67,7 @@ public:
             if (next_ == 0 || now > next_ + 0.25) next_ = now;  // first frame, or fell behind
             next_ += step_;
         }
+        if (bot_) bot_->beforeFrame(rt_.engine(), rt_.store(), step_);
         rt_.frame(step_);
         if (!rt_.headless()) Runtime::sleepUntil(next_);
         return !ending();
@@ -65,17 +77,27 @@ private:
     bool ending() const { return stopSignal() != 0 || rt_.engine().quitRequested(); }
     Runtime& rt_;
     float step_;
+    Bot* bot_;
     double next_ = 0;
 };
 
-void runHeadless(Runtime& rt, int fps) {
+// With a bot, the game ends once it has played its runs.
+void runHeadless(Runtime& rt, int fps, Bot* bot) {
     const float step = 1.0f / static_cast<float>(fps);
     Engine& engine = rt.engine();
-    while (!engine.quitRequested() && stopSignal() == 0) rt.frame(step);
+    while (!engine.quitRequested() && stopSignal() == 0) {
+        if (bot) {
+            if (bot->done()) break;
+            bot->beforeFrame(engine, rt.store(), step);
+        }
+        rt.frame(step);
+    }
 }
 
 // The end of every run: the save written, a stop signal reported, the runtime gone.
-int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers, int rc) {
+int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers,
+              std::unique_ptr<RunRecords>& records, int rc) {
+    records->stop();
     const bool saved = rt->store().flushPatiently(kExitSaveSeconds);
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
@@ -85,6 +107,7 @@ int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& provider
         Log::write("arcflip: the last changes could not be saved to " + rt->store().path());
         if (rc == 0) rc = kSaveFailed;
     }
+    records.reset();
     providers.reset();
     rt.reset();
     Log::closeFile();
@@ -92,10 +115,13 @@ int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& provider
 }
 
 // In the browser the loop outlives runApp, so it owns the runtime and ends the run itself.
-int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers, int fps) {
+int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers,
+              std::unique_ptr<RunRecords> records, int fps, std::unique_ptr<Bot> bot) {
     struct Run {
         std::unique_ptr<Runtime> rt;
         std::unique_ptr<Providers> providers;
+        std::unique_ptr<RunRecords> records;
+        std::unique_ptr<Bot> bot;
         double last = 0;
         float dt = 0;
         int refresh = 60;
@@ -105,6 +131,8 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
     auto run = std::make_shared<Run>();
     run->rt = std::move(owned);
     run->providers = std::move(providers);
+    run->records = std::move(records);
+    run->bot = std::move(bot);
     run->dt = 1.0f / static_cast<float>(fps);
     run->refresh = run->rt->displayRefreshRate();
     auto ending = [](Engine& engine) { return engine.quitRequested() || stopSignal() != 0; };
@@ -116,6 +144,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
             const double now = loopSeconds();
             if (run->turns++ > 0) run->dt = static_cast<float>(now - run->last);
             run->last = now;
+            if (run->bot) run->bot->beforeFrame(engine, run->rt->store(), run->dt);
             run->rt->frame(run->dt);
             double cap = engine.time().targetFrameRate;
             // Some drivers (virtual displays among them) ignore vertical sync; a little
@@ -125,7 +154,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
             return LoopTurn{!ending(engine), cap};
         },
         [run] {
-            run->rc = finishRun(run->rt, run->providers, 0);
+            run->rc = finishRun(run->rt, run->providers, run->records, 0);
         });
     // The browser's loop has only begun; the page goes on running it.
     return mainLoopBlocks() ? run->rc : 0;
@@ -191,6 +220,9 @@ int runApp(int argc, char** argv) {
     AppOptions opt;
     int status = 0;
     if (!parseOptions(argc, argv, opt, status, std::cout, std::cerr)) return status;
+    // A recording is played on an in-memory store of its own: no save, no log beside one.
+    if (!opt.verify.empty()) return verifyRecording(opt, std::cout);
+    if (!opt.replay.empty()) return replayRecording(opt, std::cout);
 
     std::ifstream scriptFile;
     if (!opt.script.empty() && opt.script != "-") {
@@ -220,6 +252,7 @@ int runApp(int argc, char** argv) {
     }
     installStopSignals();
 
+    AudioSystem::showBackendMessages(opt.verbose);
     Runtime::Options ro;
     ro.headless = opt.headless;
     ro.storePath = storePath;
@@ -237,7 +270,10 @@ int runApp(int argc, char** argv) {
         engine.visualRandom().reseed(visualSeed(*opt.seed));
     }
 
-    auto providers = std::make_unique<Providers>(engine, opt, storePath);
+    auto providers = std::make_unique<Providers>(engine, opt, storePath, [](std::int64_t score, const std::string& board) {
+        if (RunRecorder* r = RunRecorder::current()) r->noteScore(score, board);
+    });
+    auto records = std::make_unique<RunRecords>(engine, rt->store(), storePath);
     registerScenes(engine);
     std::string scene;
     if (!resolveScene(engine, opt.scene, scene)) {
@@ -248,14 +284,28 @@ int runApp(int argc, char** argv) {
                storePath + ", scene " + scene);
     engine.loadScene(scene);
 
+    std::unique_ptr<Bot> bot;
+    if (!opt.bot.empty()) {
+        BotKind kind;
+        std::string why;
+        parseBotKind(opt.bot, kind, why);
+        bot = std::make_unique<Bot>(kind, opt.seed.value_or(0), std::cout);
+        bot->setLimit(opt.botLimit);
+        // Alone it plays its runs and ends the game; in a window it goes from run to run;
+        // beside a script it plays the runs and leaves the end panel to the script.
+        const bool alone = opt.script.empty() && opt.headless;
+        bot->setRuns(alone ? opt.botRuns : 0);
+        bot->setRestart(alone ? opt.botRuns > 1 : opt.script.empty());
+    }
+
     if (opt.script.empty() && !opt.headless) {
         exposeToPage(engine);
-        return runWindow(std::move(rt), std::move(providers), opt.fps);
+        return runWindow(std::move(rt), std::move(providers), std::move(records), opt.fps, std::move(bot));
     }
 
     int rc = 0;
     if (!opt.script.empty()) {
-        AppHost host(*rt, opt.fps);
+        AppHost host(*rt, opt.fps, bot.get());
         PlayScript script(host, std::cout);
         StdinLines stdinLines([&rt] { rt->flush(); });
         std::istream stdinStream(&stdinLines);
@@ -265,9 +315,9 @@ int runApp(int argc, char** argv) {
             rc = kScriptFailed;
         }
     } else {
-        runHeadless(*rt, opt.fps);
+        runHeadless(*rt, opt.fps, bot.get());
     }
-    return finishRun(rt, providers, rc);
+    return finishRun(rt, providers, records, rc);
 }
 
 }  // namespace af

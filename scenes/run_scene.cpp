@@ -7,13 +7,13 @@
 #include "loadout/module_get.h"
 #include "loadout/module_manager.h"
 #include "platform/audio/audio.h"
-#include "run/generator.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "run/pause.h"
-#include "run/player2.h"
-#include "run/score_check.h"
-#include "run/set_hp.h"
+#include "run/avatar.h"
+#include "run/scoring.h"
+#include "run/enemy_hit_points.h"
 #include "run/shield.h"
 #include "scenes/anim_kit.h"
 #include "scenes/backdrop.h"
@@ -231,7 +231,7 @@ void hud(kit::Scope& s, SceneObject& canvas) {
                         &canvas);
     score.object().add<scoreCount>().textComponent = &score;
     s.add(ui::Text{.name = "Hint", .at = {0, -170}, .box = {700, 60}, .order = 2,
-                   .text = tr("TAP TO START", "НАЖМИТЕ, ЧТОБЫ НАЧАТЬ"), .fontSize = 40, .tag = tags::kHint,
+                   .text = tr("TAP TO START", "НАЖМИ, ЧТОБЫ НАЧАТЬ"), .fontSize = 40, .tag = tags::kHint,
                    .animator = kit::Animator{.states = {{"blink", clips().hint}}, .defaultState = "blink"}},
           &canvas);
     // A white flash over everything on a lucky escape; never takes a tap.

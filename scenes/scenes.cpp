@@ -7,7 +7,7 @@
 #include "scenes/explorer.h"
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
-#include "scenes/main_menu.h"
+#include "scenes/world_map.h"
 #include "scenes/screen_kit.h"
 #include "scenes/settings_kit.h"
 #include "scenes/tutorial.h"
@@ -45,5 +45,12 @@ void registerScenes(Engine& engine) {
 }
 
 const char* firstScene() { return "Launch"; }
+
+bool isRunScene(const std::string& name) {
+    if (name == "Tutorial") return true;
+    for (const ArcSettings& arc : arcTable())
+        if (arc.id == name) return true;
+    return false;
+}
 
 }  // namespace af

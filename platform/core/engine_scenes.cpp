@@ -7,6 +7,7 @@
 namespace af {
 
 void Engine::registerScene(std::string name, int buildIndex, SceneBuilder builder) {
+    assert(!sceneByName(name) && !sceneByIndex(buildIndex) && "a scene's name and build index are its own");
     scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
@@ -90,6 +91,7 @@ void Engine::performLoad(const std::string& name) {
     removeDestroyed();
     activeScene_ = info->name;
     loadingScene_ = info->name;
+    for (auto& fn : sceneBuildListeners_) fn(info->name);
     SceneBuilder builder = info->builder;  // registering scenes while building must not move it
     build([&] { builder(*this); });
     loadingScene_.clear();

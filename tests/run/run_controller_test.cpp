@@ -1,15 +1,17 @@
 // The run controller: the first press, reversals, the end of a run and the lucky slow motion.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
 #include "platform/core/input.h"
-#include "run/destroyer.h"
-#include "run/generator.h"
+#include "run/enemy.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/main.h"
-#include "run/player2.h"
-#include "run/score_check.h"
+#include "run/run_controller.h"
+#include "run/avatar.h"
+#include "run/scoring.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 #include "tests/support/fake_ads.h"
@@ -87,6 +89,15 @@ TEST_F(MainTest, WaitsWithZeroVelocityUntilTheFirstPress) {
     EXPECT_FALSE(generator::start);
     EXPECT_EQ(shots->count(), 0u);
     EXPECT_TRUE(clk->activeSelf());
+}
+
+TEST_F(MainTest, ARunWaitsForItsOwnPressWhateverTheLastSceneLeftOn) {
+    generator::start = true;  // a run left mid-way, by L or a room
+    buildRun();
+    frames(5);
+    EXPECT_FALSE(generator::start);
+    press();
+    EXPECT_TRUE(generator::start);
 }
 
 TEST_F(MainTest, FirstPressStartsTheRunAndMovesUp) {
@@ -201,6 +212,15 @@ INSTANTIATE_TEST_SUITE_P(Tries, LoseAdOffer,
                          ::testing::Values(AdRow{0, true}, AdRow{1, false}, AdRow{4, false}, AdRow{5, true},
                                            AdRow{6, false}, AdRow{10, true}),
                          [](const auto& info) { return "tries" + std::to_string(info.param.storedTries); });
+
+// A save whose count reached the largest int keeps it there.
+TEST_F(MainTest, TryCountStopsAtTheLargestInt) {
+    store().setInt(keys::kTryCount, INT32_MAX);
+    buildRun();
+    frames(1);
+    main->Lose();
+    EXPECT_EQ(store().getInt(keys::kTryCount), INT32_MAX);
+}
 
 struct PayRow {
     float score;

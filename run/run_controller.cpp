@@ -1,4 +1,4 @@
-#include "run/main.h"
+#include "run/run_controller.h"
 
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
@@ -6,9 +6,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/store/store.h"
-#include "run/generator.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/player2.h"
+#include "run/avatar.h"
+#include "state/counter.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -21,6 +22,10 @@ constexpr int kAdEvery = 5;
 constexpr std::size_t kGunSlots = 4;
 constexpr int kLossBuzzMs = 200;
 }  // namespace
+
+// The spawner's flag outlives scenes, and a run left mid-way (L, a room) leaves it on:
+// every run waits for its own first press.
+void Main::awake() { generator::start = false; }
 
 void Main::start() {
     anim = object().getInChildren<Animator>();
@@ -77,7 +82,7 @@ void Main::Lose() {
     const float rounded = roundScore(store.getFloat(keys::kScore));
     store.setFloat(keys::kScore, rounded);
     store.setFloat(keys::kUnitCount, store.getFloat(keys::kUnitCount) + store.getFloat(keys::kScore));
-    store.setInt(keys::kTryCount, tryCount + 1);
+    store.setInt(keys::kTryCount, incrementSaturated(tryCount));
     GO = true;
     if (Body* body = rb.get()) engine().destroy(*body);
     if (SceneObject* p = player.get()) engine().destroy(*p);
