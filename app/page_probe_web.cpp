@@ -82,9 +82,9 @@ EMSCRIPTEN_KEEPALIVE int arcflip_store_int(const char* key) {
 }
 
 // The page's vibration switch: the same setting as the save's, so it follows the save.
-EMSCRIPTEN_KEEPALIVE int arcflip_vibration() { return af::Store::current().getInt(af::keys::kNoVibration) == 1 ? 0 : 1; }
+EMSCRIPTEN_KEEPALIVE int arcflip_vibration() { return af::Store::current().get(af::keys::kNoVibration) == 1 ? 0 : 1; }
 EMSCRIPTEN_KEEPALIVE void arcflip_set_vibration(int on) {
-    af::Store::current().setInt(af::keys::kNoVibration, on ? 0 : 1);
+    af::Store::current().set(af::keys::kNoVibration, on ? 0 : 1);
 }
 
 // The smallest text on show, in canvas units (0 when none): the page turns it into CSS
