@@ -49,6 +49,7 @@ public:
     // comes through here too.
     Vec2 windowFractionToCanvas(float fx, float fy) const;
     void* sdlWindow() const;  // SDL_Window*, null headless
+    void windowSize(int& w, int& h) const;  // the window's size in window coordinates; 0 headless
     bool headless() const;
     const std::string& backendName() const;  // the SDL render driver in use
 
