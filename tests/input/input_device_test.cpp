@@ -255,10 +255,11 @@ TEST_F(DevicePointer, TouchPositionsAreMappedFromTheWindowToTheCanvas) {
     push(finger(0.25f, 0.75f, true));
     engine.frame(kFrame);
     ASSERT_EQ(pointerEventsThisFrame(), 1u);
+    // Where the mouse at the nearest window pixel lands, within that pixel.
     const Vec2 expected = renderer->windowToCanvas(static_cast<int>(w * 0.25f + 0.5f), static_cast<int>(h * 0.75f + 0.5f));
     const Vec2 got = engine.input().pointerEvents()[0].position;
-    EXPECT_NEAR(got.x, expected.x, 0.01f);
-    EXPECT_NEAR(got.y, expected.y, 0.01f);
+    EXPECT_NEAR(got.x, expected.x, Renderer::kCanvasWidth / static_cast<float>(w));
+    EXPECT_NEAR(got.y, expected.y, Renderer::kCanvasHeight / static_cast<float>(h));
     // A quarter across and three quarters down the window: left of middle, below it (y up).
     EXPECT_LT(got.x, Renderer::kCanvasWidth / 2);
     EXPECT_LT(got.y, Renderer::kCanvasHeight / 2);
