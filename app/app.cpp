@@ -22,9 +22,11 @@
 #include "platform/core/text.h"
 #include "platform/folders.h"
 #include "platform/main_loop.h"
+#include "platform/render/save_notice.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
+#include "state/keys.h"
 
 #ifndef ARCFLIP_VERSION
 #define ARCFLIP_VERSION "0"
@@ -254,6 +256,7 @@ int runApp(int argc, char** argv) {
     }
 
     auto providers = std::make_unique<Providers>(engine, opt, storePath);
+    rt->saveNotice().english = [] { return prefs().getString(keys::kLang) != keys::kRussian; };
     registerScenes(engine);
     std::string scene;
     if (!resolveScene(engine, opt.scene, scene)) {

@@ -13,6 +13,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/render/components.h"
+#include "platform/render/save_notice.h"
 #include "platform/runtime.h"
 #include "platform/store/disk_faults.h"
 #include "platform/store/store.h"
@@ -266,6 +268,49 @@ TEST_F(DiskFaultTest, FullDiskAtStartPlaysFromMemoryAndSavesOnceThereIsRoom) {
     }
     auto store = open();
     EXPECT_EQ(store->getInt(keys::kTryCount), 3);
+}
+
+// The player sees that progress is not being kept, over every scene, for as long as it
+// is not; a full disk at the first start and a read-only save alike.
+TEST_F(DiskFaultTest, ASaveThatCannotBeWrittenShowsANoticeUntilItIs) {
+    for (Fault fault : {Fault::DiskFull, Fault::ReadOnly}) {
+        SCOPED_TRACE(name(fault));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (fault == Fault::ReadOnly) saveWithProgress();
+        DiskFaults::set(fault);
+        Runtime::Options o;
+        o.headless = true;
+        o.storePath = path_;
+        std::string error;
+        Runtime::Failure failure;
+        auto rt = Runtime::create(o, error, failure);
+        ASSERT_TRUE(rt) << error;
+        Engine& engine = rt->engine();
+        registerScenes(engine);
+        ASSERT_TRUE(engine.loadScene(firstScene()));
+        rt->frame(1.0f / 60);
+        auto noticeText = [&]() -> std::string {
+            SceneObject* n = engine.find(SaveNotice::kTextName);
+            return n && n->activeInHierarchy() && n->get<Text>() ? n->get<Text>()->text : std::string();
+        };
+        EXPECT_TRUE(rt->saveNotice().shown());
+        EXPECT_NE(noticeText().find(fault == Fault::DiskFull ? "the disk is full" : "read-only"), std::string::npos)
+            << noticeText();
+        // It stays across scene loads.
+        std::string other;
+        ASSERT_TRUE(engine.sceneNameOf(2, other));
+        ASSERT_TRUE(engine.loadScene(other));
+        rt->frame(1.0f / 60);
+        EXPECT_NE(noticeText(), "");
+
+        DiskFaults::clear();
+        rt->store().setInt("noticeProbe", 1);
+        ASSERT_TRUE(rt->flush());
+        rt->frame(1.0f / 60);
+        EXPECT_FALSE(rt->saveNotice().shown());
+        EXPECT_EQ(noticeText(), "");
+    }
 }
 
 // Writes that reach the file but are never confirmed are not reported as lost, and the
