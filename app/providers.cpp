@@ -36,7 +36,8 @@ std::string adKeyFrom(const AppOptions& options) {
     return AppodealManager::kExampleKey;
 }
 
-Providers::Providers(Engine& engine, const AppOptions& options, const std::string& storePath) {
+Providers::Providers(Engine& engine, const AppOptions& options, const std::string& storePath,
+                     ScoreWatch::OnScore onScore) {
     HouseAds::Options ao;
     ao.enabled = options.ads;
     ao.promotions = promotions();
@@ -57,12 +58,14 @@ Providers::Providers(Engine& engine, const AppOptions& options, const std::strin
     so.databasePath = storePath;
     so.english = playsInEnglish;
     services_ = std::make_unique<LocalServices>(engine, std::move(so));
-    GameServices::setInstance(services_.get());
+    watch_ = std::make_unique<ScoreWatch>(*services_, std::move(onScore));
+    GameServices::setInstance(watch_.get());
 }
 
 Providers::~Providers() {
     GameServices::setInstance(nullptr);
     AdNetwork::setCurrent(nullptr);
+    watch_.reset();
     services_.reset();
     ads_.reset();
 }

@@ -39,7 +39,7 @@ void buildExplorer(Engine& e) {
                             .object();
     Text& empty = s.add(ui::Text{.name = "EmptyNote", .at = {0, 0}, .box = {300, 200},
                                  .text = tr("No files yet. Touch a gray cube in an arc and survive its download.",
-                                            "Файлов пока нет. Коснитесь серого куба в арке и переживите загрузку."),
+                                            "Файлов пока нет. Коснись серого куба в арке и переживи загрузку."),
                                  .fontSize = 20, .color = pal::kTextDim},
                         &list);
     SceneObject& viewer = s.add(ui::Image{.name = "FileView", .anchor = ui::Anchor::Right, .at = {-400, -10},
@@ -50,7 +50,7 @@ void buildExplorer(Engine& e) {
                                      .text = same(""), .fontSize = 26, .color = pal::kAward, .align = TextAlign::Left},
                             &viewer);
     Text& viewText = s.add(ui::Text{.name = "FileText", .at = {0, -20}, .box = {700, 440},
-                                    .text = tr("Choose a file on the left.", "Выберите файл слева."), .fontSize = 24,
+                                    .text = tr("Choose a file on the left.", "Выбери файл слева."), .fontSize = 24,
                                     .color = pal::kTerminal, .align = TextAlign::TopLeft},
                            &viewer);
 

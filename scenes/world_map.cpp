@@ -19,6 +19,8 @@
 #include "terminal/console.h"
 #include "terminal/files.h"
 #include "terminal/level_labels.h"
+#include "terminal/map_looks.h"
+#include "shell/language.h"
 #include "terminal/settings.h"
 
 namespace af {
@@ -35,6 +37,9 @@ constexpr Color kFull{0.1f, 0.5f, 0.3f, 0.95f};
 constexpr Color kHalf{0.55f, 0.4f, 0.08f, 0.95f};
 constexpr Color kOff{0.35f, 0.08f, 0.12f, 0.95f};
 constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kForSale{0.3f, 0.24f, 0.1f, 0.95f};
+constexpr Color kCompletedArc{0.1f, 0.38f, 0.42f, 0.95f};
+constexpr Color kOwnedNote{0.5f, 0.95f, 0.6f, 1};
 
 std::string tagOf(const ArcSettings& a) { return a.branch.code.empty() ? tags::kUntagged : a.branch.code; }
 
@@ -42,6 +47,21 @@ kit::Clip popClip(float from, float to, bool active) {
     AnimClip c = anim::clip(0.18f, false);
     c.tracks.push_back(anim::track("", AnimProperty::Active, {{0, 1}, {0.18f, active ? 1.0f : 0.0f}}));
     anim::scaleXY(c, "", {{0, from}, {0.18f, to}});
+    return kit::share(std::move(c));
+}
+
+// The buy control's shake when the units fall short.
+kit::Clip shakeClip() {
+    AnimClip c = anim::clip(0.36f, false);
+    c.tracks.push_back(anim::track("", AnimProperty::PosX,
+                                   {{0, 0}, {0.06f, -14}, {0.12f, 14}, {0.18f, -10}, {0.24f, 10}, {0.3f, -4}, {0.36f, 0}}));
+    return kit::share(std::move(c));
+}
+
+// The panel's price in red for a moment, back to its own colour.
+kit::Clip priceFlash() {
+    AnimClip c = anim::clip(1.2f, false);
+    anim::fadeColor(c, "", pal::kHostileLaser, pal::kText, 0.4f, 0.8f);  // red before, held
     return kit::share(std::move(c));
 }
 
@@ -86,16 +106,19 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                         .children = {
                             ui::Text{.name = "ArcInfoTitle", .at = {0, 165}, .box = {260, 36},
                                      .text = tr("ARC", "АРКА"), .fontSize = 22, .color = pal::kTextDim},
-                            ui::Text{.name = "ArcInfoID", .at = {0, 128}, .box = {260, 44}, .text = same(""),
-                                     .fontSize = 34},
-                            ui::Text{.name = "ArcInfoScoreTitle", .at = {0, 82}, .box = {260, 30},
+                            ui::Text{.name = "ArcInfoName", .at = {0, 128}, .box = {260, 44}, .text = same(""),
+                                     .fontSize = 30},
+                            ui::Text{.name = "ArcInfoID", .at = {0, 98}, .box = {260, 22}, .text = same(""),
+                                     .fontSize = 16, .color = pal::kTextDim},
+                            ui::Text{.name = "ArcInfoScoreTitle", .at = {0, 70}, .box = {260, 30},
                                      .text = tr("BEST SCORE", "РЕКОРД"), .fontSize = 20, .color = pal::kTextDim},
-                            ui::Text{.name = "ArcInfoScore", .at = {0, 50}, .box = {260, 40}, .text = same("0"),
+                            ui::Text{.name = "ArcInfoScore", .at = {0, 40}, .box = {260, 40}, .text = same("0"),
                                      .fontSize = 32, .color = pal::kAward},
                             ui::Text{.name = "ArcInfoStatusTitle", .at = {0, 6}, .box = {260, 30},
                                      .text = tr("STATUS", "СТАТУС"), .fontSize = 20, .color = pal::kTextDim},
                             ui::Text{.name = "ArcInfoStatus", .at = {0, -26}, .box = {260, 40}, .text = same(""),
-                                     .fontSize = 28},
+                                     .fontSize = 28,
+                                     .animator = kit::Animator{.states = {{"Refused", priceFlash()}}}},
                             ui::Rect{.name = "Actions", .at = {0, -110}, .box = {240, 80},
                                      .animator = kit::Animator{}},
                             ui::Button{.name = "CloseInfo", .anchor = ui::Anchor::TopRight, .at = {-22, -22},
@@ -107,6 +130,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
     Button& buy = s.add(ui::Button{.name = "BuyButton", .box = {220, 70}, .label = tr("BUY", "КУПИТЬ"), .fontSize = 34,
                                    .color = Color{0.5f, 0.35f, 0.1f, 0.95f}},
                         &actions);
+    buy.object().add<Animator>().addState("Refused", shakeClip());
     Button& play = s.add(ui::Button{.name = "PlayButton", .box = {220, 70}, .label = tr("PLAY", "ИГРАТЬ"),
                                     .fontSize = 34, .color = Color{0.1f, 0.45f, 0.3f, 0.95f}},
                          &actions);
@@ -128,9 +152,20 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
     s.ref(info.LocalScore_TextComp, "Canvas/ArcInfoRoot/ArcInfo/ArcInfoScore");
     s.ref(info.Status_TextComp, "Canvas/ArcInfoRoot/ArcInfo/ArcInfoStatus");
 
+    BuyRefusal& refusal = panel.add<BuyRefusal>();
+    refusal.arcInfo = &info;
+    refusal.Shake = buy.object().get<Animator>();
+    refusal.PriceFlash = s.find("Canvas/ArcInfoRoot/ArcInfo/ArcInfoStatus")->get<Animator>();
     Ref<ArcInfo_Script> infoRef(&info);
-    buy.onClick.push_back([infoRef] {
-        if (ArcInfo_Script* i = infoRef.get()) i->BuyArc();
+    Ref<BuyRefusal> refusalRef(&refusal);
+    // The panel reads the purchase at once: its view is written again after the buy.
+    buy.onClick.push_back([infoRef, refusalRef] {
+        if (BuyRefusal* r = refusalRef.get())
+            if (r->Check()) return;
+        if (ArcInfo_Script* i = infoRef.get()) {
+            i->BuyArc();
+            i->ViewInfo();
+        }
     });
     Ref<Animator> rootRef(&rootAnim);
     s.find("Canvas/ArcInfoRoot/ArcInfo/CloseInfo")->get<Button>()->onClick.push_back([rootRef] {
@@ -171,11 +206,24 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
     for (const ArcSettings& a : arcTable()) {
         const std::string tag = tagOf(a);
         const bool open = a.place.follows.empty();
-        Button& b = s.add(ui::Button{.name = "Arc_" + a.id, .at = a.place.at, .box = {150, 64},
-                                     .label = same(a.id), .fontSize = 26, .color = open ? kOpenArc : kLocked,
-                                     .tag = tag},
+        Button& b = s.add(ui::Button{.name = "Arc_" + a.id, .at = a.place.at, .box = {180, 80},
+                                     .color = open ? kOpenArc : kLocked, .tag = tag},
                           &map);
-        Text& label = s.add(ui::Text{.name = "Name_" + a.id, .at = {a.place.at.x, a.place.at.y + 58},
+        // The name in the language in force reads first; the ID, which the terminal and the
+        // files use, sits small in the corner; the line below says what the arc is to you.
+        s.add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .at = {0, 10}, .box = {-14, -30},
+                       .text = a.place.name, .fontSize = 22, .color = pal::kButtonText, .minFontSize = 12},
+              &b.object());
+        s.add(ui::Text{.name = "ArcId", .anchor = ui::Anchor::TopLeft, .at = {51, -10}, .box = {90, 14},
+                       .text = same(a.id), .fontSize = 12,
+                       .color = pal::kTextDim, .align = TextAlign::Left, .minFontSize = 8},
+              &b.object());
+        Text& note = s.add(ui::Text{.name = "Note", .anchor = ui::Anchor::Bottom, .at = {0, 20}, .box = {166, 20},
+                                    .text = same(""), .fontSize = 15, .color = pal::kTextDim, .minFontSize = 9},
+                           &b.object());
+        // Names open above the top row and below the bottom one, clear of the links.
+        const float nameY = a.place.at.y > 100 ? a.place.at.y + 62 : a.place.at.y - 62;
+        Text& label = s.add(ui::Text{.name = "Name_" + a.id, .at = {a.place.at.x, nameY},
                                      .box = {220, 34}, .order = 2, .text = a.place.name, .fontSize = 22,
                                      .color = pal::kAward, .tag = tag,
                                      .animator = kit::Animator{.states = {{"Show_lvlname", show},
@@ -184,11 +232,25 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
         label.object().setLocalScale({0, 0, 1});
         anim_lvl& lvl = label.object().add<anim_lvl>();
 
+        ArcButtonLook& look = b.object().add<ArcButtonLook>();
+        look.ID = a.id;
+        look.Cost = a.place.price;
+        look.Face = b.object().get<Image>();
+        look.Note = &note;
+        look.LockedColor = kLocked;
+        look.ForSaleColor = kForSale;
+        look.OwnedColor = kOpenArc;
+        look.CompletedColor = kCompletedArc;
+        look.LockedNote = pal::kTextDim;
+        look.ForSaleNote = pal::kAward;
+        look.OwnedNote = kOwnedNote;
+        look.CompletedNote = pal::kText;
+
         InfoSet& set = b.object().add<InfoSet>();
         // A strip along the button's foot turns white once the arc is completed; the
         // button itself keeps its colour so that its label stays readable.
         set.LvlColor = &s.add(ui::Image{.name = "Completion", .anchor = ui::Anchor::Bottom, .at = {0, 3},
-                                        .box = {150, 6}, .color = kLink, .raycast = false},
+                                        .box = {180, 6}, .color = kLink, .raycast = false},
                               &b.object());
         set.ID = a.id;
         set.arcInfo = &info;
@@ -199,11 +261,14 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
         Ref<anim_lvl> lvlRef(&lvl);
         Ref<anim_back> backRef(&back);
         Ref<ArcInfo_Script> infoRef(&info);
-        b.onClick.push_back([setRef, lvlRef, backRef, infoRef] {
+        Ref<Text> nameRef(s.find("Canvas/ArcInfoRoot/ArcInfo/ArcInfoName")->get<Text>());
+        const TextPair name = a.place.name;
+        b.onClick.push_back([setRef, lvlRef, backRef, infoRef, nameRef, name] {
             if (anim_back* k = backRef.get()) k->CloseAll();
             if (anim_lvl* l = lvlRef.get()) l->Opening();
             if (InfoSet* i = setRef.get()) i->SetInfo();
             if (ArcInfo_Script* p = infoRef.get()) p->ViewInfo();
+            if (Text* t = nameRef.get()) t->text = inForce(name);
         });
     }
     // One deleter per branch code; the rules say which branches the terminal may delete.
@@ -226,9 +291,15 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
     Button& sound = s.add(ui::Button{.name = "SoundButton", .at = {0, 30}, .box = {110, 60},
                                      .label = tr("SOUND", "ЗВУК"), .fontSize = 22},
                           &box);
-    Button& gfx = s.add(ui::Button{.name = "GraphicsButton", .at = {120, 30}, .box = {110, 60},
-                                   .label = tr("GRAPHICS", "ГРАФИКА"), .fontSize = 20},
-                        &box);
+    Button& gfx = s.add(ui::Button{.name = "GraphicsButton", .at = {120, 30}, .box = {110, 60}}, &box);
+    s.add(ui::Text{.name = "Label", .anchor = ui::Anchor::Top, .at = {0, -17}, .box = {100, 26},
+                   .text = tr("GRAPHICS", "ГРАФИКА"), .fontSize = 18, .color = pal::kButtonText, .minFontSize = 9},
+          &gfx.object());
+    // The colour alone did not say which level is in force.
+    Text& level = s.add(ui::Text{.name = "GraphicsLevel", .anchor = ui::Anchor::Bottom, .at = {0, 16}, .box = {100, 20},
+                                 .text = same(""), .fontSize = 14, .color = pal::kTextDim, .minFontSize = 9},
+                        &gfx.object());
+    gfx.object().add<GraphicsLevelLabel>().Label = &level;
     FAST_SETTINGS& fast = box.add<FAST_SETTINGS>();
     fast.MusicImage = music.object().get<Image>();
     fast.SoundImage = sound.object().get<Image>();
@@ -372,7 +443,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
         if (SceneObject* g = gr.get()) g->setActive(true);
     });
     Text& act1 = s.add(ui::Text{.name = "ActOne", .at = {0, -70}, .box = {380, 28},
-                                .text = tr("ACT I: COLLECT THE SIX FILES", "АКТ I: СОБЕРИТЕ ШЕСТЬ ФАЙЛОВ"),
+                                .text = tr("ACT I: COLLECT THE SIX FILES", "АКТ I: СОБЕРИ ШЕСТЬ ФАЙЛОВ"),
                                 .fontSize = 18, .color = pal::kTextDim, .active = false},
                        &box);
     box.add<Act2>().ToSetActive = &act1.object();
@@ -407,22 +478,22 @@ void tutorialMessages(kit::Scope& s, SceneObject& canvas) {
     SceneObject& box = s.add(ui::Rect{.name = "Tutorial", .anchor = ui::Anchor::Stretch, .order = 30}, &canvas).object();
     std::vector<Ref<SceneObject>> levels;
     const TextPair texts[] = {
-        tr("Tap an arc to see it. Runs pay their score in units; units buy the next arcs.",
-           "Нажмите на арку, чтобы увидеть её. Забеги платят очками, очки открывают новые арки."),
+        tr("Tap an arc to see it. Each run pays its score in units, and units buy the next arcs.",
+           "Нажми на арку, чтобы увидеть её. Забег платит свой счёт единицами, а единицы открывают новые арки."),
         tr("Gray cubes in the arcs are files. Touch one and stay alive until it is downloaded.",
-           "Серые кубы в арках — это файлы. Коснитесь куба и живите, пока он не загрузится."),
+           "Серые кубы в арках — это файлы. Коснись куба и живи, пока он не загрузится."),
         tr("The terminal takes typed commands. Open it and type help.",
-           "Терминал принимает команды. Откройте его и введите help."),
+           "Терминал принимает команды. Открой его и введи help."),
         tr("Upgrades and abilities make runs longer. Spend units on them below.",
-           "Улучшения и способности продлевают забеги. Купите их внизу."),
+           "Улучшения и способности продлевают забеги. Купи их внизу."),
     };
     for (int i = 0; i < 4; ++i) levels.emplace_back(&message(s, box, "Message" + std::to_string(i), texts[i]));
     SceneObject& files = message(s, box, "FilesMessage",
                                  tr("A file is yours. The terminal now obeys admin commands: try explorer.",
-                                    "Файл ваш. Терминал теперь слушает команды администратора: попробуйте explorer."));
+                                    "Файл твой. Терминал теперь слушает команды администратора: попробуй explorer."));
     SceneObject& modules = message(s, box, "ModulesMessage",
                                    tr("You won a module. Type module in the terminal to choose it.",
-                                      "Вы выиграли модуль. Введите module в терминале, чтобы выбрать его."));
+                                      "Ты выиграл модуль. Введи module в терминале, чтобы выбрать его."));
     tutorial& t = box.add<tutorial>();
     t.Messages = levels;
     t.FilesTutorial = &files;
@@ -443,7 +514,7 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                                      .color = pal::kTerminal, .align = TextAlign::Left},
                             ui::Text{.name = "TerminalHint", .anchor = ui::Anchor::Top, .at = {120, -28},
                                      .box = {900, 36},
-                                     .text = tr("type help and press Enter", "введите help и нажмите Enter"),
+                                     .text = tr("type help and press Enter", "введи help и нажми Enter"),
                                      .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Right},
                             ui::Text{.name = "ConsoleOutput", .at = {0, 40}, .box = {1200, 520},
                                      .text = same("ZIKU terminal ready."), .fontSize = 22,
@@ -533,17 +604,6 @@ void buildMainMenu(Engine& e) {
     s.add(ui::Text{.name = "Title", .anchor = ui::Anchor::TopLeft, .at = {200, -46}, .box = {360, 50},
                    .text = tr("WORLD MAP", "КАРТА МИРА"), .fontSize = 40, .align = TextAlign::Left},
           &canvas);
-    Text& id1 = s.add(ui::Text{.name = "MapId", .anchor = ui::Anchor::TopLeft, .at = {430, -50}, .box = {160, 40},
-                               .text = same(""), .fontSize = 26, .color = pal::kTextDim, .align = TextAlign::Left},
-                      &canvas);
-    Text& id2 = s.add(ui::Text{.name = "MapIdFooter", .anchor = ui::Anchor::Top, .at = {0, -16}, .box = {200, 24},
-                               .text = same(""), .fontSize = 16, .color = pal::kTextDim},
-                      &canvas);
-    LVLID_& lvlid = id1.object().add<LVLID_>();
-    lvlid.LVLID1 = &id1;
-    lvlid.LVLID2 = &id2;
-    lvlid.PRFX = "M";
-
     s.add(ui::Text{.name = "UnitsTitle", .anchor = ui::Anchor::TopRight, .at = {-150, -26}, .box = {200, 24},
                    .text = tr("UNITS", "ЕДИНИЦЫ"), .fontSize = 18, .color = pal::kTextDim},
           &canvas);

@@ -337,6 +337,7 @@ void Engine::runFixedStep() {
     runStartPass();
     fixedUpdates_.run([](Behaviour& b) { b.fixedUpdate(); });
     for (auto* s : subsystems_) s->physicsStep(*this, Time::kFixedStep);
+    for (auto* s : subsystems_) s->fixedStepDone(*this);
 }
 
 void Engine::frame(float realDeltaSeconds) {
@@ -389,6 +390,7 @@ void Engine::frame(float realDeltaSeconds) {
     inFrame_ = false;
     // 10. render
     for (auto* s : subsystems_) s->render(*this);
+    for (auto* s : subsystems_) s->frameEnded(*this);
 }
 
 // The queued objects and every object under a destroyed one, once each, in creation

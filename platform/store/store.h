@@ -108,6 +108,12 @@ public:
         for (const auto* entry : sorted) f(entry->first, entry->second.value);
     }
 
+    // Visits every key in no particular order and allocates nothing (state hashes).
+    template <class F>
+    void forEachUnordered(F&& f) const {
+        for (const auto& entry : slots_) f(entry.first, entry.second.value);
+    }
+
     // "int", "float" or "string", as in the file.
     static const char* typeName(Type type);
 
