@@ -430,7 +430,9 @@ TEST_F(StoreTest, UnknownTablesAndRowsAreKeptAndIgnored) {
         Peer p(path_);
         EXPECT_EQ(p.column("SELECT count(*) FROM prefs"), std::vector<std::string>{c.ignoredKey ? "4" : "3"})
             << "the rows the game cannot read are still there";
-        if (!c.ignoredKey) EXPECT_EQ(p.column("SELECT name FROM newer_things"), std::vector<std::string>{"a"});
+        if (!c.ignoredKey) {
+            EXPECT_EQ(p.column("SELECT name FROM newer_things"), std::vector<std::string>{"a"});
+        }
     }
 }
 
