@@ -275,7 +275,7 @@ int runApp(int argc, char** argv) {
     auto providers = std::make_unique<Providers>(engine, opt, storePath, [](std::int64_t score, const std::string& board) {
         if (RunRecorder* r = RunRecorder::current()) r->noteScore(score, board);
     });
-    rt->saveNotice().english = [] { return prefs().getString(keys::kLang) != keys::kRussian; };
+    rt->saveNotice().english = [] { return prefs().get(keys::kLang) != keys::kRussian; };
     auto records = std::make_unique<RunRecords>(engine, rt->store(), storePath);
     registerScenes(engine);
     std::string scene;
