@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -119,6 +121,51 @@ TEST_F(DeviceKeys, AKeyHeldByTwoSourcesIsReleasedWithTheLast) {
     frame();
     EXPECT_TRUE(engine.input().keyUp(Key::Escape));
     EXPECT_FALSE(engine.input().key(Key::Escape));
+}
+
+TEST_F(DeviceKeys, AMovedControlAnswersItsNewKeyOnly) {
+    Input& in = engine.input();
+    in.bindKey(Control::Button, "f");
+    in.bindKey(Control::Pause, "space");
+    feed(keyEvent(SDLK_f, SDL_SCANCODE_F, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Space));
+    EXPECT_EQ(in.lastPhysicalPress().name, "f");
+    // Rebinding while F is held: F still lets go of what it pressed.
+    in.bindKey(Control::Button, "g");
+    feed(keyEvent(SDLK_f, SDL_SCANCODE_F, false));
+    frame();
+    EXPECT_TRUE(in.keyUp(Key::Space));
+    // Space is the pause now; Escape, moved nowhere... is nothing (its control left it).
+    feed(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+    EXPECT_FALSE(in.key(Key::Space));
+    feed(keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true));
+    frame();
+    EXPECT_FALSE(in.keyDown(Key::Escape));
+    // The system's back button pauses whatever is bound; other keys are untouched.
+    feed(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, false));
+    feed(keyEvent(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, true));
+    feed(keyEvent(SDLK_z, SDL_SCANCODE_Z, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+    EXPECT_TRUE(in.keyDown(Key::Z));
+    // A Russian layout: the F key is still the F key.
+    in.bindKey(Control::Button, "f");
+    feed(keyEvent(0x430, SDL_SCANCODE_F, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Space));
+}
+
+TEST_F(DeviceKeys, TypingKeepsEveryKeyWhereverTheControlsAre) {
+    Input& in = engine.input();
+    in.bindKey(Control::Button, "return");
+    in.setWantsText(true);
+    feed(keyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Enter));
+    EXPECT_FALSE(in.key(Key::Space));
 }
 
 TEST_F(DeviceKeys, AReleaseWithoutAPressIsIgnored) {
@@ -253,14 +300,67 @@ TEST_F(DevicePointer, TouchPositionsAreMappedFromTheWindowToTheCanvas) {
     push(finger(0.25f, 0.75f, true));
     engine.frame(kFrame);
     ASSERT_EQ(pointerEventsThisFrame(), 1u);
+    // Where the mouse at the nearest window pixel lands, within that pixel.
     const Vec2 expected = renderer->windowToCanvas(static_cast<int>(w * 0.25f + 0.5f), static_cast<int>(h * 0.75f + 0.5f));
     const Vec2 got = engine.input().pointerEvents()[0].position;
-    EXPECT_NEAR(got.x, expected.x, 0.01f);
-    EXPECT_NEAR(got.y, expected.y, 0.01f);
+    EXPECT_NEAR(got.x, expected.x, Renderer::kCanvasWidth / static_cast<float>(w));
+    EXPECT_NEAR(got.y, expected.y, Renderer::kCanvasHeight / static_cast<float>(h));
     // A quarter across and three quarters down the window: left of middle, below it (y up).
     EXPECT_LT(got.x, Renderer::kCanvasWidth / 2);
     EXPECT_LT(got.y, Renderer::kCanvasHeight / 2);
 }
+
+// Fingers and the mouse land on the same canvas point on every shape of window: SDL's
+// renderer maps fingers into its viewport before the game sees them, which a letterbox
+// once turned into a second mapping.
+struct WindowShape {
+    int w, h;
+};
+void PrintTo(const WindowShape& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
+class DeviceTapShapes : public DevicePointer, public ::testing::WithParamInterface<WindowShape> {};
+
+TEST_P(DeviceTapShapes, FingerAndMouseReachTheCanvasPointUnderThem) {
+    const WindowShape shape = GetParam();
+    auto* window = static_cast<SDL_Window*>(renderer->sdlWindow());
+    SDL_SetWindowSize(window, shape.w, shape.h);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w, shape.w);
+    ASSERT_EQ(h, shape.h);
+    engine.frame(kFrame);  // the resize is seen and a frame drawn into the new letterbox
+    engine.frame(kFrame);
+    // The 16:9 canvas as large as fits, centred.
+    const float s = std::min(w / Renderer::kCanvasWidth, h / Renderer::kCanvasHeight);
+    const float left = (w - Renderer::kCanvasWidth * s) / 2, top = (h - Renderer::kCanvasHeight * s) / 2;
+    const Vec2 targets[] = {{640, 360}, {100, 80}, {1200, 650}, {20, 700}};
+    for (const Vec2 t : targets) {
+        const float x = left + t.x * s, y = top + (Renderer::kCanvasHeight - t.y) * s;
+        const float tolerance = 1.5f / s;  // a window pixel, in canvas units
+        push(finger(x / w, y / h, true));
+        engine.frame(kFrame);
+        ASSERT_EQ(pointerEventsThisFrame(), 1u);
+        Vec2 got = engine.input().pointerEvents()[0].position;
+        EXPECT_NEAR(got.x, t.x, tolerance) << "finger at canvas " << t.x << "," << t.y;
+        EXPECT_NEAR(got.y, t.y, tolerance) << "finger at canvas " << t.x << "," << t.y;
+        push(finger(x / w, y / h, false));
+        engine.frame(kFrame);
+
+        push(mouseButton(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), true));
+        engine.frame(kFrame);
+        ASSERT_EQ(pointerEventsThisFrame(), 1u);
+        got = engine.input().pointerEvents()[0].position;
+        EXPECT_NEAR(got.x, t.x, tolerance) << "mouse at canvas " << t.x << "," << t.y;
+        EXPECT_NEAR(got.y, t.y, tolerance) << "mouse at canvas " << t.x << "," << t.y;
+        push(mouseButton(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false));
+        engine.frame(kFrame);
+    }
+}
+
+// Landscape as the canvas, portrait (bars above and below), wide (bars at the sides).
+INSTANTIATE_TEST_SUITE_P(Shapes, DeviceTapShapes,
+                         ::testing::Values(WindowShape{1280, 720}, WindowShape{390, 844}, WindowShape{844, 390},
+                                           WindowShape{1600, 700}, WindowShape{800, 800}));
 
 TEST_F(DevicePointer, TextArrivesOnlyWhileAFieldWantsIt) {
     SDL_Event text{};
@@ -324,6 +424,22 @@ TEST_F(DevicePad, SouthButtonIsTheOneButtonAndStartPauses) {
     EXPECT_TRUE(engine.input().keyDown(Key::Escape));
     button(SDL_CONTROLLER_BUTTON_B, true);
     EXPECT_FALSE(engine.input().keyDown(Key::Space));
+}
+
+TEST_F(DevicePad, MovedPadButtons) {
+    Input& in = engine.input();
+    in.bindPad(Control::Button, "b");
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_FALSE(in.keyDown(Key::Space));
+    EXPECT_EQ(in.lastPhysicalPress().name, "a");
+    EXPECT_TRUE(in.lastPhysicalPress().pad);
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_TRUE(in.keyDown(Key::Space));
+    button(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_TRUE(in.keyUp(Key::Space));
+    // The back button opens the map until moved.
+    button(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_TRUE(in.keyDown(Key::L));
 }
 
 TEST_F(DevicePad, SpaceAndThePadHoldTheButtonTogether) {
