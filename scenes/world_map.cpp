@@ -126,6 +126,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                         }},
               &root.object())
             .object();
+    panel.add<UiGroup>().back = s.find("Canvas/ArcInfoRoot/ArcInfo/CloseInfo")->get<Button>();
     SceneObject& actions = *s.find("Canvas/ArcInfoRoot/ArcInfo/Actions");
     Button& buy = s.add(ui::Button{.name = "BuyButton", .box = {220, 70}, .label = tr("BUY", "КУПИТЬ"), .fontSize = 34,
                                    .color = Color{0.5f, 0.35f, 0.1f, 0.95f}},
@@ -569,6 +570,7 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
         if (SceneObject* p = pr.get()) p->setActive(true);
         if (InputField* f = fr.get()) f->focus();
     });
+    panel.add<UiGroup>().back = s.find("Canvas/Terminal/CloseTerminal")->get<Button>();
     s.find("Canvas/Terminal/CloseTerminal")->get<Button>()->onClick.push_back([pr, fr] {
         if (InputField* f = fr.get()) f->blur();
         if (SceneObject* p = pr.get()) p->setActive(false);

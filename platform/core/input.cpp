@@ -26,6 +26,21 @@ SceneObject* Input::modal() const {
     return m && !m->destroyed() && m->activeInHierarchy() ? m : nullptr;
 }
 
+void Input::consume(Key k) {
+    const auto i = index(k);
+    if (!down_[i]) return;
+    down_[i] = false;
+    if (up_[i])
+        up_[i] = false;  // pressed and let go within the frame
+    else if (held_[i])
+        swallowed_[i] = true;
+}
+
+SceneObject* Input::uiFocus() const {
+    SceneObject* f = uiFocus_.get();
+    return f && !f->destroyed() && f->activeInHierarchy() ? f : nullptr;
+}
+
 void Input::beginFrame() {
     blocked_ = modal() != nullptr;
     down_.fill(false);
@@ -43,7 +58,8 @@ void Input::applyQueued() {
             if (!held_[i]) down_[i] = true;
             held_[i] = true;
         } else {
-            if (held_[i]) up_[i] = true;
+            if (held_[i] && !swallowed_[i]) up_[i] = true;
+            swallowed_[i] = false;
             held_[i] = false;
         }
     }
@@ -68,6 +84,7 @@ void Input::setHeldMask(std::uint32_t mask) {
 
 void Input::reset() {
     held_.fill(false);
+    swallowed_.fill(false);
     down_.fill(false);
     up_.fill(false);
     queue_.clear();

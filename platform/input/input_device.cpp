@@ -272,7 +272,11 @@ void InputDevice::controllerRemoved(std::int32_t instanceId) {
     if (it == pads_.end()) return;
     // A pad pulled out with its button held must not leave the key held.
     if (it->south) sourceUp(Key::Space);
-    if (it->start) sourceUp(Key::Escape);
+    if (it->start || it->east) sourceUp(Key::Escape);
+    if (it->up) sourceUp(Key::Up);
+    if (it->down) sourceUp(Key::Down);
+    if (it->left) sourceUp(Key::Left);
+    if (it->right) sourceUp(Key::Right);
     SDL_GameControllerClose(static_cast<SDL_GameController*>(it->controller));
     pads_.erase(it);
     Log::write("input: game controller disconnected");
@@ -289,6 +293,21 @@ void InputDevice::controllerButton(std::int32_t instanceId, int button, bool dow
     } else if (button == SDL_CONTROLLER_BUTTON_START) {
         held = &it->start;
         k = Key::Escape;
+    } else if (button == SDL_CONTROLLER_BUTTON_B) {  // backs out, as Escape does
+        held = &it->east;
+        k = Key::Escape;
+    } else if (button == SDL_CONTROLLER_BUTTON_DPAD_UP) {
+        held = &it->up;
+        k = Key::Up;
+    } else if (button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) {
+        held = &it->down;
+        k = Key::Down;
+    } else if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
+        held = &it->left;
+        k = Key::Left;
+    } else if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+        held = &it->right;
+        k = Key::Right;
     } else {
         return;
     }

@@ -45,7 +45,8 @@ private:
     struct Pad {
         void* controller;  // SDL_GameController*
         std::int32_t instanceId;
-        bool south = false, start = false;
+        bool south = false, start = false, east = false;
+        bool up = false, down = false, left = false, right = false;  // the d-pad
     };
 
     Engine& engine_;
