@@ -15,7 +15,7 @@ namespace af {
 namespace {
 
 // The overlay speaks the player's language; before one is chosen, English.
-bool playsInEnglish() { return prefs().getString(keys::kLang) != keys::kRussian; }
+bool playsInEnglish() { return prefs().get(keys::kLang) != keys::kRussian; }
 
 // What the house ads promote: the game's own arcs, modules and abilities.
 std::vector<AdText> promotions() {

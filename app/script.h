@@ -56,8 +56,23 @@ public:
     // One line; on Failed `error` holds the reason.
     Step runLine(std::string_view line, std::string& error);
 
+    // One command: its word, how many words its line has with it, and its usage.
+    struct Command {
+        std::string_view word;
+        std::size_t minWords, maxWords;
+        std::string_view usage;
+        Step (PlayScript::*run)(const std::vector<std::string>& words, std::string& error);
+    };
+    static const std::vector<Command>& commands();
+
 private:
     Step set(const std::vector<std::string>& w, std::string& error);
+    Step wait(const std::vector<std::string>& w, std::string& error);
+    Step frames(const std::vector<std::string>& w, std::string& error);
+    Step screenshot(const std::vector<std::string>& w, std::string& error);
+    Step check(const std::vector<std::string>& w, std::string& error);
+    Step god(const std::vector<std::string>& w, std::string& error);
+    Step quit(const std::vector<std::string>& w, std::string& error);
     Step load(const std::vector<std::string>& w, std::string& error);
     Step runFrames(std::int64_t n);
     bool frame();

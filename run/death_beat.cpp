@@ -14,7 +14,7 @@ namespace af {
 
 void DeathBeat::onEnable() {
     since_ = engine().time().unscaledTime;
-    calm_ = prefs().getInt(keys::kReduceFlashing) != 0;
+    calm_ = prefs().get(keys::kReduceFlashing) != 0;
     settled_ = false;
     UiGroup* g = object().get<UiGroup>();
     if (!g) g = &object().add<UiGroup>();
@@ -68,7 +68,7 @@ void SurvivalTime::start() {
 void SurvivalTime::update() {
     Text* t = object().get<Text>();
     if (!t) return;
-    const std::string& label = prefs().getString(keys::kLang) == keys::kEnglish ? ENG : RUS;
+    const std::string& label = prefs().get(keys::kLang) == keys::kEnglish ? ENG : RUS;
     if (shownLabel_ == &label) return;
     shownLabel_ = &label;
     char number[32];

@@ -445,7 +445,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
     enter.name = keys::kAct2;
     enter.value = 1;
     // The second act opens with the glitch, and every later visit finds it again.
-    SceneObject& glitch = s.add(kit::Node{.name = "Glitch", .active = prefs().getInt(keys::kAct2) == 1}, &box);
+    SceneObject& glitch = s.add(kit::Node{.name = "Glitch", .active = prefs().get(keys::kAct2) == 1}, &box);
     glitch.add<GlitchText>();
     Ref<SetPlayerPrefs> er(&enter);
     Ref<SceneObject> gr(&glitch);

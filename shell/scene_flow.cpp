@@ -4,12 +4,15 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "shell/glitch.h"
 #include "shell/time_scale.h"
+#include "run/avatar.h"
+#include "run/spawner.h"
 #include "state/keys.h"
 
 namespace af {
 
-void save2::SaveScene() { prefs().setString(keys::kLaunchLevel, scene); }
+void save2::SaveScene() { prefs().set(keys::kLaunchLevel, scene); }
 
 void call::awake() {
     if (save2* s = tgScript.get()) s->SaveScene();
@@ -25,19 +28,36 @@ void save::update() {
 }
 
 void save::saving() {
-    prefs().setInt(keys::kSavedScene, scene);
+    prefs().set(keys::kSavedScene, scene);
     prefs().save();
     Log::write("SOhRANIL)))");
 }
 
 void save::loading() {
-    scene = prefs().getInt(keys::kSavedScene);
+    scene = prefs().get(keys::kSavedScene);
     if (scene != 0) engine().loadScene(scene);
 }
 
 void save::ResetData() {
     prefs().deleteAll();
     scene = 0;
+}
+
+void startOver(Engine& e, save& eraser) {
+    for (const auto& o : e.objects()) {
+        if (o->destroyed() || o->parent()) continue;
+        if (o->keptAlive()) {
+            if (o->get<GlitchText>()) e.destroy(*o);
+            continue;
+        }
+        o->setActive(false);
+    }
+    GlitchText::isCreated = false;
+    generator::start = false;
+    player2::godMode = false;
+    eraser.ResetData();
+    setTimeScale(e, 1);
+    e.loadScene(0);
 }
 
 void sceneman::awake() { startRoutine(Load()); }

@@ -51,30 +51,57 @@ void ConsoleScript::ConsolePrint(std::string_view message) {
     back_ = 0;
 }
 
+const std::vector<ConsoleScript::Command>& ConsoleScript::commands() {
+    using C = ConsoleScript;
+    static const std::vector<Command> table{
+        {"clear", Gate::Everyone, false, "clear", false, &C::clear},
+        {"help", Gate::Everyone, false, "help", false, &C::help},
+        {"exit", Gate::Everyone, false, "exit", false, &C::exitGame},
+        {"graphics_preset", Gate::Everyone, false, "graphics_preset (0,1,2)", true, &C::graphicsPreset},
+        // Rule: help lists it, yet no command answers to it.
+        {"sounds_volume", Gate::Everyone, false, "sounds_volume (0-100)", true, nullptr},
+        {"music_volume", Gate::Everyone, false, "music_volume (0-100)", true, &C::musicVolume},
+        {"fps_lock", Gate::Everyone, false, "fps_lock (15-999)", true, &C::fpsLock},  // rule: 11 and up are taken
+        {"fps_show", Gate::Everyone, false, "fps_show (0,1)", true, &C::fpsShow},
+        {"explorer", Gate::Admin, true, "explorer", false, &C::explorer},
+        // Rule: hidden from help below admin level 1, yet answered at any level.
+        {"branch_delete", Gate::Admin, false, "branch_delete (branch_code)", true, &C::branchDelete},
+        {"module", Gate::Modules, true, "Module N (N = 1-??" "?)", true, &C::module},  // split: "??)" would read as a trigraph
+        {"find", Gate::SecondAct, true, "find", false, &C::find},
+    };
+    return table;
+}
+
+bool ConsoleScript::open(Gate gate) const {
+    const Store& s = prefs();
+    switch (gate) {
+        case Gate::Everyone: return true;
+        case Gate::Admin: return s.get(keys::kAdminLevel) >= 1;
+        case Gate::Modules: return s.get(keys::kModulesOpened) == 1;
+        case Gate::SecondAct: return s.get(keys::kAct2) == 1;
+    }
+    return false;
+}
+
 void ConsoleScript::CommandCheck(const std::string& command) {
-    if (command == "help") help();
-    else if (command == "clear") output_.reset(":D");
-    else if (command == "exit") engine().quit();
-    else if (command == "graphics_preset") graphicsPreset();
-    else if (command == "music_volume") musicVolume();
-    else if (command == "fps_lock") fpsLock();
-    else if (command == "fps_show") fpsShow();
-    else if (command == "module") module();
-    else if (command == "branch_delete") branchDelete();
-    else if (command == "explorer") explorer();
-    else if (command == "find") find();
-    else ConsolePrint("The command '" + command + "' not found.\nPlease call for 'help'");
+    for (const Command& c : commands()) {
+        if (c.word != command || !c.run) continue;
+        if (c.denies && !open(c.gate)) return denied();
+        running_ = &c;
+        return (this->*c.run)();
+    }
+    ConsolePrint("The command '" + command + "' not found.\nPlease call for 'help'");
 }
 
 void ConsoleScript::help() {
-    const Store& s = prefs();
     ConsolePrint("available commands list:");
-    for (const std::string& line : commandss) ConsolePrint(line);
-    if (s.getInt(keys::kAdminLevel) >= 1)
-        for (const std::string& line : commandsA) ConsolePrint(line);
-    if (s.getInt(keys::kModulesOpened) == 1) ConsolePrint("Module N (N = 1-??" "?)");  // split: "??)" would read as a trigraph
-    if (s.getInt(keys::kAct2) == 1) ConsolePrint(finder);
+    for (const Command& c : commands())
+        if (open(c.gate)) ConsolePrint(c.help);
 }
+
+void ConsoleScript::clear() { output_.reset(":D"); }
+
+void ConsoleScript::exitGame() { engine().quit(); }
 
 void ConsoleScript::graphicsPreset() {
     if (!hasValue()) {
@@ -94,7 +121,7 @@ void ConsoleScript::musicVolume() {
     int n = 0;
     if (!parseWholeNumber(value(), n)) return;
     const float volume = static_cast<float>(n) * kPercent;
-    prefs().setFloat(keys::kMusicVolume, volume);
+    prefs().set(keys::kMusicVolume, volume);
     ConsolePrint("Music volume was setted to " + value() + "%");
     MusicScript::Refresh(volume);
 }
@@ -102,24 +129,23 @@ void ConsoleScript::musicVolume() {
 void ConsoleScript::fpsLock() {
     int n = 0;
     if (!hasValue() || !parseWholeNumber(value(), n) || n < kLowestFpsLock) return;
-    prefs().setInt(keys::kFpsLock, n);
+    prefs().set(keys::kFpsLock, n);
     ConsolePrint("Fps lock setted to " + value());
 }
 
 void ConsoleScript::fpsShow() {
     int n = 0;
     if (!hasValue() || !parseWholeNumber(value(), n)) return;
-    prefs().setInt(keys::kShowFps, n);
+    prefs().set(keys::kShowFps, n);
 }
 
 void ConsoleScript::module() {
     Store& s = prefs();
-    if (s.getInt(keys::kModulesOpened) != 1) return denied();
     if (!hasValue()) {
         ConsolePrint("Using: 'module [MODULE_ID]' to set module with MODULE_ID value.");
         ConsolePrint("Available modules list: ");
         for (int n = 0; n < kModuleCount; ++n)
-            if (s.getInt(keys::moduleKey(n)) == 1 && static_cast<std::size_t>(n) < Modules.size())
+            if (s.get(keys::moduleKey(n)) == 1 && static_cast<std::size_t>(n) < Modules.size())
                 ConsolePrint(Modules[static_cast<std::size_t>(n)]);
         return;
     }
@@ -130,7 +156,7 @@ void ConsoleScript::module() {
     }
     int n = 0;
     if (!parseWholeNumber(typed, n)) return;
-    s.setInt(keys::kActiveModule, n);
+    s.set(keys::kActiveModule, n);
     ConsolePrint("Module " + typed + " setted!");
 }
 
@@ -138,30 +164,28 @@ void ConsoleScript::branchDelete() {
     Store& s = prefs();
     if (!hasValue()) return denied();
     const std::string code = value();  // as typed: s1 is not S1
-    if (s.getInt(code) == 1 || s.getInt(keys::canDeleteKey(code)) != 1) return denied();
-    const float price = s.getFloat(keys::kDestroyMultiple) * kBranchPriceUnit;
-    const float units = s.getFloat(keys::kUnitCount);
+    if (s.getInt(code) == 1 || s.get(keys::canDeleteKey(code)) != 1) return denied();
+    const float price = s.get(keys::kDestroyMultiple) * kBranchPriceUnit;
+    const float units = s.get(keys::kUnitCount);
     if (units < price) {
         ConsolePrint("Not enough Units!");
         return;
     }
-    s.setFloat(keys::kUnitCount, units - price);
+    s.set(keys::kUnitCount, units - price);
     ConsolePrint(fmt::format("Branch {0} was deleted succesfully. \nIt cost {1} units", code, formatFloat(price)));  // "succesfully": the game's text as it stands
-    s.setFloat(keys::kDestroyMultiple, s.getFloat(keys::kDestroyMultiple) + kBranchPriceStep);
+    s.set(keys::kDestroyMultiple, s.get(keys::kDestroyMultiple) + kBranchPriceStep);
     s.setInt(code, 1);
 }
 
 void ConsoleScript::explorer() {
-    if (prefs().getInt(keys::kAdminLevel) < 1) return denied();
     engine().loadSceneAsync(kExplorerScene);
 }
 
 void ConsoleScript::find() {
     const Store& s = prefs();
-    if (s.getInt(keys::kAct2) != 1) return denied();
     ConsolePrint("Remaining files at branches: ");
     for (const std::string& code : files_branches)
-        if (s.getInt(keys::grayKey(code)) != 1) ConsolePrint(code);
+        if (s.get(keys::grayKey(code)) != 1) ConsolePrint(code);
 }
 
 void ConsoleScript::update() {

@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
-    store->setFloat(keys::kScore, 10);
+    store->set(keys::kScore, 10.0f);
     SignIn* signIn = nullptr;
     Achievment* achievement = nullptr;
     engine.build([&] {
@@ -89,7 +89,7 @@ TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
         AppodealManager::ShowRewardAd();
         achievement->GetAchievment();
         ASSERT_TRUE(testing::framesUntil(engine, [&] {
-            return store->getFloat(keys::kUnitCount) == 10.0f * static_cast<float>(i + 1);
+            return store->get(keys::kUnitCount) == 10.0f * static_cast<float>(i + 1);
         }));
         SceneObject* close = named(HouseAds::kCloseName);
         ASSERT_NE(close, nullptr);
@@ -99,7 +99,7 @@ TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
     }
     signIn->OpenLeaderBoard();
     EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LocalServices::kViewName) != nullptr; }));
-    EXPECT_EQ(store->getFloat(keys::kUnitCount), 10.0f * kVideos);
+    EXPECT_EQ(store->get(keys::kUnitCount), 10.0f * kVideos);
 }
 
 }  // namespace
