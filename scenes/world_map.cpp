@@ -12,6 +12,7 @@
 #include "scenes/reset_control.h"
 #include "scenes/run_sounds.h"
 #include "scenes/settings_kit.h"
+#include "scenes/settings_screen.h"
 #include "shell/glitch.h"
 #include "shell/store_writers.h"
 #include "state/keys.h"
@@ -319,8 +320,8 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
         if (FAST_SETTINGS* p = f.get()) p->GraphicSwitch();
     });
 
-    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {-65, -45}, .box = {220, 50},
-                                    .label = same("PostProcessing: Yes"), .fontSize = 17},
+    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {0, -45}, .box = {350, 50},
+                                    .label = same("PostProcessing: Yes"), .fontSize = 20},
                          &box);
     graphics& sw = post.object().add<graphics>();
     sw.graphicsObj = &glow;
@@ -330,15 +331,6 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
         if (graphics* g = swRef.get()) g->Switch();
     });
 
-    Button& flash = s.add(ui::Button{.name = "FlashButton", .at = {115, -45}, .box = {120, 50},
-                                     .label = same("FLASH: ON"), .fontSize = 15},
-                          &box);
-    flash_switch& fs = flash.object().add<flash_switch>();
-    fs.TextComponent = flash.object().getInChildren<Text>(true);
-    Ref<flash_switch> fsRef(&fs);
-    flash.onClick.push_back([fsRef] {
-        if (flash_switch* f = fsRef.get()) f->Switch();
-    });
 }
 
 // Upgrades of the runs' values and the two abilities, bottom centre.
@@ -639,6 +631,7 @@ void buildMainMenu(Engine& e) {
     rows(s, canvas);
     tutorialMessages(s, canvas);
     terminal(s, canvas);
+    addSettingsScreen(s, canvas);
     kit::addSettings(s, cam, &stars, canvas);
 
     // Branches the terminal may delete: the side branch; the road to the boss stays.
