@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/attract.h"
 #include "app/options.h"
 #include "app/providers.h"
 #include "platform/core/log.h"
@@ -193,5 +194,10 @@ RunRecords::RunRecords(Engine& engine, Store& store, const std::string& storePat
 }
 
 RunRecords::~RunRecords() = default;
+
+AttractMode& RunRecords::attract(Runtime& rt) {
+    if (!attract_) attract_ = std::make_unique<AttractMode>(rt, shelf_.get());
+    return *attract_;
+}
 
 }  // namespace af
