@@ -36,6 +36,7 @@ namespace af {
 
 class RecordingShelf;
 class AttractMode;
+class Ghost;
 class Runtime;
 
 // The live game's recorder and the shelf its runs go to (none for an in-memory save).
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<RecordingShelf> shelf_;
     std::unique_ptr<RunRecorder> recorder_;
     std::unique_ptr<AttractMode> attract_;
+    std::unique_ptr<Ghost> ghost_;
 };
 
 // Where the shelf of a save lives: a folder beside it; empty for an in-memory save.
