@@ -89,6 +89,7 @@ void Ghost::frameEnded(Engine& engine) {
     // A demo's run is not the player's, and has no ghost of its own.
     if (Replayer::current() || !recorder_.recording()) return;
     const std::uint32_t frame = recorder_.frame();
+    if (frame == 0) return;  // the run's scene was built in this frame; it starts with the next
     if (frame == 1 || frame < lastFrame_) runStarted(engine, engine.activeScene());
     lastFrame_ = frame;
     if (SceneObject* a = avatar_.get(); a && !a->destroyed()) {
