@@ -11,16 +11,20 @@ COPIES ?= 100
 TIME ?= 600
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: setup build play test bench asan tsan package screenshots crash-test fuzz soak web web-test clean
+.PHONY: setup configure build play test bench asan tsan package screenshots crash-test fuzz soak web web-test clean
 
 setup:
 	@tools/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game and the files it reads: the tests' targets are built by `make test`.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target arcflip arcflip_desktop_files
 	$(BUILD)/arcflip $(ARGS)
 
 test: build
@@ -34,8 +38,10 @@ asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The .deb, then Debian's checker on it: an error or a warning fails the target.
 package: build
 	cd $(BUILD) && cpack -G DEB
+	@tools/check-package.sh $$(ls -t $(BUILD)/arcflip_*.deb | head -1)
 
 screenshots: build
 	tools/make-screenshots.sh $(BUILD)/arcflip

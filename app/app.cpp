@@ -10,11 +10,13 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/bot.h"
 #include "app/options.h"
 #include "app/page_probe.h"
 #include "app/providers.h"
 #include "app/script.h"
 #include "app/stdin_lines.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/text.h"
@@ -44,7 +46,7 @@ constexpr double kExitSaveSeconds = 3.0;
 // what a script shows on screen runs at the speed a player sees.
 class AppHost final : public ScriptHost {
 public:
-    AppHost(Runtime& rt, int fps) : rt_(rt), step_(1.0f / static_cast<float>(fps)) {}
+    AppHost(Runtime& rt, int fps, Bot* bot) : rt_(rt), step_(1.0f / static_cast<float>(fps)), bot_(bot) {}
     Engine& engine() override { return rt_.engine(); }
     Store& store() override { return rt_.store(); }
     float frameSeconds() const override { return step_; }
@@ -56,6 +58,7 @@ public:
             if (next_ == 0 || now > next_ + 0.25) next_ = now;  // first frame, or fell behind
             next_ += step_;
         }
+        if (bot_) bot_->beforeFrame(rt_.engine(), rt_.store(), step_);
         rt_.frame(step_);
         if (!rt_.headless()) Runtime::sleepUntil(next_);
         return !ending();
@@ -65,13 +68,21 @@ private:
     bool ending() const { return stopSignal() != 0 || rt_.engine().quitRequested(); }
     Runtime& rt_;
     float step_;
+    Bot* bot_;
     double next_ = 0;
 };
 
-void runHeadless(Runtime& rt, int fps) {
+// With a bot, the game ends once it has played its runs.
+void runHeadless(Runtime& rt, int fps, Bot* bot) {
     const float step = 1.0f / static_cast<float>(fps);
     Engine& engine = rt.engine();
-    while (!engine.quitRequested() && stopSignal() == 0) rt.frame(step);
+    while (!engine.quitRequested() && stopSignal() == 0) {
+        if (bot) {
+            if (bot->done()) break;
+            bot->beforeFrame(engine, rt.store(), step);
+        }
+        rt.frame(step);
+    }
 }
 
 // The end of every run: the save written, a stop signal reported, the runtime gone.
@@ -92,10 +103,12 @@ int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& provider
 }
 
 // In the browser the loop outlives runApp, so it owns the runtime and ends the run itself.
-int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers, int fps) {
+int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers, int fps,
+              std::unique_ptr<Bot> bot) {
     struct Run {
         std::unique_ptr<Runtime> rt;
         std::unique_ptr<Providers> providers;
+        std::unique_ptr<Bot> bot;
         double last = 0;
         float dt = 0;
         int refresh = 60;
@@ -105,6 +118,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
     auto run = std::make_shared<Run>();
     run->rt = std::move(owned);
     run->providers = std::move(providers);
+    run->bot = std::move(bot);
     run->dt = 1.0f / static_cast<float>(fps);
     run->refresh = run->rt->displayRefreshRate();
     auto ending = [](Engine& engine) { return engine.quitRequested() || stopSignal() != 0; };
@@ -116,6 +130,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
             const double now = Runtime::realSeconds();
             if (run->turns++ > 0) run->dt = static_cast<float>(now - run->last);
             run->last = now;
+            if (run->bot) run->bot->beforeFrame(engine, run->rt->store(), run->dt);
             run->rt->frame(run->dt);
             double cap = engine.time().targetFrameRate;
             // Some drivers (virtual displays among them) ignore vertical sync; a little
@@ -220,6 +235,7 @@ int runApp(int argc, char** argv) {
     }
     installStopSignals();
 
+    AudioSystem::showBackendMessages(opt.verbose);
     Runtime::Options ro;
     ro.headless = opt.headless;
     ro.storePath = storePath;
@@ -248,14 +264,28 @@ int runApp(int argc, char** argv) {
                storePath + ", scene " + scene);
     engine.loadScene(scene);
 
+    std::unique_ptr<Bot> bot;
+    if (!opt.bot.empty()) {
+        BotKind kind;
+        std::string why;
+        parseBotKind(opt.bot, kind, why);
+        bot = std::make_unique<Bot>(kind, opt.seed.value_or(0), std::cout);
+        bot->setLimit(opt.botLimit);
+        // Alone it plays its runs and ends the game; in a window it goes from run to run;
+        // beside a script it plays the runs and leaves the end panel to the script.
+        const bool alone = opt.script.empty() && opt.headless;
+        bot->setRuns(alone ? opt.botRuns : 0);
+        bot->setRestart(alone ? opt.botRuns > 1 : opt.script.empty());
+    }
+
     if (opt.script.empty() && !opt.headless) {
         exposeToPage(engine);
-        return runWindow(std::move(rt), std::move(providers), opt.fps);
+        return runWindow(std::move(rt), std::move(providers), opt.fps, std::move(bot));
     }
 
     int rc = 0;
     if (!opt.script.empty()) {
-        AppHost host(*rt, opt.fps);
+        AppHost host(*rt, opt.fps, bot.get());
         PlayScript script(host, std::cout);
         StdinLines stdinLines([&rt] { rt->flush(); });
         std::istream stdinStream(&stdinLines);
@@ -265,7 +295,7 @@ int runApp(int argc, char** argv) {
             rc = kScriptFailed;
         }
     } else {
-        runHeadless(*rt, opt.fps);
+        runHeadless(*rt, opt.fps, bot.get());
     }
     return finishRun(rt, providers, rc);
 }

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/bot.h"
+
 #include <charconv>
 #include <ostream>
 
@@ -28,6 +30,8 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
     std::string fps;
     app.add_option("--fps", fps, "Frames per second of headless runs and play scripts (1 to 1000, default 60)")
         ->type_name("N");
+    app.add_flag("--verbose", options.verbose,
+                 "Also log what the sound back end says while it looks for a device");
     app.add_option("--log", options.log, "The log file (default: arcflip.log beside the store; none for :memory:)")
         ->type_name("FILE");
     app.add_option("--ad-key", options.adKey,
@@ -40,6 +44,15 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
                    "The game services: online, offline (sign-in fails) or cancel (sign-in is cancelled)")
         ->type_name("online|offline|cancel")
         ->check(CLI::IsMember({"online", "offline", "cancel"}));
+    app.add_option("--bot", options.bot,
+                   "A bot plays the runs, pressing as a player would: random taps, or reactive:SECONDS, "
+                   "a player who sees the corridor and presses after that reaction time")
+        ->type_name("random|reactive:SECONDS");
+    std::string botRuns, botLimit;
+    app.add_option("--bot-runs", botRuns, "Headless without a script: runs the bot plays, then the game quits (default 1)")
+        ->type_name("N");
+    app.add_option("--bot-limit", botLimit, "Seconds of play after which a bot's run is written as lasted (default: none)")
+        ->type_name("SECONDS");
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string("arcflip: ") + e.what() + "\nRun with --help for more information.\n";
     });
@@ -73,6 +86,25 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
         if (ec != std::errc() || n < 1 || n > 1000) return bad("--fps: from 1 to 1000 frames per second, not " + fps);
         options.fps = n;
     }
+    if (app.count("--bot")) {
+        BotKind kind;
+        std::string why;
+        if (!parseBotKind(options.bot, kind, why)) return bad("--bot: " + why);
+    }
+    if (app.count("--bot-runs")) {
+        const auto* end = botRuns.data() + botRuns.size();
+        auto [p, ec] = std::from_chars(botRuns.data(), end, options.botRuns);
+        if (botRuns.empty() || ec != std::errc() || p != end || options.botRuns < 1)
+            return bad("--bot-runs: a whole number of runs from 1, not " + botRuns);
+    }
+    if (app.count("--bot-limit")) {
+        const auto* end = botLimit.data() + botLimit.size();
+        auto [p, ec] = std::from_chars(botLimit.data(), end, options.botLimit);
+        if (botLimit.empty() || ec != std::errc() || p != end || !(options.botLimit > 0))
+            return bad("--bot-limit: seconds above 0, not " + botLimit);
+    }
+    if ((app.count("--bot-runs") || app.count("--bot-limit")) && options.bot.empty())
+        return bad("--bot-runs and --bot-limit need --bot");
     if (app.count("--store") && options.store.empty()) return bad("--store: the path is empty");
     if (app.count("--scene") && options.scene.empty()) return bad("--scene: the name is empty");
     if (app.count("--script") && options.script.empty()) return bad("--script: the file name is empty");

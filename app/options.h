@@ -19,6 +19,10 @@ struct AppOptions {
     std::string adKey;
     bool ads = true;                  // --ads off: nothing is ever ready
     std::string services = "online";  // online, offline (sign-in fails) or cancel (cancelled)
+    std::string bot;                  // empty: nobody; random or reactive:SECONDS plays the runs
+    int botRuns = 1;                  // headless without a script: runs the bot plays, then quits
+    float botLimit = 0;               // seconds a bot's run may last; 0: no end but the run's own
+    bool verbose = false;             // the device back ends' own messages in the log too
 };
 
 // Parses the command line. True to go on; false with `status` set when the process is

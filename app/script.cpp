@@ -11,7 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/render/components.h"
 #include "platform/store/store.h"
-#include "run/player2.h"
+#include "run/avatar.h"
 
 namespace af {
 

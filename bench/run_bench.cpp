@@ -9,8 +9,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/runtime.h"
-#include "run/main.h"
-#include "run/player2.h"
+#include "run/run_controller.h"
+#include "run/avatar.h"
 #include "run/process_values.h"
 #include "scenes/scenes.h"
 

@@ -15,7 +15,7 @@
 #include "platform/store/store.h"
 #include "run/process_values.h"
 #include "scenes/scenes.h"
-#include "terminal/console_script.h"
+#include "terminal/console.h"
 
 namespace af {
 namespace {

@@ -39,18 +39,26 @@ for section in OPTIONS CONTROLS "PLAY SCRIPTS" FILES "EXIT STATUS"; do
 done
 
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
+[ ! -e "$prefix/bin" ] || fail "games live in games/, yet the prefix has a bin/"
+grep -q '^Files: \*' "$prefix/share/doc/arcflip/copyright" || fail "no machine-readable copyright file"
+zcat "$prefix/share/doc/arcflip/changelog.gz" | head -1 | grep -q "^arcflip (" || fail "no changelog"
+# The font is linked relatively, to where Debian's font package puts it under the same root.
+link=$(readlink "$prefix/share/games/arcflip/fonts/DejaVuSansMono.ttf")
+[ "$link" = ../../../fonts/truetype/dejavu/DejaVuSansMono.ttf ] || fail "the font link leads to $link"
 for size in 16 22 24 32 48 64 128 256 512; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
   file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "icon $png: $(file -b "$png")"
 done
 
-file -b "$prefix/share/arcflip/icon.png" | grep -q "^PNG image data, 128 x 128," || fail "no window icon"
+file -b "$prefix/share/games/arcflip/icon.png" | grep -q "^PNG image data, 128 x 128," || fail "no window icon"
 
 # The newest release the metainfo names is the one installed, and every screenshot it
 # names is one the game made.
-version=$("$prefix/bin/arcflip" --version | awk '{print $2}')
+version=$("$prefix/games/arcflip" --version | awk '{print $2}')
 newest=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/$id.metainfo.xml" | head -1 | cut -d'"' -f2)
 [ "$version" = "$newest" ] || fail "the binary is $version, the metainfo's newest release $newest"
+logged=$(zcat "$prefix/share/doc/arcflip/changelog.gz" | head -1 | sed 's/^arcflip (\([^)]*\)).*/\1/')
+[ "$version" = "$logged" ] || fail "the binary is $version, the changelog's newest entry $logged"
 shots=$(grep -o '<image>[^<]*</image>' "$prefix/share/metainfo/$id.metainfo.xml" | sed 's#</image>##; s#.*/##')
 [ -n "$shots" ] || fail "the metainfo names no screenshot"
 for shot in $shots; do
@@ -68,12 +76,15 @@ screenshot $tmp/shot.png
 dump log $tmp/log.txt
 PLAY
 (cd / && env -u XDG_DATA_HOME HOME="$home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-   "$prefix/bin/arcflip" --headless --seed 1 --script "$tmp/play") >"$tmp/out.txt" 2>&1 ||
+   "$prefix/games/arcflip" --headless --seed 1 --script "$tmp/play") >"$tmp/out.txt" 2>&1 ||
   fail "the installed game: $(cat "$tmp/out.txt")"
 save=$home/.local/share/arcflip/arcflip/store.db
 grep -q "^arcflip $version headless, save $save, scene " "$tmp/log.txt" || fail "started elsewhere: $(head -3 "$tmp/log.txt")"
-grep -qx "render: font $prefix/share/arcflip/fonts/DejaVuSansMono.ttf" "$tmp/log.txt" ||
-  fail "the font is not the prefix's: $(grep 'font' "$tmp/log.txt")"
+# Unpacked away from /usr, the relative link leads nowhere and the system's font is used.
+font=$prefix/share/games/arcflip/fonts/DejaVuSansMono.ttf
+[ -e "$font" ] || font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+grep -qx "render: font $font" "$tmp/log.txt" ||
+  fail "the font is not $font: $(grep 'font' "$tmp/log.txt")"
 file -b "$tmp/shot.png" | grep -q "^PNG image data, 1280 x 720," || fail "no screenshot"
 [ "$(sqlite3 "$save" "select value from prefs where key = 'installcheck'")" = 7 ] || fail "the save is not in $save"
 [ "$(stat -c %a "$(dirname "$save")")" = 700 ] || fail "the save's folder is open to other users"

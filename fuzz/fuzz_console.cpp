@@ -16,7 +16,7 @@
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
 #include "state/keys.h"
-#include "terminal/console_script.h"
+#include "terminal/console.h"
 
 namespace {
 

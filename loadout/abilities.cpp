@@ -5,7 +5,7 @@
 #include "platform/core/input.h"
 #include "platform/core/text.h"
 #include "platform/store/store.h"
-#include "run/player2.h"
+#include "run/avatar.h"
 #include "state/keys.h"
 
 namespace af {

@@ -1,8 +1,8 @@
 #include "loadout/module_manager.h"
 
 #include "platform/store/store.h"
-#include "run/main.h"
-#include "run/player2.h"
+#include "run/run_controller.h"
+#include "run/avatar.h"
 #include "state/keys.h"
 
 namespace af {

@@ -3,10 +3,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
-#include "run/destroyer.h"
-#include "run/generator.h"
+#include "run/enemy.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "state/keys.h"
 
 namespace af {

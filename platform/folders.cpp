@@ -70,9 +70,11 @@ std::string dataFolder() {
     if (!base) return {};
     const fs::path bin(base);
     SDL_free(base);
-    // Installed: <prefix>/bin/arcflip beside <prefix>/share/arcflip. Build tree: the
-    // folder staged in the build's top folder, beside the game and one above the tests.
-    for (const char* rel : {"../share/arcflip", "share/arcflip"}) {
+    // Installed: <prefix>/games/arcflip beside <prefix>/share/games/arcflip, as games are
+    // laid out on Debian; <prefix>/bin beside <prefix>/share/arcflip for earlier installs.
+    // Build tree: the folder staged in the build's top folder, beside the game and one
+    // above the tests.
+    for (const char* rel : {"../share/games/arcflip", "../share/arcflip", "share/arcflip"}) {
         std::error_code ec;
         const fs::path p = (bin / rel).lexically_normal();
         if (fs::is_directory(p, ec)) return withSeparator(p.string());

@@ -4,7 +4,7 @@
 
 namespace af {
 
-// The game's read-only files (the font) live in <prefix>/share/arcflip/ once installed.
+// The game's read-only files (the font) live in <prefix>/share/games/arcflip/ once installed.
 // The folder is found from the running binary, so that any prefix works; a build tree
 // stages the same folder beside its binaries. Ends in a separator; empty when none is there.
 std::string dataFolder();

@@ -2,7 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "state/tags.h"
 
 namespace af {

@@ -3,8 +3,8 @@
 #include "loadout/music.h"
 #include "loadout/units.h"
 #include "platform/core/main_thread.h"
-#include "run/generator.h"
-#include "run/player2.h"
+#include "run/spawner.h"
+#include "run/avatar.h"
 #include "shell/glitch.h"
 #include "terminal/settings.h"
 

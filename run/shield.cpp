@@ -1,6 +1,6 @@
 #include "run/shield.h"
 
-#include "run/player2.h"
+#include "run/avatar.h"
 
 namespace af {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/random.h"
-#include "run/move.h"
+#include "run/scroll_motion.h"
 #include "scenes/palette.h"
 #include "shell/backgrounds.h"
 #include "state/corridor.h"

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "loadout/music.h"
-#include "run/destroyer.h"
-#include "run/effect.h"
-#include "run/generator.h"
+#include "run/enemy.h"
+#include "run/explosion.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/move.h"
+#include "run/scroll_motion.h"
 #include "scenes/anim_kit.h"
 #include "scenes/run_scene.h"
 #include "scenes/kit.h"

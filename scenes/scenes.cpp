@@ -7,7 +7,7 @@
 #include "scenes/explorer.h"
 #include "scenes/launch.h"
 #include "scenes/lounge.h"
-#include "scenes/main_menu.h"
+#include "scenes/world_map.h"
 #include "scenes/screen_kit.h"
 #include "scenes/settings_kit.h"
 #include "scenes/tutorial.h"

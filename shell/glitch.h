@@ -23,8 +23,6 @@ public:
 
     void awake() override;
 
-    const std::vector<Ref<Text>>& gathered() const { return gathered_; }
-
 private:
     Routine Glitching();
     Routine Glitching2();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/detail/held_stderr.h"
 #include "platform/core/log.h"
 
 namespace af {
@@ -29,7 +30,9 @@ public:
             ++instance_->users_;
             return instance_;
         }
+        detail::HeldStderr held;
         ALCdevice* dev = alcOpenDevice(name);
+        detail::passOnHeld(held.finish(), backendMessages_);
         if (!dev) return nullptr;
         ALCcontext* ctx = alcCreateContext(dev, nullptr);
         if (!ctx || alcMakeContextCurrent(ctx) != ALC_TRUE) {
@@ -41,6 +44,7 @@ public:
         return instance_;
     }
     static Device* instance() { return instance_; }
+    static inline bool backendMessages_ = false;
 
     void release() {
         if (--users_ > 0) return;
@@ -142,11 +146,17 @@ void detail::releaseClipBuffer(AudioClip& clip) {
 AudioSystem::AudioSystem(Engine& engine, bool useDevice, const char* deviceName) : engine_(engine) {
     if (useDevice) {
         device_ = Device::acquire(deviceName) != nullptr;
-        if (!device_) Log::write("audio: no output device could be opened; running silent");
+        if (!device_)
+            Log::write(backendMessages()
+                           ? "audio: no output device could be opened; running silent"
+                           : "audio: no output device could be opened; running silent (--verbose says why)");
     }
     entries_.reserve(64);
     engine_.addSubsystem(this);
 }
+
+void AudioSystem::showBackendMessages(bool show) { Device::backendMessages_ = show; }
+bool AudioSystem::backendMessages() { return Device::backendMessages_; }
 
 AudioSystem::~AudioSystem() {
     engine_.removeSubsystem(this);

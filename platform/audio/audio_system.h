@@ -21,6 +21,10 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     bool hasDevice() const { return device_; }
+    // What the sound back end says while it looks for a device goes to the log when set
+    // (--verbose); otherwise only the game's own line about running silent is shown.
+    static void showBackendMessages(bool show);
+    static bool backendMessages();
     std::size_t sourceCount() const { return entries_.size() - removed_; }
     int voicesInUse() const;
 

@@ -83,7 +83,6 @@ Engine& Engine::current() {
     assert(gCurrent && "no engine");
     return *gCurrent;
 }
-bool Engine::hasCurrent() { return gCurrent != nullptr; }
 
 // ---------------------------------------------------------------- objects
 

@@ -65,7 +65,6 @@ public:
 
     // The engine behaviours and routines run under; set by the constructor.
     static Engine& current();
-    static bool hasCurrent();
 
     // ---- objects
     // Creating objects: inside a build scope (scene loads, template instantiation,
@@ -200,9 +199,6 @@ private:
     void dropObjects(const std::vector<SceneObject*>& dead);
     void closeObjectHoles() const;
     void flushCreated();
-    void awakeObject(SceneObject& o);
-    void enableSubtree(SceneObject& o);
-    void disableSubtree(SceneObject& o);
     void cancelRoutinesUnder(SceneObject& root);
     void dispatchContact(SceneObject& self, Collider& other, unsigned kind);
     const SceneInfo* sceneByName(std::string_view name) const;

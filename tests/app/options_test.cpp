@@ -55,6 +55,25 @@ TEST(Options, AdsAndServicesSwitches) {
     EXPECT_FALSE(parse({"--services", "sometimes"}).ok);
 }
 
+TEST(Options, BotOptions) {
+    const Parsed p = parse({"--bot", "reactive:0.35", "--bot-runs", "30", "--bot-limit", "240"});
+    ASSERT_TRUE(p.ok) << p.err;
+    EXPECT_EQ(p.options.bot, "reactive:0.35");
+    EXPECT_EQ(p.options.botRuns, 30);
+    EXPECT_FLOAT_EQ(p.options.botLimit, 240);
+    for (std::vector<const char*> bad : {std::vector<const char*>{"--bot", "clever"},
+                                         {"--bot", "reactive:3"},
+                                         {"--bot", "random", "--bot-runs", "0"},
+                                         {"--bot", "random", "--bot-runs", "two"},
+                                         {"--bot", "random", "--bot-limit", "-5"},
+                                         {"--bot-runs", "3"}}) {
+        const Parsed b = parse(bad);
+        EXPECT_FALSE(b.ok) << bad[1];
+        EXPECT_EQ(b.status, 2) << bad[1];
+        EXPECT_NE(b.err.find("--bot"), std::string::npos) << b.err;
+    }
+}
+
 TEST(Options, AdKeyFromTheOptionTheEnvironmentOrTheExample) {
     unsetenv("ARCFLIP_AD_KEY");
     EXPECT_EQ(adKeyFrom(parse({}).options), "5c07e1d3a9f2486b0e3d7c51a8b2f69d04e7c3a15b8d2f60");

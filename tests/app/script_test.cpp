@@ -11,7 +11,7 @@
 
 #include "app/dump.h"
 #include "app/script.h"
-#include "run/player2.h"
+#include "run/avatar.h"
 #include "platform/core/engine.h"
 #include "platform/render/components.h"
 #include "platform/render/ui_input.h"

@@ -4,7 +4,7 @@
 #include "loadout/abilities.h"
 #include "loadout/module_manager.h"
 #include "platform/core/input.h"
-#include "run/player2.h"
+#include "run/avatar.h"
 #include "run/shield.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"

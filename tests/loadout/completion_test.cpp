@@ -3,8 +3,8 @@
 
 #include "loadout/music.h"
 #include "platform/audio/audio.h"
-#include "run/destroyer.h"
-#include "run/generator.h"
+#include "run/enemy.h"
+#include "run/spawner.h"
 #include "run/gun.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"

@@ -3,8 +3,8 @@
 
 #include "loadout/module_get.h"
 #include "loadout/module_manager.h"
-#include "run/main.h"
-#include "run/player2.h"
+#include "run/run_controller.h"
+#include "run/avatar.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 

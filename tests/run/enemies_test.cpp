@@ -2,10 +2,10 @@
 // short-lived effects, the hazard zone and the published hit points.
 #include <gtest/gtest.h>
 
-#include "run/destroyer.h"
-#include "run/dinamic.h"
-#include "run/effect.h"
-#include "run/set_hp.h"
+#include "run/enemy.h"
+#include "run/hazard_zone.h"
+#include "run/explosion.h"
+#include "run/enemy_hit_points.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/input.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "run/pause.h"
 #include "tests/run/run_fixture.h"
 

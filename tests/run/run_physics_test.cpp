@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/physics.h"
-#include "run/destroyer.h"
-#include "run/main.h"
-#include "run/move.h"
-#include "run/player2.h"
-#include "run/score_check.h"
+#include "run/enemy.h"
+#include "run/run_controller.h"
+#include "run/scroll_motion.h"
+#include "run/avatar.h"
+#include "run/scoring.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 

@@ -1,8 +1,8 @@
 // Scrolling objects, the score zone, the score text and the arc's name.
 #include <gtest/gtest.h>
 
-#include "run/move.h"
-#include "run/score_check.h"
+#include "run/scroll_motion.h"
+#include "run/scoring.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 

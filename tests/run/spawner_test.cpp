@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "run/generator.h"
+#include "run/spawner.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "platform/audio/audio.h"
 #include "platform/render/components.h"
 #include "state/keys.h"
-#include "terminal/console_script.h"
+#include "terminal/console.h"
 #include "terminal/settings.h"
 #include "tests/run/run_fixture.h"
 

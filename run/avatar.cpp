@@ -1,10 +1,10 @@
-#include "run/player2.h"
+#include "run/avatar.h"
 
 #include "loadout/music.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/store/store.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "run/shield.h"
 #include "state/corridor.h"
 #include "state/keys.h"

@@ -35,6 +35,7 @@ public:
     Ref<SceneObject> ifTrueObj;
     Ref<SceneObject> gameover;
 
+    void awake() override;
     void start() override;
     void update() override;
     void fixedUpdate() override;

@@ -1,13 +1,13 @@
-#include "run/main.h"
+#include "run/run_controller.h"
 
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/store/store.h"
-#include "run/generator.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/player2.h"
+#include "run/avatar.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -19,6 +19,10 @@ constexpr float kBoost = 1.6f;
 constexpr int kAdEvery = 5;
 constexpr std::size_t kGunSlots = 4;
 }  // namespace
+
+// The spawner's flag outlives scenes, and a run left mid-way (L, a room) leaves it on:
+// every run waits for its own first press.
+void Main::awake() { generator::start = false; }
 
 void Main::start() {
     anim = object().getInChildren<Animator>();

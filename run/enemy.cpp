@@ -1,8 +1,8 @@
-#include "run/destroyer.h"
+#include "run/enemy.h"
 
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "state/keys.h"
 #include "state/tags.h"
 

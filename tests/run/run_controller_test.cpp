@@ -4,12 +4,12 @@
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
 #include "platform/core/input.h"
-#include "run/destroyer.h"
-#include "run/generator.h"
+#include "run/enemy.h"
+#include "run/spawner.h"
 #include "run/gun.h"
-#include "run/main.h"
-#include "run/player2.h"
-#include "run/score_check.h"
+#include "run/run_controller.h"
+#include "run/avatar.h"
+#include "run/scoring.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
 #include "tests/support/fake_ads.h"
@@ -87,6 +87,15 @@ TEST_F(MainTest, WaitsWithZeroVelocityUntilTheFirstPress) {
     EXPECT_FALSE(generator::start);
     EXPECT_EQ(shots->count(), 0u);
     EXPECT_TRUE(clk->activeSelf());
+}
+
+TEST_F(MainTest, ARunWaitsForItsOwnPressWhateverTheLastSceneLeftOn) {
+    generator::start = true;  // a run left mid-way, by L or a room
+    buildRun();
+    frames(5);
+    EXPECT_FALSE(generator::start);
+    press();
+    EXPECT_TRUE(generator::start);
 }
 
 TEST_F(MainTest, FirstPressStartsTheRunAndMovesUp) {

@@ -42,8 +42,6 @@ public:
 
     // The whole output, however long.
     const ConsoleBuffer& output() const { return output_; }
-    // Lines scrolled back from the newest (Up and Down); new output scrolls to the newest.
-    std::size_t scrolledBack() const { return back_; }
 
     void awake() override;
     void update() override;

@@ -1,4 +1,4 @@
-#include "scenes/main_menu.h"
+#include "scenes/world_map.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@
 #include "shell/store_writers.h"
 #include "state/keys.h"
 #include "terminal/arc_map.h"
-#include "terminal/console_script.h"
+#include "terminal/console.h"
 #include "terminal/files.h"
 #include "terminal/level_labels.h"
 #include "terminal/settings.h"

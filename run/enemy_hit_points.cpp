@@ -1,4 +1,4 @@
-#include "run/set_hp.h"
+#include "run/enemy_hit_points.h"
 
 #include "platform/store/store.h"
 #include "state/keys.h"

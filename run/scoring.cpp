@@ -1,10 +1,10 @@
-#include "run/score_check.h"
+#include "run/scoring.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
-#include "run/main.h"
+#include "run/run_controller.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"

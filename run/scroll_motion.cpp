@@ -1,4 +1,4 @@
-#include "run/move.h"
+#include "run/scroll_motion.h"
 
 #include <cstdint>
 

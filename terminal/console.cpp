@@ -1,4 +1,4 @@
-#include "terminal/console_script.h"
+#include "terminal/console.h"
 
 #include <fmt/format.h>
 

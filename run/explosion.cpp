@@ -1,4 +1,4 @@
-#include "run/effect.h"
+#include "run/explosion.h"
 
 #include "platform/core/engine.h"
 

@@ -1,4 +1,4 @@
-#include "run/dinamic.h"
+#include "run/hazard_zone.h"
 
 #include "platform/physics/body.h"
 #include "state/tags.h"

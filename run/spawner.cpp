@@ -1,4 +1,4 @@
-#include "run/generator.h"
+#include "run/spawner.h"
 
 #include <cmath>
 
