@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/services/local_services.h"
+#include "platform/services/online_services.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
 
@@ -36,6 +37,13 @@ std::string adKeyFrom(const AppOptions& options) {
     return AppodealManager::kExampleKey;
 }
 
+std::string servicesUrlFrom(const AppOptions& options) {
+    if (servicesUrl(options.services)) return options.services;
+    if (options.services != "online") return {};
+    if (const char* env = std::getenv("ARCFLIP_SERVICES"); env && servicesUrl(env)) return env;
+    return {};
+}
+
 Providers::Providers(Engine& engine, const AppOptions& options, const std::string& storePath) {
     HouseAds::Options ao;
     ao.enabled = options.ads;
@@ -50,6 +58,20 @@ Providers::Providers(Engine& engine, const AppOptions& options, const std::strin
     ads_ = std::make_unique<HouseAds>(engine, std::move(ao));
     AdNetwork::setCurrent(ads_.get());
 
+    if (const std::string url = servicesUrlFrom(options); !url.empty()) {
+        OnlineServices::Options so;
+        so.url = url;
+        so.databasePath = storePath;
+        so.english = playsInEnglish;
+        // A run's board is its arc's.
+        so.board = [](const std::string& leaderboardId) {
+            const std::string arc = prefs().getString(keys::kCurrentArc);
+            return arc.empty() ? leaderboardId : arc;
+        };
+        services_ = std::make_unique<OnlineServices>(engine, std::move(so));
+        GameServices::setInstance(services_.get());
+        return;
+    }
     LocalServices::Options so;
     so.mode = options.services == "offline"  ? LocalServices::Mode::Offline
               : options.services == "cancel" ? LocalServices::Mode::Cancel

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections", http.maxConnections, "Open connections at most")->capture_default_str();
     app.add_option("--rate", http.ratePerSecond, "Requests per second per client address")->capture_default_str();
     app.add_option("--burst", http.rateBurst, "Requests a client address may send at once")->capture_default_str();
+    srv::Api::Options ao;
+    app.add_option("--kept-recordings", ao.keptRecordings, "Recordings kept for each board's best")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     if (readDb.empty()) readDb = db;
     vo.queueWait = std::chrono::milliseconds(queueWaitMs);
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
         srv::Pool primary(db, dbConnections);
         srv::Pool reads(readDb, dbConnections);
         srv::Verifier verifier(vo);
-        srv::Api api(primary, reads, tokens, verifier, {});
+        srv::Api api(primary, reads, tokens, verifier, ao);
         srv::HttpServer server(http, [&](const srv::Request& r) { return api.handle(r); });
         gServer = &server;
         signal(SIGINT, onSignal);

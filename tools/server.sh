@@ -81,7 +81,7 @@ CONF
   for n in $(seq 1 "$servers"); do
     rm -f "$dir/server$n.port"
     PGPASSFILE="$dir/pgpass" nohup "$build/server/arcflip-server" --db "$primary" --read-db "$standby" \
-      --secret-file "$dir/secret" --game "$build/arcflip" --work-dir "$dir/work" \
+      --secret-file "$dir/secret" --game "${ARCFLIP_SERVER_GAME:-$build/arcflip}" --work-dir "$dir/work" \
       --port-file "$dir/server$n.port" ${ARCFLIP_SERVER_ARGS:-} >"$dir/server$n.log" 2>&1 &
     echo $! >"$dir/server$n.pid"
   done

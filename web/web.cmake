@@ -35,7 +35,7 @@ function(arcflip_web_page target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web")
   target_link_options(${target} PRIVATE
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_arcflip_page_hidden,_arcflip_scene,_arcflip_ui_point
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,ccall,addRunDependency,removeRunDependency
