@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/core/log.h"
@@ -63,12 +64,20 @@ std::string unbase64(const std::string& in) {
     return out;
 }
 
+// A member of an answer, or null: what the server sends is not trusted to be whole.
+const json& member(const json& j, const char* key) {
+    static const json none;
+    if (!j.is_object()) return none;
+    auto it = j.find(key);
+    return it == j.end() ? none : *it;
+}
+
 // The server's own words for a refusal.
 std::string reason(const HttpTransport::Response& a) {
     if (a.status == 0) return a.error;
     const json j = json::parse(a.body, nullptr, false);
-    if (j.is_object() && j.contains("message") && j["message"].is_string())
-        return std::to_string(a.status) + " " + j["message"].get<std::string>();
+    if (j.is_object() && j.contains("message") && member(j, "message").is_string())
+        return std::to_string(a.status) + " " + member(j, "message").get<std::string>();
     return "status " + std::to_string(a.status);
 }
 
@@ -258,10 +267,13 @@ void OnlineServices::runDue(std::unique_lock<std::mutex>& lock) {
                         break;
                     }
                     if (j.done) waiting_[j.report.id] = std::move(j.done);
+                    if (j.report.kind == ReportQueue::Kind::Score) lastBoard_ = j.report.target;
                     retryAt_ = 0;  // a fresh report tries at once
                     break;
                 case Command::Leaderboard:
-                    if (signedIn_) wantBoard_ = j.board;
+                    // Without a board of its own: the one last reported to.
+                    if (signedIn_) wantBoard_ = j.board.empty() ? lastBoard_ : j.board;
+                    if (signedIn_ && wantBoard_.empty()) logLine("services: no board to show yet");
                     break;
                 case Command::Watch:
                     watchBoard_ = j.board;
@@ -328,13 +340,23 @@ bool OnlineServices::startNext() {
 void OnlineServices::finish(const HttpTransport::Response& a, std::unique_lock<std::mutex>& lock) {
     const Step step = step_;
     step_ = Step::None;
+    try {
+        handle(step, a, lock);
+    } catch (const json::exception& e) {
+        // An answer of the wrong shape: nothing is shown, and a report stays queued.
+        logLine(std::string("services: the server's answer could not be read: ") + e.what());
+        if (step == Step::Deliver) retryAt_ = clock_ + options_.retrySeconds;
+    }
+}
+
+void OnlineServices::handle(Step step, const HttpTransport::Response& a, std::unique_lock<std::mutex>& lock) {
     switch (step) {
         case Step::None: return;
         case Step::SignIn: {
             const json j = json::parse(a.body, nullptr, false);
-            const bool ok = a.status == 200 && j.is_object() && j.contains("token") && j["token"].is_string();
+            const bool ok = a.status == 200 && j.is_object() && j.contains("token") && member(j, "token").is_string();
             signedIn_ = ok;
-            token_ = ok ? j["token"].get<std::string>() : std::string();
+            token_ = ok ? member(j, "token").get<std::string>() : std::string();
             if (ok)
                 log("services: signed in as " + j.value("name", std::string()));
             else
@@ -397,13 +419,14 @@ void OnlineServices::finish(const HttpTransport::Response& a, std::unique_lock<s
             std::vector<LeaderboardView::Row> rows;
             long long ownRank = 0;
             std::string ownId;
-            if (a.status == 200 && mine.is_object() && mine["rank"].is_number_integer()) {
-                ownRank = mine["rank"];
-                for (const json& e : mine["entries"])
-                    if (e.value("rank", 0LL) == ownRank) ownId = e.value("player", std::string());
+            if (a.status == 200 && mine.is_object() && member(mine, "rank").is_number_integer()) {
+                ownRank = member(mine, "rank");
+                for (const json& e : member(mine, "entries"))
+                    if (e.is_object() && e.value("rank", 0LL) == ownRank) ownId = e.value("player", std::string());
             }
             auto row = [&](const json& e) {
                 LeaderboardView::Row r;
+                if (!e.is_object()) return r;
                 r.rank = e.value("rank", 0LL);
                 r.name = e.value("name", std::string());
                 r.score = e.value("score", std::int64_t{0});
@@ -412,14 +435,16 @@ void OnlineServices::finish(const HttpTransport::Response& a, std::unique_lock<s
                 r.own = !ownId.empty() && r.player == ownId;
                 return r;
             };
-            if (top.is_object() && top["entries"].is_array())
-                for (const json& e : top["entries"]) rows.push_back(row(e));
+            if (top.is_object() && member(top, "entries").is_array())
+                for (const json& e : member(top, "entries")) rows.push_back(row(e));
             // Below the top ten: the player and the records around them.
-            if (ownRank > static_cast<long long>(rows.size()) && mine["entries"].is_array()) {
-                while (rows.size() > 7) rows.pop_back();
-                for (const json& e : mine["entries"])
-                    if (e.value("rank", 0LL) > static_cast<long long>(rows.size()) && rows.size() < 10)
-                        rows.push_back(row(e));
+            if (ownRank > static_cast<long long>(rows.size()) && member(mine, "entries").is_array()) {
+                std::vector<LeaderboardView::Row> near;
+                for (const json& e : member(mine, "entries"))
+                    if (e.is_object() && std::abs(e.value("rank", 0LL) - ownRank) <= 1) near.push_back(row(e));
+                while (!rows.empty() && rows.size() + near.size() > 10) rows.pop_back();
+                for (auto& r : near)
+                    if (r.rank > static_cast<long long>(rows.size())) rows.push_back(std::move(r));
             }
             const long long players = top.is_object() ? top.value("players", 0LL) : 0;
             const bool english = !options_.english || options_.english();
@@ -440,13 +465,13 @@ void OnlineServices::finish(const HttpTransport::Response& a, std::unique_lock<s
         }
         case Step::Recording: {
             const json j = json::parse(a.body, nullptr, false);
-            if (a.status != 200 || !j.is_object() || !j["recording"].is_string()) {
+            if (a.status != 200 || !j.is_object() || !member(j, "recording").is_string()) {
                 logLine("services: the recording could not be fetched: " + reason(a));
                 return;
             }
             const std::string path = options_.watchFile;
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << unbase64(j["recording"].get<std::string>());
+            out << unbase64(member(j, "recording").get<std::string>());
             out.close();
             if (!out) {
                 logLine("services: the recording could not be written to " + path);

@@ -80,6 +80,7 @@ private:
     // With the lock held: starts the next exchange, if any; false when there is none.
     bool startNext();
     void finish(const HttpTransport::Response& answer, std::unique_lock<std::mutex>& lock);
+    void handle(Step step, const HttpTransport::Response& answer, std::unique_lock<std::mutex>& lock);
     void send(Step step, HttpTransport::Request request);
     std::string deviceId();
     void log(std::string line) const;
@@ -107,6 +108,7 @@ private:
     bool inFlight_ = false;
     bool answered_ = false;      // the transport has an answer to take
     std::string wantBoard_;      // a board to show
+    std::string lastBoard_;      // the board last reported to
     std::string board_;          // the board being read for the screen
     std::string topBody_;        // its top records, while the player's own are read
     std::string watchBoard_, watchPlayer_;  // a record to watch
