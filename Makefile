@@ -1,5 +1,5 @@
 # make play | make test | make bench | make asan | make tsan | make package | make screenshots
-# make crash-test | make fuzz | make soak | make web | make web-test
+# make crash-test | make fuzz | make soak | make web | make web-test | make balance
 # make server | make server-stop | make server-test | make server-load
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -62,6 +62,13 @@ crash-test: build
 # An hour of game time headless through every scene; memory must stay flat.
 soak: build
 	@python3 tools/soak.py $(BUILD)/arcflip --minutes 60
+
+# Bots play every arc over SEEDS seeds: a table, survival curves and the targets' verdicts
+# in $(BUILD)/balance/.
+SEEDS ?= 30
+balance: build
+	@tools/setup.sh balance
+	@/usr/bin/python3 tools/balance.py $(BUILD)/arcflip --seeds $(SEEDS) --jobs $(JOBS) --out $(BUILD)/balance
 
 # Each libFuzzer target for TIME seconds: make fuzz TIME=30
 fuzz: setup

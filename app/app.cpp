@@ -22,6 +22,8 @@
 #include "platform/core/text.h"
 #include "platform/folders.h"
 #include "platform/main_loop.h"
+#include "platform/render/layout_check.h"
+#include "platform/render/renderer.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/scenes.h"
@@ -51,6 +53,12 @@ public:
     Store& store() override { return rt_.store(); }
     float frameSeconds() const override { return step_; }
     bool screenshot(const std::string& path, std::string& error) override { return rt_.screenshot(path, error); }
+    bool layoutFaults(std::vector<std::string>& faults, std::string& error) override {
+        Renderer* r = rt_.picture(error);
+        if (!r) return false;
+        faults = af::layoutFaults(r->uiPieces());
+        return true;
+    }
     bool frame() override {
         if (ending()) return false;
         if (!rt_.headless()) {

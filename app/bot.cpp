@@ -11,6 +11,7 @@
 #include "platform/render/components.h"
 #include "platform/store/store.h"
 #include "loadout/music.h"
+#include "run/spawner.h"
 #include "run/run_controller.h"
 #include "state/corridor.h"
 #include "state/keys.h"
@@ -40,6 +41,7 @@ constexpr float kStartDelay = 0.5f;
 constexpr float kMenuDelay = 1.0f;
 // How long a new thing must be watched before its motion is known.
 constexpr float kJudgeMotion = 0.05f;
+constexpr std::string_view kHeavyName = "HeavyEnemy";
 
 }  // namespace
 
@@ -145,11 +147,12 @@ bool Bot::clickNamed(Engine& engine, std::string_view name) {
 
 void Bot::finish(Store& store, const char* end) {
     counted_ = true;
-    Result r{arc_, played_, store.getFloat(keys::kScore), end};
+    Result r{arc_, played_, store.getFloat(keys::kScore), end, heavySeen_, heavyKilled_};
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(r.seconds));
     out_ << "bot: run=" << results_.size() + 1 << " arc=" << r.arc << " seconds=" << seconds
-         << " score=" << r.score << " end=" << r.end << std::endl;
+         << " score=" << r.score << " end=" << r.end << " heavy=" << r.heavyKilled << '/' << r.heavySeen
+         << std::endl;
     results_.push_back(std::move(r));
 }
 
@@ -173,6 +176,7 @@ void Bot::beforeFrame(Engine& engine, Store& store, float dt) {
         nextRandom_ = 0;
         pending_.clear();
         tracked_.clear();
+        heavySeen_ = heavyKilled_ = 0;
     }
     seen_ += dt;
     if (run->GO) {
@@ -256,16 +260,23 @@ void Bot::look(Engine& engine, float dt) {
         // frames do not fall in step, so from one frame to the next it may not move at all.
         auto it = std::find_if(tracked_.begin(), tracked_.end(), [&](const Seen& s) { return s.object.get() == o; });
         if (it == tracked_.end()) {
-            tracked_.push_back({Ref<SceneObject>(o), h.x, h.y, 0, true});
+            const bool heavy = o->name() == kHeavyName && generator::start;
+            if (heavy) ++heavySeen_;
+            tracked_.push_back({Ref<SceneObject>(o), h.x, h.y, 0, true, heavy, h.x});
             continue;
         }
         it->age += dt;
         it->fresh = true;
+        it->lastX = h.x;
         if (it->age < kJudgeMotion) continue;
         h.vx = (h.x - it->x) / it->age;
         h.vy = (h.y - it->y) / it->age;
         sightings_.push_back(h);
     }
+    // A heavy enemy gone before it reached the avatar was shot down; while the spawner
+    // rests (a completion clearing the corridor, the run's end) things go for other reasons.
+    for (const Seen& s : tracked_)
+        if (!s.fresh && s.heavy && generator::start && s.lastX > corridor::kAvatarX + 0.5f) ++heavyKilled_;
     std::erase_if(tracked_, [](const Seen& s) { return !s.fresh; });
 }
 

@@ -55,7 +55,7 @@ float clearSeconds(const DodgePlan& plan, const std::vector<float>& presses, con
 // one button through the input queue, as a key press would. It starts each run, and with
 // `restart` it restarts lost runs from the end panel (closing an advertisement first).
 // Every run that ends is written to `out` as one line:
-//   bot: run=N arc=ID seconds=S score=P end=lost|won|left|limit
+//   bot: run=N arc=ID seconds=S score=P end=lost|won|left|limit heavy=KILLED/SEEN
 class Bot {
 public:
     struct Result {
@@ -63,6 +63,8 @@ public:
         float seconds = 0;
         float score = 0;
         std::string end;  // lost, won (the boss arc's closing scene), left (another scene), limit
+        int heavySeen = 0;    // heavy enemies that came on screen while the spawner ran
+        int heavyKilled = 0;  // of them, gone before they passed the avatar
     };
 
     Bot(BotKind kind, std::uint64_t seed, std::ostream& out);
@@ -106,11 +108,14 @@ private:
         float x, y;   // where it was first seen
         float age;    // seconds since
         bool fresh;   // seen this frame
+        bool heavy;
+        float lastX;
     };
     std::vector<Seen> tracked_;
     std::vector<Sighting> sightings_;
     std::vector<SceneObject*> found_;
     std::vector<Result> results_;
+    int heavySeen_ = 0, heavyKilled_ = 0;
 };
 
 }  // namespace af

@@ -199,6 +199,24 @@ PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) 
         }
         return Step::Next;
     }
+    if (cmd == "check") {
+        // The screen as drawn now, against the layout rules; the line fails with each fault.
+        if (!arity(2, 2, "check layout")) return Step::Failed;
+        if (w[1] != "layout") {
+            error = "check: only layout, not " + quoted(w[1]);
+            return Step::Failed;
+        }
+        std::vector<std::string> faults;
+        std::string why;
+        if (!host_.layoutFaults(faults, why)) {
+            error = "check layout: " + why;
+            return Step::Failed;
+        }
+        if (faults.empty()) return Step::Next;
+        error = "check layout: " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults");
+        for (const auto& f : faults) error += "\n  " + f;
+        return Step::Failed;
+    }
     if (cmd == "god") {
         // The avatar's invulnerability, for automated play and bug reports.
         if (!arity(2, 2, "god on|off")) return Step::Failed;

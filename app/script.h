@@ -21,6 +21,13 @@ public:
     virtual bool frame() = 0;
     virtual float frameSeconds() const = 0;
     virtual bool screenshot(const std::string& pngPath, std::string& error) = 0;
+    // The faults of the screen's layout as it would be drawn now (see layoutFaults); false
+    // with a reason when there is no picture to check.
+    virtual bool layoutFaults(std::vector<std::string>& faults, std::string& error) {
+        faults.clear();
+        error = "this host draws no picture";
+        return false;
+    }
 };
 
 // Splits a script line into words at spaces. "Double quotes" keep spaces in one word,

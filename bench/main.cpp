@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     if (const auto* menu = find(reporter, "BM_MenuLoad")) line("menu_load_ms", counter(menu, "menu_load_ms"), "ms");
     if (const auto* save = find(reporter, "BM_SaveCommit50Keys"))
         line("save_commit_p99_ms", counter(save, "save_commit_p99_ms"), "ms");
+    for (const char* fps : {"60", "120", "144"})
+        if (const auto* still = find(reporter, std::string("BM_StillFrames/") + fps))
+            line((std::string("still_frames_per_1000_") + fps + "fps").c_str(), counter(still, "still_frames_per_1000"),
+                 "frames");
     benchmark::Shutdown();
     return 0;
 }

@@ -31,6 +31,7 @@ void buildFixture(af::Engine& e) {
     c.CommandText = af::Ref<af::InputField>(&field);
     c.ConsoleText = af::Ref<af::Text>(&text);
     for (int n = 0; n <= 12; ++n) c.Modules.push_back(std::to_string(n) + ": module");
+    c.files_branches = {"S", "S1", "S2", "A", "A1", "A11"};
 }
 
 // Made once and never destroyed, as in the play-script target.

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/store/store.h"
+#include "state/counter.h"
 #include "state/keys.h"
 
 namespace af {
@@ -11,7 +12,7 @@ namespace {
 constexpr const char* kButton1 = "Button1";
 }  // namespace
 
-void TryTally::awake() { prefs().setInt(keys::kTryCountPrivate, prefs().getInt(keys::kTryCountPrivate) + 1); }
+void TryTally::awake() { prefs().setInt(keys::kTryCountPrivate, incrementSaturated(prefs().getInt(keys::kTryCountPrivate))); }
 
 void crashes::start() {
     button1 = engine().find(kButton1);

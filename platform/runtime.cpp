@@ -98,13 +98,15 @@ void Runtime::frame(float dt) {
     store_->tick(realSeconds());
 }
 
+Renderer* Runtime::picture(std::string& error) {
+    // Headless runs draw nothing until asked, so the canvas is made on first use.
+    if (!renderer_) renderer_ = Renderer::create(*engine_, {true, false, options_.title}, error);
+    return renderer_.get();
+}
+
 bool Runtime::screenshot(const std::string& pngPath, std::string& error) {
-    if (!renderer_) {
-        // Headless runs draw nothing until asked, so the canvas is made on first use.
-        renderer_ = Renderer::create(*engine_, {true, false, options_.title}, error);
-        if (!renderer_) return false;
-    }
-    return renderer_->screenshot(pngPath, error);
+    Renderer* r = picture(error);
+    return r && r->screenshot(pngPath, error);
 }
 
 bool Runtime::flush() { return store_->flush(); }

@@ -45,6 +45,8 @@ public:
     // the file at most 2 s later however fast headless frames go.
     void frame(float dt);
     bool screenshot(const std::string& pngPath, std::string& error);
+    // The renderer, made headless on first use; null with a reason when none can be had.
+    Renderer* picture(std::string& error);
     // Writes the store now; a failure is logged by the store and retried later.
     bool flush();
 

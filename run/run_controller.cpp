@@ -8,6 +8,7 @@
 #include "run/spawner.h"
 #include "run/gun.h"
 #include "run/avatar.h"
+#include "state/counter.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -78,7 +79,7 @@ void Main::Lose() {
     const float rounded = roundScore(store.getFloat(keys::kScore));
     store.setFloat(keys::kScore, rounded);
     store.setFloat(keys::kUnitCount, store.getFloat(keys::kUnitCount) + store.getFloat(keys::kScore));
-    store.setInt(keys::kTryCount, tryCount + 1);
+    store.setInt(keys::kTryCount, incrementSaturated(tryCount));
     GO = true;
     if (Body* body = rb.get()) engine().destroy(*body);
     if (SceneObject* p = player.get()) engine().destroy(*p);

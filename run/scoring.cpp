@@ -5,6 +5,7 @@
 #include "platform/physics/body.h"
 #include "platform/store/store.h"
 #include "run/run_controller.h"
+#include "state/counter.h"
 #include "state/keys.h"
 #include "state/score.h"
 #include "state/tags.h"
@@ -20,7 +21,7 @@ void scoreCheck::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag(tags::kHostile) || runLost(engine())) return;
     Store& store = prefs();
     store.setFloat(keys::kScore, store.getFloat(keys::kScore) + multiplier);
-    store.setInt(keys::kPoints, store.getInt(keys::kPoints) + 1);
+    store.setInt(keys::kPoints, incrementSaturated(store.getInt(keys::kPoints)));
     const std::string& best = bestKey(store.getString(keys::kCurrentArc));
     const float score = store.getFloat(keys::kScore);
     if (score > store.getFloat(best)) store.setFloat(best, roundScore(score));

@@ -2,14 +2,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/core/math.h"
 #include "platform/render/components.h"
 #include "scenes/arc_music.h"
 #include "scenes/palette.h"
 #include "scenes/run_sounds.h"
 #include "scenes/run_templates.h"
+#include "state/bilingual.h"
 
 namespace af {
 
@@ -63,11 +66,29 @@ struct ArcSpawns {
     bool superLazer = true;    // one hostile beam once the points pass 10
 };
 
-// One run arc: everything that differs between run scenes. `own` adds what only this arc
-// has, after the shared corridor is built (inside the same build scope).
+// Where an arc stands on the world map and how it is reached.
+struct ArcPlace {
+    TextPair name{};        // under its button
+    float price = 0;        // units to buy it
+    Vec2 at{};              // its button's centre
+    std::string follows{};  // the arc before it; empty only for the first, open from the start
+};
+
+// The branch an arc belongs to on the map.
+struct ArcBranch {
+    std::string code{};      // the tag of its map objects and its deletion key; empty: none
+    bool deletable = false;  // the terminal's branch_delete may remove it
+};
+
+// One arc: everything that differs between arcs, for the run scene, the map, the Explorer
+// and the terminal. `own` adds what only this arc has, after the shared corridor is built
+// (inside the same build scope).
 struct ArcSettings {
     std::string id;          // the scene's name, "local" while it runs
     int buildIndex = -1;
+    ArcPlace place{};
+    ArcBranch branch{};
+    TextPair fileText{};     // what the file it hides says, in the Explorer
     ArcLook look{};
     ArcTracks tracks{};
     ArcDifficulty difficulty{};
@@ -77,8 +98,14 @@ struct ArcSettings {
     bool ads = false;        // carries the advertising manager (the arcs do; a test run does not)
 };
 
-// Every run arc of the game, in build-index order.
+// Every arc of the game, in build-index order.
 const std::vector<ArcSettings>& arcTable();
+
+// The arc of that ID, or null.
+const ArcSettings* arcById(std::string_view id);
+
+// How many files the arcs hide: downloading them all opens the second act.
+int arcFileCount();
 
 // Builds a run scene in the engine (called inside the scene load's build scope).
 void buildRunScene(Engine& e, const ArcSettings& arc);

@@ -215,7 +215,7 @@ void buildInstaller(Engine& e) {
     Animator& russianGlow = s.add(glow, russian.object());
     s.add(ui::Text{.name = "LangHint", .at = {0, -80}, .box = {780, 40},
                    .text = tr("Press the button of your language to confirm it.",
-                              "Нажмите кнопку своего языка, чтобы подтвердить его."),
+                              "Нажми кнопку своего языка, чтобы подтвердить его."),
                    .fontSize = 22, .color = palette::kTextDim},
           &window);
     SceneObject& toast = s.add(ui::Image{.name = "Toast", .at = {0, -135}, .box = {110, 56},

@@ -22,9 +22,9 @@ namespace pal = palette;
 
 constexpr float kBossX = 6.4f;
 constexpr Vec2 kBossSize{1.8f, 5.6f};
-// A player who keeps the avatar alive and taps about once a second brings it down well
-// within the fight's 150 seconds.
-constexpr float kBossHp = 8;
+// Lasts into the fight's last phase (100 s) against a player who stays alive and keeps
+// shooting, and still goes down within the fight's 150 seconds.
+constexpr float kBossHp = 11;
 constexpr float kBulletSpeed = -7;
 constexpr float kGunRate = 1.4f;
 constexpr Color kScreen{0.1f, 0.02f, 0.06f, 1};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scenes/arcs.h"
 #include "scenes/kit.h"
 #include "scenes/settings_kit.h"
 #include "terminal/explorer.h"
@@ -14,26 +15,6 @@ namespace ui = kit::ui;
 namespace pal = palette;
 
 constexpr Color kRow{0.03f, 0.12f, 0.06f, 1};
-
-struct File {
-    const char* arc;
-    TextPair content;
-};
-
-const File kFiles[] = {
-    {"S", tr("LOG 01. The static is not noise. Someone is counting in it: one, two, three, and again.",
-             "ЖУРНАЛ 01. Помехи — не шум. В них кто-то считает: раз, два, три, и снова.")},
-    {"S1", tr("LOG 02. The signal answers when I flip. Up, down. It learns my rhythm faster than I do.",
-              "ЖУРНАЛ 02. Сигнал отвечает, когда я разворачиваюсь. Вверх, вниз. Он учит мой ритм быстрее меня.")},
-    {"S2", tr("LOG 03. Silence at the end of the branch. The corridor was built to be flown, not escaped.",
-              "ЖУРНАЛ 03. Тишина в конце ветки. Коридор строили, чтобы по нему летать, а не чтобы из него уйти.")},
-    {"A", tr("LOG 04. Ascent. Every arc I finish, the music plays faster. So do they.",
-             "ЖУРНАЛ 04. Подъём. С каждой пройденной аркой музыка играет быстрее. Они тоже.")},
-    {"A1", tr("LOG 05. The array has a core. Six files open a door; the terminal knows where.",
-              "ЖУРНАЛ 05. У массива есть ядро. Шесть файлов открывают дверь; терминал знает где.")},
-    {"A11", tr("LOG 06. Apex. If you read this, the installer lied: it never finished. You are the install.",
-               "ЖУРНАЛ 06. Вершина. Если вы это читаете, установщик солгал: он так и не закончил. Установка — это вы.")},
-};
 
 }  // namespace
 
@@ -49,7 +30,7 @@ void buildExplorer(Engine& e) {
                    .align = TextAlign::Left},
           &canvas);
     Text& count = s.add(ui::Text{.name = "FileCount", .anchor = ui::Anchor::TopRight, .at = {-260, -40},
-                                 .box = {200, 44}, .text = same("0 / 6"), .fontSize = 28, .color = pal::kAward,
+                                 .box = {200, 44}, .text = same("0 / " + std::to_string(arcFileCount())), .fontSize = 28, .color = pal::kAward,
                                  .align = TextAlign::Right},
                         &canvas);
     SceneObject& list = s.add(ui::Image{.name = "FileList", .anchor = ui::Anchor::Left, .at = {200, -10},
@@ -58,7 +39,7 @@ void buildExplorer(Engine& e) {
                             .object();
     Text& empty = s.add(ui::Text{.name = "EmptyNote", .at = {0, 0}, .box = {300, 200},
                                  .text = tr("No files yet. Touch a gray cube in an arc and survive its download.",
-                                            "Файлов пока нет. Коснитесь серого куба в арке и переживите загрузку."),
+                                            "Файлов пока нет. Коснись серого куба в арке и переживи загрузку."),
                                  .fontSize = 20, .color = pal::kTextDim},
                         &list);
     SceneObject& viewer = s.add(ui::Image{.name = "FileView", .anchor = ui::Anchor::Right, .at = {-400, -10},
@@ -69,21 +50,22 @@ void buildExplorer(Engine& e) {
                                      .text = same(""), .fontSize = 26, .color = pal::kAward, .align = TextAlign::Left},
                             &viewer);
     Text& viewText = s.add(ui::Text{.name = "FileText", .at = {0, -20}, .box = {700, 440},
-                                    .text = tr("Choose a file on the left.", "Выберите файл слева."), .fontSize = 24,
+                                    .text = tr("Choose a file on the left.", "Выбери файл слева."), .fontSize = 24,
                                     .color = pal::kTerminal, .align = TextAlign::TopLeft},
                            &viewer);
 
     float y = 230;
-    for (const File& f : kFiles) {
-        Button& b = s.add(ui::Button{.name = std::string("File_") + f.arc, .anchor = ui::Anchor::Top,
-                                     .at = {0, y - 270}, .box = {300, 56}, .label = same(std::string(f.arc) + ".txt"),
+    for (const ArcSettings& f : arcTable()) {
+        if (!f.hidesFile) continue;
+        Button& b = s.add(ui::Button{.name = "File_" + f.id, .anchor = ui::Anchor::Top,
+                                     .at = {0, y - 270}, .box = {300, 56}, .label = same(f.id + ".txt"),
                                      .fontSize = 26, .color = Color{0.06f, 0.25f, 0.12f, 1},
                                      .labelColor = pal::kTerminal},
                           &list);
         y -= 70;
         ExplorerFile& file = b.object().add<ExplorerFile>();
-        file.Arc = f.arc;
-        file.Content = f.content;
+        file.Arc = f.id;
+        file.Content = f.fileText;
         file.Viewer = &viewText;
         file.ViewerTitle = &viewTitle;
         file.Label = b.object().getInChildren<Text>(true);
@@ -96,6 +78,7 @@ void buildExplorer(Engine& e) {
     ExplorerSummary& sum = canvas.add<ExplorerSummary>();
     sum.Count = &count;
     sum.EmptyNote = &empty.object();
+    sum.AllFiles = arcFileCount();
 
     Button& back = s.add(ui::Button{.name = "BackButton", .anchor = ui::Anchor::BottomRight, .at = {-150, 50},
                                     .box = {240, 60}, .label = tr("BACK TO MAP", "НА КАРТУ"), .fontSize = 24},

@@ -150,6 +150,7 @@ af::Text& Scope::add(const ui::Text& t, SceneObject* parent) {
     text.color = t.color;
     text.align = t.align;
     text.wrap = t.wrap;
+    text.minFontSize = t.minFontSize;
     finish(t, o);
     return text;
 }
@@ -179,8 +180,9 @@ af::Button& Scope::add(const ui::Button& b, SceneObject* parent) {
     SceneObject& o = uiObject(b, parent).object();
     if (b.color) o.add<af::Image>().color = *b.color;
     if (!b.label.en.empty() || !b.label.ru.empty())
-        add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .text = b.label, .fontSize = b.fontSize,
-                     .color = b.labelColor},
+        // A little room at the sides; a longer text put in later (the glitch's) shrinks to fit.
+        add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .box = {-12, 0}, .text = b.label,
+                     .fontSize = b.fontSize, .color = b.labelColor, .minFontSize = b.fontSize * 0.5f},
             &o);
     af::Button& button = o.add<af::Button>();
     button.interactable = b.interactable;

@@ -157,6 +157,7 @@ struct Text {
     Color color = palette::kText;
     TextAlign align = TextAlign::Center;
     bool wrap = true;
+    float minFontSize = 0;  // above 0: shrinks to fit its box down to this size
     bool active = true;
     std::string tag = tags::kUntagged;
     std::optional<kit::Animator> animator{};

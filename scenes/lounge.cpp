@@ -55,7 +55,7 @@ void buildLounge(Engine& e) {
     lid.PRFX = "L";
     s.add(ui::Text{.name = "About", .at = {0, 110}, .box = {900, 80},
                    .text = tr("A quiet room above the corridor. Your files hum in the dark.",
-                              "Тихая комната над коридором. Ваши файлы гудят в темноте."),
+                              "Тихая комната над коридором. Твои файлы гудят в темноте."),
                    .fontSize = 26, .color = pal::kText},
           &canvas);
 

@@ -13,6 +13,7 @@
 #include "scenes/arc_music.h"
 #include "scenes/kit.h"
 #include "scenes/palette.h"
+#include "shell/language.h"
 #include "state/keys.h"
 #include "terminal/settings.h"
 
@@ -168,8 +169,8 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
     af::Image& panel = s.add(
         ui::Image{.name = "GameOver", .anchor = ui::Anchor::Stretch, .order = 20, .color = pal::kPanel,
                   .children = {
-                      ui::Text{.name = "Title", .at = {0, 250}, .box = {800, 100}, .text = tr("GAME OVER", "ИГРА ОКОНЧЕНА"),
-                               .fontSize = 80, .color = pal::kHostileLaser},
+                      ui::Text{.name = "Title", .at = {0, 240}, .box = {800, 80}, .text = tr("GAME OVER", "ИГРА ОКОНЧЕНА"),
+                               .fontSize = 64, .color = pal::kHostileLaser},
                       ui::Text{.name = "FinalScore", .at = {0, 175}, .box = {800, 60}, .text = same(""), .fontSize = 44},
                       ui::Text{.name = "BestScore", .at = {0, 125}, .box = {800, 44}, .text = same(""), .fontSize = 30,
                                .color = pal::kTextDim},
@@ -185,8 +186,12 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
                       ui::Button{.name = "MapButton", .at = {0, -170}, .box = {340, 84}, .label = tr("MAP", "КАРТА"),
                                  .fontSize = 40},
                       ui::Button{.name = "RewardButton", .at = {-400, -70}, .box = {330, 84},
-                                 .label = tr("SCORE AGAIN: WATCH AN AD", "СЧЁТ ЕЩЁ РАЗ ЗА РЕКЛАМУ"), .fontSize = 24,
+                                 .label = tr("SCORE AGAIN FOR AN AD", "СЧЁТ ЕЩЁ РАЗ ЗА РЕКЛАМУ"), .fontSize = 22,
                                  .color = Color{0.15f, 0.45f, 0.25f, 0.95f}, .active = false},
+                      // The sign-in paints the button's face black once connected: a frame keeps
+                      // it reading as a button.
+                      ui::Image{.name = "LeaderboardFrame", .at = {400, -70}, .box = {340, 94},
+                                .color = Color{0.45f, 0.55f, 0.8f, 1}, .raycast = false},
                       ui::Button{.name = "LeaderboardButton", .at = {400, -70}, .box = {330, 84},
                                  .label = tr("LEADERBOARD", "РЕКОРДЫ"), .fontSize = 30, .color = kGreyedButton},
                   }},
@@ -195,7 +200,8 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
 
     scoreCount& final = s.find("FinalScore", &p)->add<scoreCount>();
     s.ref(final.textComponent, "FinalScore", &p);
-    final.Text = "SCORE ";
+    // The prefix is the one text of the panel that the behaviour holds: the language picks it here.
+    final.Text = englishInForce() ? "SCORE " : "СЧЁТ ";
 
     Stats& best = s.find("BestScore", &p)->add<Stats>();
     s.ref(best.Crashes, "BestScore", &p);

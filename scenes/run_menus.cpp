@@ -33,7 +33,7 @@ void addRoomMenu(kit::Scope& s, SceneObject& panel, pause& p) {
     });
 
     s.add(ui::Text{.name = "RoomsTitle", .at = {0, -130}, .box = {600, 36},
-                   .text = tr("ROOMS: choose one, then PLAY", "КОМНАТЫ: выберите, затем ИГРАТЬ"), .fontSize = 22,
+                   .text = tr("ROOMS: choose one, then PLAY", "КОМНАТЫ: выбери, затем ИГРАТЬ"), .fontSize = 22,
                    .color = pal::kTextDim},
           &panel);
     // "Not enough units", faded in and out on unscaled time: the pause has stopped the clock.
@@ -79,7 +79,7 @@ SceneObject& addDownloadScreen(kit::Scope& s, SceneObject& canvas) {
               &canvas)
             .object();
     Text& status = s.add(ui::Text{.name = "DownloadText", .at = {0, -18}, .box = {520, 40},
-                                  .text = tr("Downloading... stay alive", "Загрузка... не погибните"), .fontSize = 26,
+                                  .text = tr("Downloading... stay alive", "Загрузка... не погибни"), .fontSize = 26,
                                   .color = Color{0.35f, 0.95f, 0.6f, 1}},
                          &screen);
     // A bar that sweeps while the download runs.

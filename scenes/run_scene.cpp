@@ -231,7 +231,7 @@ void hud(kit::Scope& s, SceneObject& canvas) {
                         &canvas);
     score.object().add<scoreCount>().textComponent = &score;
     s.add(ui::Text{.name = "Hint", .at = {0, -170}, .box = {700, 60}, .order = 2,
-                   .text = tr("TAP TO START", "НАЖМИТЕ, ЧТОБЫ НАЧАТЬ"), .fontSize = 40, .tag = tags::kHint,
+                   .text = tr("TAP TO START", "НАЖМИ, ЧТОБЫ НАЧАТЬ"), .fontSize = 40, .tag = tags::kHint,
                    .animator = kit::Animator{.states = {{"blink", clips().hint}}, .defaultState = "blink"}},
           &canvas);
     // A white flash over everything on a lucky escape; never takes a tap.

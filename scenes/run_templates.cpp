@@ -26,6 +26,8 @@ namespace pal = palette;
 using kit::Collider;
 
 constexpr float kShotSpeed = 14;
+// Three shots: a heavy enemy is in reach of about five before it passes the avatar.
+constexpr float kHeavyHp = 0.35f;
 constexpr float kGunShotSpeed = 12;
 constexpr float kBlackBulletSpeed = 11;
 constexpr float kDynamicBombSpeed = 18;
@@ -444,7 +446,7 @@ RunTemplates makeRunTemplates(std::shared_ptr<const RunSounds> s) {
     t.bomb = makeBomb("Bomb", 0.34f, pal::kBomb, t.explosion);
     t.mine = makeBomb("Mine", 0.6f, pal::kMine, t.explosion);
     t.enemy = makeEnemy("Enemy", 0.85f, false, 0, pal::kEnemy, t.explosion, t.debris, s->hit);
-    t.heavyEnemy = makeEnemy("HeavyEnemy", 1.2f, true, 0.8f, pal::kEnemyHeavy, t.explosion, t.debris, s->hit);
+    t.heavyEnemy = makeEnemy("HeavyEnemy", 1.2f, true, kHeavyHp, pal::kEnemyHeavy, t.explosion, t.debris, s->hit);
     t.dynamicBomb = makeDynamicBomb();
     t.hazard = makeHazard(t.warning, t.dynamicBomb);
     t.grayCube = makeGrayCube();

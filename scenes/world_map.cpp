@@ -6,6 +6,7 @@
 #include "loadout/abilities.h"
 #include "loadout/units.h"
 #include "scenes/anim_kit.h"
+#include "scenes/arcs.h"
 #include "scenes/kit.h"
 #include "platform/store/store.h"
 #include "scenes/reset_control.h"
@@ -18,6 +19,8 @@
 #include "terminal/console.h"
 #include "terminal/files.h"
 #include "terminal/level_labels.h"
+#include "terminal/map_looks.h"
+#include "shell/language.h"
 #include "terminal/settings.h"
 
 namespace af {
@@ -34,41 +37,31 @@ constexpr Color kFull{0.1f, 0.5f, 0.3f, 0.95f};
 constexpr Color kHalf{0.55f, 0.4f, 0.08f, 0.95f};
 constexpr Color kOff{0.35f, 0.08f, 0.12f, 0.95f};
 constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kForSale{0.3f, 0.24f, 0.1f, 0.95f};
+constexpr Color kCompletedArc{0.1f, 0.38f, 0.42f, 0.95f};
+constexpr Color kOwnedNote{0.5f, 0.95f, 0.6f, 1};
 
-struct Arc {
-    const char* id;
-    const char* code;  // tag of its map objects; empty: no branch
-    TextPair name;
-    float cost;
-    bool open;
-    Vec2 at;
-    const char* after;  // the arc it follows on the map
-};
-
-// Two branches from the first arc: S, S1, S2 above and A, A1, A11 to the boss below.
-const std::vector<Arc>& arcs() {
-    static const std::vector<Arc> list{
-        {"arc_TEMP0", "", tr("FIRST LIGHT", "ПЕРВЫЙ СВЕТ"), 0, true, {-470, 50}, ""},
-        {"S", "S", tr("STATIC", "ПОМЕХИ"), 100, false, {-230, 160}, "arc_TEMP0"},
-        {"S1", "S1", tr("SIGNAL", "СИГНАЛ"), 250, false, {0, 160}, "S"},
-        {"S2", "S2", tr("SILENCE", "ТИШИНА"), 500, false, {230, 160}, "S1"},
-        {"A", "A", tr("ASCENT", "ПОДЪЁМ"), 150, false, {-230, -60}, "arc_TEMP0"},
-        {"A1", "A1", tr("ARRAY", "МАССИВ"), 400, false, {0, -60}, "A"},
-        {"A11", "A11", tr("APEX", "ВЕРШИНА"), 1000, false, {230, -60}, "A1"},
-    };
-    return list;
-}
-
-const Arc* arcById(const std::string& id) {
-    for (const Arc& a : arcs())
-        if (id == a.id) return &a;
-    return nullptr;
-}
+std::string tagOf(const ArcSettings& a) { return a.branch.code.empty() ? tags::kUntagged : a.branch.code; }
 
 kit::Clip popClip(float from, float to, bool active) {
     AnimClip c = anim::clip(0.18f, false);
     c.tracks.push_back(anim::track("", AnimProperty::Active, {{0, 1}, {0.18f, active ? 1.0f : 0.0f}}));
     anim::scaleXY(c, "", {{0, from}, {0.18f, to}});
+    return kit::share(std::move(c));
+}
+
+// The buy control's shake when the units fall short.
+kit::Clip shakeClip() {
+    AnimClip c = anim::clip(0.36f, false);
+    c.tracks.push_back(anim::track("", AnimProperty::PosX,
+                                   {{0, 0}, {0.06f, -14}, {0.12f, 14}, {0.18f, -10}, {0.24f, 10}, {0.3f, -4}, {0.36f, 0}}));
+    return kit::share(std::move(c));
+}
+
+// The panel's price in red for a moment, back to its own colour.
+kit::Clip priceFlash() {
+    AnimClip c = anim::clip(1.2f, false);
+    anim::fadeColor(c, "", pal::kHostileLaser, pal::kText, 0.4f, 0.8f);  // red before, held
     return kit::share(std::move(c));
 }
 
@@ -113,16 +106,19 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                         .children = {
                             ui::Text{.name = "ArcInfoTitle", .at = {0, 165}, .box = {260, 36},
                                      .text = tr("ARC", "АРКА"), .fontSize = 22, .color = pal::kTextDim},
-                            ui::Text{.name = "ArcInfoID", .at = {0, 128}, .box = {260, 44}, .text = same(""),
-                                     .fontSize = 34},
-                            ui::Text{.name = "ArcInfoScoreTitle", .at = {0, 82}, .box = {260, 30},
+                            ui::Text{.name = "ArcInfoName", .at = {0, 128}, .box = {260, 44}, .text = same(""),
+                                     .fontSize = 30},
+                            ui::Text{.name = "ArcInfoID", .at = {0, 98}, .box = {260, 22}, .text = same(""),
+                                     .fontSize = 16, .color = pal::kTextDim},
+                            ui::Text{.name = "ArcInfoScoreTitle", .at = {0, 70}, .box = {260, 30},
                                      .text = tr("BEST SCORE", "РЕКОРД"), .fontSize = 20, .color = pal::kTextDim},
-                            ui::Text{.name = "ArcInfoScore", .at = {0, 50}, .box = {260, 40}, .text = same("0"),
+                            ui::Text{.name = "ArcInfoScore", .at = {0, 40}, .box = {260, 40}, .text = same("0"),
                                      .fontSize = 32, .color = pal::kAward},
                             ui::Text{.name = "ArcInfoStatusTitle", .at = {0, 6}, .box = {260, 30},
                                      .text = tr("STATUS", "СТАТУС"), .fontSize = 20, .color = pal::kTextDim},
                             ui::Text{.name = "ArcInfoStatus", .at = {0, -26}, .box = {260, 40}, .text = same(""),
-                                     .fontSize = 28},
+                                     .fontSize = 28,
+                                     .animator = kit::Animator{.states = {{"Refused", priceFlash()}}}},
                             ui::Rect{.name = "Actions", .at = {0, -110}, .box = {240, 80},
                                      .animator = kit::Animator{}},
                             ui::Button{.name = "CloseInfo", .anchor = ui::Anchor::TopRight, .at = {-22, -22},
@@ -134,6 +130,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
     Button& buy = s.add(ui::Button{.name = "BuyButton", .box = {220, 70}, .label = tr("BUY", "КУПИТЬ"), .fontSize = 34,
                                    .color = Color{0.5f, 0.35f, 0.1f, 0.95f}},
                         &actions);
+    buy.object().add<Animator>().addState("Refused", shakeClip());
     Button& play = s.add(ui::Button{.name = "PlayButton", .box = {220, 70}, .label = tr("PLAY", "ИГРАТЬ"),
                                     .fontSize = 34, .color = Color{0.1f, 0.45f, 0.3f, 0.95f}},
                          &actions);
@@ -155,9 +152,20 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
     s.ref(info.LocalScore_TextComp, "Canvas/ArcInfoRoot/ArcInfo/ArcInfoScore");
     s.ref(info.Status_TextComp, "Canvas/ArcInfoRoot/ArcInfo/ArcInfoStatus");
 
+    BuyRefusal& refusal = panel.add<BuyRefusal>();
+    refusal.arcInfo = &info;
+    refusal.Shake = buy.object().get<Animator>();
+    refusal.PriceFlash = s.find("Canvas/ArcInfoRoot/ArcInfo/ArcInfoStatus")->get<Animator>();
     Ref<ArcInfo_Script> infoRef(&info);
-    buy.onClick.push_back([infoRef] {
-        if (ArcInfo_Script* i = infoRef.get()) i->BuyArc();
+    Ref<BuyRefusal> refusalRef(&refusal);
+    // The panel reads the purchase at once: its view is written again after the buy.
+    buy.onClick.push_back([infoRef, refusalRef] {
+        if (BuyRefusal* r = refusalRef.get())
+            if (r->Check()) return;
+        if (ArcInfo_Script* i = infoRef.get()) {
+            i->BuyArc();
+            i->ViewInfo();
+        }
     });
     Ref<Animator> rootRef(&rootAnim);
     s.find("Canvas/ArcInfoRoot/ArcInfo/CloseInfo")->get<Button>()->onClick.push_back([rootRef] {
@@ -189,20 +197,34 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
     anim_back& back = map.add<anim_back>();
 
     const kit::Clip show = popClip(0, 1, true), hide = popClip(1, 0, false);
-    for (const Arc& a : arcs()) {
-        if (*a.after) {
-            const Arc* prev = arcById(a.after);
-            link(s, map, prev->at, a.at, *a.code ? a.code : tags::kUntagged, std::string("Link_") + a.id);
+    for (const ArcSettings& a : arcTable()) {
+        if (!a.place.follows.empty()) {
+            const ArcSettings* prev = arcById(a.place.follows);
+            link(s, map, prev->place.at, a.place.at, tagOf(a), "Link_" + a.id);
         }
     }
-    for (const Arc& a : arcs()) {
-        const std::string tag = *a.code ? a.code : tags::kUntagged;
-        Button& b = s.add(ui::Button{.name = std::string("Arc_") + a.id, .at = a.at, .box = {150, 64},
-                                     .label = same(a.id), .fontSize = 26, .color = a.open ? kOpenArc : kLocked,
-                                     .tag = tag},
+    for (const ArcSettings& a : arcTable()) {
+        const std::string tag = tagOf(a);
+        const bool open = a.place.follows.empty();
+        Button& b = s.add(ui::Button{.name = "Arc_" + a.id, .at = a.place.at, .box = {180, 80},
+                                     .color = open ? kOpenArc : kLocked, .tag = tag},
                           &map);
-        Text& label = s.add(ui::Text{.name = std::string("Name_") + a.id, .at = {a.at.x, a.at.y + 58},
-                                     .box = {220, 34}, .order = 2, .text = a.name, .fontSize = 22,
+        // The name in the language in force reads first; the ID, which the terminal and the
+        // files use, sits small in the corner; the line below says what the arc is to you.
+        s.add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .at = {0, 10}, .box = {-14, -30},
+                       .text = a.place.name, .fontSize = 22, .color = pal::kButtonText, .minFontSize = 12},
+              &b.object());
+        s.add(ui::Text{.name = "ArcId", .anchor = ui::Anchor::TopLeft, .at = {51, -10}, .box = {90, 14},
+                       .text = same(a.id), .fontSize = 12,
+                       .color = pal::kTextDim, .align = TextAlign::Left, .minFontSize = 8},
+              &b.object());
+        Text& note = s.add(ui::Text{.name = "Note", .anchor = ui::Anchor::Bottom, .at = {0, 20}, .box = {166, 20},
+                                    .text = same(""), .fontSize = 15, .color = pal::kTextDim, .minFontSize = 9},
+                           &b.object());
+        // Names open above the top row and below the bottom one, clear of the links.
+        const float nameY = a.place.at.y > 100 ? a.place.at.y + 62 : a.place.at.y - 62;
+        Text& label = s.add(ui::Text{.name = "Name_" + a.id, .at = {a.place.at.x, nameY},
+                                     .box = {220, 34}, .order = 2, .text = a.place.name, .fontSize = 22,
                                      .color = pal::kAward, .tag = tag,
                                      .animator = kit::Animator{.states = {{"Show_lvlname", show},
                                                                           {"Close_lvlname", hide}}}},
@@ -210,33 +232,50 @@ void mapButtons(kit::Scope& s, SceneObject& canvas, ArcInfo_Script& info) {
         label.object().setLocalScale({0, 0, 1});
         anim_lvl& lvl = label.object().add<anim_lvl>();
 
+        ArcButtonLook& look = b.object().add<ArcButtonLook>();
+        look.ID = a.id;
+        look.Cost = a.place.price;
+        look.Face = b.object().get<Image>();
+        look.Note = &note;
+        look.LockedColor = kLocked;
+        look.ForSaleColor = kForSale;
+        look.OwnedColor = kOpenArc;
+        look.CompletedColor = kCompletedArc;
+        look.LockedNote = pal::kTextDim;
+        look.ForSaleNote = pal::kAward;
+        look.OwnedNote = kOwnedNote;
+        look.CompletedNote = pal::kText;
+
         InfoSet& set = b.object().add<InfoSet>();
         // A strip along the button's foot turns white once the arc is completed; the
         // button itself keeps its colour so that its label stays readable.
         set.LvlColor = &s.add(ui::Image{.name = "Completion", .anchor = ui::Anchor::Bottom, .at = {0, 3},
-                                        .box = {150, 6}, .color = kLink, .raycast = false},
+                                        .box = {180, 6}, .color = kLink, .raycast = false},
                               &b.object());
         set.ID = a.id;
         set.arcInfo = &info;
-        set.IsOpened = a.open;
-        set.Cost = a.cost;
+        set.IsOpened = open;
+        set.Cost = a.place.price;
 
         Ref<InfoSet> setRef(&set);
         Ref<anim_lvl> lvlRef(&lvl);
         Ref<anim_back> backRef(&back);
         Ref<ArcInfo_Script> infoRef(&info);
-        b.onClick.push_back([setRef, lvlRef, backRef, infoRef] {
+        Ref<Text> nameRef(s.find("Canvas/ArcInfoRoot/ArcInfo/ArcInfoName")->get<Text>());
+        const TextPair name = a.place.name;
+        b.onClick.push_back([setRef, lvlRef, backRef, infoRef, nameRef, name] {
             if (anim_back* k = backRef.get()) k->CloseAll();
             if (anim_lvl* l = lvlRef.get()) l->Opening();
             if (InfoSet* i = setRef.get()) i->SetInfo();
             if (ArcInfo_Script* p = infoRef.get()) p->ViewInfo();
+            if (Text* t = nameRef.get()) t->text = inForce(name);
         });
     }
     // One deleter per branch code; the rules say which branches the terminal may delete.
-    for (const Arc& a : arcs()) {
-        if (!*a.code) continue;
-        SceneObject& d = s.add(kit::Node{.name = std::string("Branch_") + a.code});
-        d.add<branch_deleter>().LvlTag = a.code;
+    for (const ArcSettings& a : arcTable()) {
+        if (a.branch.code.empty()) continue;
+        SceneObject& d = s.add(kit::Node{.name = "Branch_" + a.branch.code});
+        d.add<branch_deleter>().LvlTag = a.branch.code;
     }
 }
 
@@ -252,9 +291,15 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
     Button& sound = s.add(ui::Button{.name = "SoundButton", .at = {0, 30}, .box = {110, 60},
                                      .label = tr("SOUND", "ЗВУК"), .fontSize = 22},
                           &box);
-    Button& gfx = s.add(ui::Button{.name = "GraphicsButton", .at = {120, 30}, .box = {110, 60},
-                                   .label = tr("GRAPHICS", "ГРАФИКА"), .fontSize = 20},
-                        &box);
+    Button& gfx = s.add(ui::Button{.name = "GraphicsButton", .at = {120, 30}, .box = {110, 60}}, &box);
+    s.add(ui::Text{.name = "Label", .anchor = ui::Anchor::Top, .at = {0, -17}, .box = {100, 26},
+                   .text = tr("GRAPHICS", "ГРАФИКА"), .fontSize = 18, .color = pal::kButtonText, .minFontSize = 9},
+          &gfx.object());
+    // The colour alone did not say which level is in force.
+    Text& level = s.add(ui::Text{.name = "GraphicsLevel", .anchor = ui::Anchor::Bottom, .at = {0, 16}, .box = {100, 20},
+                                 .text = same(""), .fontSize = 14, .color = pal::kTextDim, .minFontSize = 9},
+                        &gfx.object());
+    gfx.object().add<GraphicsLevelLabel>().Label = &level;
     FAST_SETTINGS& fast = box.add<FAST_SETTINGS>();
     fast.MusicImage = music.object().get<Image>();
     fast.SoundImage = sound.object().get<Image>();
@@ -362,7 +407,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
           &box);
     SceneObject& fileRow = s.add(ui::Rect{.name = "FileRow", .at = {40, 60}, .box = {240, 30}}, &box).object();
     std::vector<std::string> filePaths, levelPaths;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < arcFileCount(); ++i) {
         const std::string n = "File" + std::to_string(i + 1);
         s.add(ui::Image{.name = n, .at = {-100 + 40.0f * i, 0}, .box = {26, 26}, .color = pal::kGray,
                         .raycast = false, .active = false},
@@ -373,7 +418,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
                    .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Left},
           &box);
     SceneObject& levelRow = s.add(ui::Rect{.name = "LevelRow", .at = {40, 20}, .box = {240, 30}}, &box).object();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < arcFileCount(); ++i) {
         const std::string n = "Level" + std::to_string(i);
         s.add(ui::Image{.name = n, .at = {-100 + 40.0f * i, 0}, .box = {20, 20}, .color = pal::kShot,
                         .raycast = false, .active = false},
@@ -398,7 +443,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
         if (SceneObject* g = gr.get()) g->setActive(true);
     });
     Text& act1 = s.add(ui::Text{.name = "ActOne", .at = {0, -70}, .box = {380, 28},
-                                .text = tr("ACT I: COLLECT THE SIX FILES", "АКТ I: СОБЕРИТЕ ШЕСТЬ ФАЙЛОВ"),
+                                .text = tr("ACT I: COLLECT THE SIX FILES", "АКТ I: СОБЕРИ ШЕСТЬ ФАЙЛОВ"),
                                 .fontSize = 18, .color = pal::kTextDim, .active = false},
                        &box);
     box.add<Act2>().ToSetActive = &act1.object();
@@ -408,6 +453,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
     lvlProgress& levels = levelRow.add<lvlProgress>();
     s.refs(levels.lvls, levelPaths);
     levels.Act2 = &door.object();
+    levels.AllFiles = arcFileCount();
 }
 
 SceneObject& message(kit::Scope& s, SceneObject& parent, const std::string& name, TextPair text) {
@@ -432,22 +478,22 @@ void tutorialMessages(kit::Scope& s, SceneObject& canvas) {
     SceneObject& box = s.add(ui::Rect{.name = "Tutorial", .anchor = ui::Anchor::Stretch, .order = 30}, &canvas).object();
     std::vector<Ref<SceneObject>> levels;
     const TextPair texts[] = {
-        tr("Tap an arc to see it. Runs pay their score in units; units buy the next arcs.",
-           "Нажмите на арку, чтобы увидеть её. Забеги платят очками, очки открывают новые арки."),
+        tr("Tap an arc to see it. Each run pays its score in units, and units buy the next arcs.",
+           "Нажми на арку, чтобы увидеть её. Забег платит свой счёт единицами, а единицы открывают новые арки."),
         tr("Gray cubes in the arcs are files. Touch one and stay alive until it is downloaded.",
-           "Серые кубы в арках — это файлы. Коснитесь куба и живите, пока он не загрузится."),
+           "Серые кубы в арках — это файлы. Коснись куба и живи, пока он не загрузится."),
         tr("The terminal takes typed commands. Open it and type help.",
-           "Терминал принимает команды. Откройте его и введите help."),
+           "Терминал принимает команды. Открой его и введи help."),
         tr("Upgrades and abilities make runs longer. Spend units on them below.",
-           "Улучшения и способности продлевают забеги. Купите их внизу."),
+           "Улучшения и способности продлевают забеги. Купи их внизу."),
     };
     for (int i = 0; i < 4; ++i) levels.emplace_back(&message(s, box, "Message" + std::to_string(i), texts[i]));
     SceneObject& files = message(s, box, "FilesMessage",
                                  tr("A file is yours. The terminal now obeys admin commands: try explorer.",
-                                    "Файл ваш. Терминал теперь слушает команды администратора: попробуйте explorer."));
+                                    "Файл твой. Терминал теперь слушает команды администратора: попробуй explorer."));
     SceneObject& modules = message(s, box, "ModulesMessage",
                                    tr("You won a module. Type module in the terminal to choose it.",
-                                      "Вы выиграли модуль. Введите module в терминале, чтобы выбрать его."));
+                                      "Ты выиграл модуль. Введи module в терминале, чтобы выбрать его."));
     tutorial& t = box.add<tutorial>();
     t.Messages = levels;
     t.FilesTutorial = &files;
@@ -468,7 +514,7 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                                      .color = pal::kTerminal, .align = TextAlign::Left},
                             ui::Text{.name = "TerminalHint", .anchor = ui::Anchor::Top, .at = {120, -28},
                                      .box = {900, 36},
-                                     .text = tr("type help and press Enter", "введите help и нажмите Enter"),
+                                     .text = tr("type help and press Enter", "введи help и нажми Enter"),
                                      .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Right},
                             ui::Text{.name = "ConsoleOutput", .at = {0, 40}, .box = {1200, 520},
                                      .text = same("ZIKU terminal ready."), .fontSize = 22,
@@ -491,6 +537,8 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                  "6: DANCE OF CHAOS",  "7: HATING YOURSELF",  "8: CHAOS OF DEATH",
                  "9: CEREMONY OF DESTRUCTION", "10: UNKNOWN", "11: UNKNOWN", "12: UNKNOWN"};
     // 22-unit DejaVu Sans Mono: rows of about 26 units, characters about 13.3 wide.
+    for (const ArcSettings& a : arcTable())
+        if (a.hidesFile) c.files_branches.push_back(a.id);
     c.OutputRows = 19;
     c.OutputColumns = 86;
     s.ref(c.CommandText, "Canvas/Terminal/CommandInput");
@@ -556,17 +604,6 @@ void buildMainMenu(Engine& e) {
     s.add(ui::Text{.name = "Title", .anchor = ui::Anchor::TopLeft, .at = {200, -46}, .box = {360, 50},
                    .text = tr("WORLD MAP", "КАРТА МИРА"), .fontSize = 40, .align = TextAlign::Left},
           &canvas);
-    Text& id1 = s.add(ui::Text{.name = "MapId", .anchor = ui::Anchor::TopLeft, .at = {430, -50}, .box = {160, 40},
-                               .text = same(""), .fontSize = 26, .color = pal::kTextDim, .align = TextAlign::Left},
-                      &canvas);
-    Text& id2 = s.add(ui::Text{.name = "MapIdFooter", .anchor = ui::Anchor::Top, .at = {0, -16}, .box = {200, 24},
-                               .text = same(""), .fontSize = 16, .color = pal::kTextDim},
-                      &canvas);
-    LVLID_& lvlid = id1.object().add<LVLID_>();
-    lvlid.LVLID1 = &id1;
-    lvlid.LVLID2 = &id2;
-    lvlid.PRFX = "M";
-
     s.add(ui::Text{.name = "UnitsTitle", .anchor = ui::Anchor::TopRight, .at = {-150, -26}, .box = {200, 24},
                    .text = tr("UNITS", "ЕДИНИЦЫ"), .fontSize = 18, .color = pal::kTextDim},
           &canvas);
@@ -593,10 +630,11 @@ void buildMainMenu(Engine& e) {
     kit::addSettings(s, cam, &stars, canvas);
 
     // Branches the terminal may delete: the side branch; the road to the boss stays.
-    for (const char* code : {"S", "S1", "S2"}) {
-        SceneObject& rule = s.add(kit::Node{.name = std::string("CanDelete_") + code});
+    for (const ArcSettings& a : arcTable()) {
+        if (!a.branch.deletable) continue;
+        SceneObject& rule = s.add(kit::Node{.name = "CanDelete_" + a.branch.code});
         SetPlayerPrefs& w = rule.add<SetPlayerPrefs>();
-        w.name = keys::canDeleteKey(code);
+        w.name = keys::canDeleteKey(a.branch.code);
         w.value = 1;
         w.SetInt();
     }

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/store/store.h"
+#include "shell/resume.h"
 #include "state/keys.h"
 #include "terminal/settings.h"
 
@@ -127,8 +128,10 @@ Routine progress::LoadingGame() {
     say(installLines().back());
     co_await waitSeconds{2};
     play(WhiteScreen, kTurnOn);
-    auto op = engine().loadSceneAsync(prefs().getString(keys::kSavedLevel));
-    if (!op) co_return;  // no such scene: the screen stays as it is
+    const std::string scene =
+        resume::sceneOr(engine(), prefs().getString(keys::kSavedLevel), resume::fallbackScene(), keys::kSavedLevel);
+    auto op = engine().loadSceneAsync(scene);
+    if (!op) co_return;  // not even the fallback exists (a test's engine): the screen stays
     co_await waitFor(op);
 }
 

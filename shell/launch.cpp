@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/store.h"
+#include "shell/resume.h"
 #include "state/keys.h"
 
 namespace af {
@@ -33,7 +34,7 @@ void LoadScene::lessgo() {
 Routine LoadScene::AsyncLoad() {
     if (!firstStart) co_return;
     if (SceneObject* l = loading.get()) l->setActive(true);
-    if (sceneID.empty()) sceneID = kDefaultScene;
+    sceneID = resume::sceneOr(engine(), sceneID, kDefaultScene, keys::kLaunchLevel, true);
     co_await waitSeconds{kWait};
     auto op = engine().loadSceneAsync(sceneID);
     if (!op) co_return;

@@ -29,7 +29,7 @@ public:
     std::vector<std::string> commandsA{"explorer", "branch_delete (branch_code)"};
     std::string finder = "find";
     std::vector<std::string> command_value;
-    std::vector<std::string> files_branches{"S", "S1", "S2", "A", "A1", "A11"};
+    std::vector<std::string> files_branches;  // the arcs that hide a file, in the map's order
 
     // How much of the output fits on screen: rows, and characters per row.
     int OutputRows = 20;

@@ -23,7 +23,7 @@ void ExplorerFile::Open() {
 
 void ExplorerSummary::awake() {
     const int files = prefs().getInt(keys::kFiles);
-    if (Text* t = Count.get()) t->text = std::to_string(files) + " / 6";
+    if (Text* t = Count.get()) t->text = std::to_string(files) + " / " + std::to_string(AllFiles);
     if (SceneObject* o = EmptyNote.get()) o->setActive(files <= 0);
 }
 

@@ -30,6 +30,7 @@ class ExplorerSummary final : public Behaviour {
 public:
     Ref<Text> Count;
     Ref<SceneObject> EmptyNote;
+    int AllFiles = 0;  // how many files the arcs hide
 
     void awake() override;
 };

@@ -8,7 +8,6 @@
 namespace af {
 
 namespace {
-constexpr int kAllFiles = 6;
 void show(const Ref<SceneObject>& o) {
     if (SceneObject* p = o.get()) p->setActive(true);
 }
@@ -73,7 +72,7 @@ void FilesProgress::ShowFiles() {
 }
 
 void FilesProgress::ActivateAllFiles() {
-    prefs().setInt(keys::kFiles, kAllFiles);
+    prefs().setInt(keys::kFiles, static_cast<int>(Files.size()));
     ShowFiles();
 }
 
@@ -84,7 +83,7 @@ void lvlProgress::ShowLevels() {
     lvl = s.getInt(keys::kPlayerLevel);
     for (std::size_t i = 0; i < lvls.size(); ++i)
         if (static_cast<long long>(i) <= static_cast<long long>(lvl)) show(lvls[i]);
-    if (s.getInt(keys::kFiles) == kAllFiles) show(Act2);  // more than six does not open it
+    if (s.getInt(keys::kFiles) == AllFiles) show(Act2);  // more than all does not open it
 }
 
 void Act2::awake() {

@@ -42,7 +42,7 @@ private:
     Routine Downloading();
 };
 
-// The row of downloaded files: the first "Files" icons show.
+// The row of downloaded files, an icon for each: the first "Files" icons show.
 class FilesProgress final : public Behaviour {
 public:
     std::vector<Ref<SceneObject>> Files{Ref<SceneObject>()};
@@ -53,12 +53,13 @@ public:
     void ActivateAllFiles();
 };
 
-// The row of progress levels, 0 to "Playerlvl"; the sixth file opens the second act.
+// The row of progress levels, 0 to "Playerlvl"; the last file opens the second act.
 class lvlProgress final : public Behaviour {
 public:
     Ref<SceneObject> Act2;
     std::vector<Ref<SceneObject>> lvls{Ref<SceneObject>()};
     int lvl = 0;
+    int AllFiles = 0;  // how many files the arcs hide
 
     void start() override;
     void ShowLevels();

@@ -14,6 +14,8 @@ if [ "${1:-}" = web ]; then
   pkgs+=(emscripten ninja-build dpkg-dev tcl chromium)
   command -v npm >/dev/null || pkgs+=(npm)
 fi
+# `setup.sh balance`: the plots of make balance.
+[ "${1:-}" = balance ] && pkgs+=(python3-matplotlib)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -337,6 +337,7 @@ void Engine::runFixedStep() {
     runStartPass();
     fixedUpdates_.run([](Behaviour& b) { b.fixedUpdate(); });
     for (auto* s : subsystems_) s->physicsStep(*this, Time::kFixedStep);
+    for (auto* s : subsystems_) s->fixedStepDone(*this);
 }
 
 void Engine::frame(float realDeltaSeconds) {

@@ -27,6 +27,7 @@ public:
     virtual ~Subsystem() = default;
     virtual void gatherInput(Engine&) {}                 // step 1
     virtual void physicsStep(Engine&, float /*dt*/) {}   // inside each fixed step, after fixedUpdate
+    virtual void fixedStepDone(Engine&) {}               // each fixed step's end, its contacts heard
     virtual void afterUpdate(Engine&) {}                 // after update, before routines (animation)
     virtual void afterLateUpdate(Engine&) {}             // after lateUpdate (audio, UI layout)
     virtual void render(Engine&) {}                      // step 10, when drawing

@@ -7,6 +7,7 @@
 namespace af {
 
 void Engine::registerScene(std::string name, int buildIndex, SceneBuilder builder) {
+    assert(!sceneByName(name) && !sceneByIndex(buildIndex) && "a scene's name and build index are its own");
     scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 

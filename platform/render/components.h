@@ -124,6 +124,9 @@ public:
     TextAlign align = TextAlign::Center;
     Color color;
     bool wrap = true;
+    // Above 0: a text too big for its box is drawn smaller, down to this size; for the
+    // few small labels whose text another behaviour may replace with a longer one.
+    float minFontSize = 0;
 };
 
 class Image final : public Component {

@@ -34,7 +34,7 @@ void* Renderer::sdlWindow() const { return impl_->window; }
 void Renderer::componentAdded(Component& c) {
     Impl& m = *impl_;
     if (auto* s = componentAs<Shape>(c))
-        m.shapes.push_back({Ref<Shape>(s), m.nextSeq++});
+        m.shapes.push_back({Ref<Shape>(s), m.nextSeq++, 0, {}, {}, 0, 0});
     else if (auto* cam = componentAs<Camera>(c))
         m.cameras.push_back({Ref<Camera>(cam), m.nextSeq++});
     else if (auto* u = componentAs<UiRect>(c))
@@ -73,6 +73,22 @@ void Renderer::render(Engine& engine) {
     m.layout();
     m.drawFrame();
     SDL_RenderPresent(m.sdl);
+}
+
+void Renderer::fixedStepDone(Engine&) { impl_->recordStep(); }
+
+Vec3 Renderer::drawnPosition(const SceneObject& o) const {
+    const Vec3 p = o.position();
+    for (const auto& e : impl_->shapes) {
+        const Shape* s = e.shape.get();
+        if (!s || s->destroyed() || !s->visible || !s->object().activeInHierarchy()) continue;
+        if (&s->object() != &o && !s->object().isDescendantOf(o)) continue;
+        Vec2 offset;
+        float turn;
+        impl_->blend(e, offset, turn);
+        return {p.x + offset.x, p.y + offset.y, p.z};
+    }
+    return p;
 }
 
 void Renderer::draw() {

@@ -56,7 +56,29 @@ public:
     };
     Stats stats() const;
 
+    // What a reader sees of the UI now: every shown UI object in drawing order, with its
+    // box and, for a text, where its lines land as the next frame would draw them.
+    struct UiPiece {
+        const SceneObject* object = nullptr;
+        int parent = -1;  // the nearest UI ancestor's piece, -1 for none
+        UiRect::Rect area{};
+        bool image = false;     // draws a filled box
+        float alpha = 0;        // the box's opacity
+        bool text = false;      // draws a text
+        UiRect::Rect ink{};     // the text's lines, canvas units
+        std::vector<std::string> lines;
+        std::vector<bool> wrapped;  // per line: its paragraph took more than one line
+        bool cut = false;           // a word wider than the box was broken
+    };
+    std::vector<UiPiece> uiPieces();
+
+    // Where the object (by its first shape, or the first one under it) is drawn this frame: between its places at the last
+    // two fixed steps, by the part of a step the game clock has run past the last one.
+    // Its simulated place when it has no shape or no earlier step to come from.
+    Vec3 drawnPosition(const SceneObject& o) const;
+
     void render(Engine& engine) override;
+    void fixedStepDone(Engine& engine) override;
     void componentAdded(Component& c) override;
     void componentRemoved(Component& c) override;
 

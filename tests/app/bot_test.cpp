@@ -108,7 +108,7 @@ struct Line {
 
 std::vector<Line> botLines(const std::string& out) {
     std::vector<Line> lines;
-    const std::regex re(R"(bot: run=(\d+) arc=(\S+) seconds=([0-9.]+) score=([0-9.]+) end=(\w+))");
+    const std::regex re(R"(bot: run=(\d+) arc=(\S+) seconds=([0-9.]+) score=([0-9.]+) end=(\w+) heavy=(\d+)/(\d+))");
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);) {
         std::smatch m;

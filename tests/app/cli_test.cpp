@@ -338,5 +338,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{{"--scene", "no_such_scene", "--script", "-"}, "no_such_scene"},
                       BadArgs{{"--scene", "999", "--script", "-"}, "999"}));
 
+// With no display SDL would settle on a driver that draws nowhere and the game would run
+// unseen; only a driver asked for by name is taken.
+TEST_F(Cli, WithoutADisplayAWindowedStartExitsWithFour) {
+    auto r = runToEnd({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", ARCFLIP_BIN,
+                       "--store", store, "--script", "-"},
+                      "quit\n");
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("arcflip: no display to open a window on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+
+    auto asked = runToEnd({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen",
+                           ARCFLIP_BIN, "--store", store, "--script", "-"},
+                          "quit\n");
+    ASSERT_TRUE(asked.finished) << asked.err;
+    EXPECT_EQ(asked.exitCode, 0) << "the driver asked for by name is used: " << asked.err;
+}
+
 }  // namespace
 }  // namespace af

@@ -251,7 +251,7 @@ TEST_F(FirstStart, AFirstStartLeftDuringTheStoryResumesAtTheTutorial) {
     auto resumed = scene("resumed.scene", &in);
     EXPECT_EQ(in, "Tutorial");
     EXPECT_EQ(text(resumed, "TutorialTitle"), "ТЕСТОВЫЙ ПОЛЁТ") << "built in the language in force";
-    EXPECT_EQ(text(resumed, "Hint"), "НАЖМИТЕ, ЧТОБЫ НАЧАТЬ");
+    EXPECT_EQ(text(resumed, "Hint"), "НАЖМИ, ЧТОБЫ НАЧАТЬ");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The try counter, the best score by language and the two restarts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "loadout/stats.h"
 #include "state/keys.h"
 #include "tests/run/run_fixture.h"
@@ -44,6 +46,15 @@ TEST_F(StatsTest, CounterWithoutButton1StillCounts) {
     make<crashes>(o);
     frames(1);
     EXPECT_EQ(t->text, "7/100");
+}
+
+TEST_F(StatsTest, TallyStopsAtTheLargestInt) {
+    for (const int stored : {INT32_MAX - 1, INT32_MAX}) {
+        store().setInt(keys::kTryCountPrivate, stored);
+        make<TryTally>(object("tally"));
+        frames(1);
+        EXPECT_EQ(store().getInt(keys::kTryCountPrivate), INT32_MAX) << stored;
+    }
 }
 
 struct LangRow {

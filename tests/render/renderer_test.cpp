@@ -2,8 +2,13 @@
 // the post effect changes, UI images and text, render targets and the text cache.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -353,6 +358,33 @@ TEST_F(RendererTest, ScreenshotToAnUnwritablePlaceFailsWithAMessage) {
     std::string error;
     EXPECT_FALSE(renderer->screenshot("/nonexistent-dir/x.png", error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+}
+
+// Another user may plant a link at the name the temporary file would have; the player's
+// file it points at is left alone, and nothing is left behind.
+TEST_F(RendererTest, ScreenshotThroughAPlantedLinkLeavesItsTargetAlone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("arcflip-shot-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    const fs::path shot = dir / "shot.png";
+    fs::create_symlink(victim, shot.string() + ".part-" + std::to_string(::getpid()));
+    std::string error;
+    ASSERT_TRUE(renderer->screenshot(shot.string(), error)) << error;
+    std::ifstream in(victim);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "keep");
+    EXPECT_FALSE(fs::is_symlink(shot));
+    Picture p;
+    EXPECT_TRUE(readPng(shot.string(), p.w, p.h, p.rgba, error)) << error;
+    EXPECT_EQ(fs::status(shot).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        left += entry.path().filename().string().find(".part-") != std::string::npos && !fs::is_symlink(entry.path());
+    EXPECT_EQ(left, 0);
+    fs::remove_all(dir);
 }
 
 // The window path on the dummy video driver the tests run with.

@@ -1,6 +1,8 @@
 // The run controller: the first press, reversals, the end of a run and the lucky slow motion.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
 #include "platform/core/input.h"
@@ -210,6 +212,15 @@ INSTANTIATE_TEST_SUITE_P(Tries, LoseAdOffer,
                          ::testing::Values(AdRow{0, true}, AdRow{1, false}, AdRow{4, false}, AdRow{5, true},
                                            AdRow{6, false}, AdRow{10, true}),
                          [](const auto& info) { return "tries" + std::to_string(info.param.storedTries); });
+
+// A save whose count reached the largest int keeps it there.
+TEST_F(MainTest, TryCountStopsAtTheLargestInt) {
+    store().setInt(keys::kTryCount, INT32_MAX);
+    buildRun();
+    frames(1);
+    main->Lose();
+    EXPECT_EQ(store().getInt(keys::kTryCount), INT32_MAX);
+}
 
 struct PayRow {
     float score;

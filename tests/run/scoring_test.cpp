@@ -1,6 +1,8 @@
 // Scrolling objects, the score zone, the score text and the arc's name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "run/scroll_motion.h"
 #include "run/scoring.h"
 #include "state/keys.h"
@@ -90,6 +92,14 @@ TEST_F(ScoringTest, OnlyHostileObjectsScore) {
     zone.onTriggerEnter(collider("ziku_shot"));
     EXPECT_EQ(store().getFloat(keys::kScore), 3.0f);
     EXPECT_EQ(store().getInt(keys::kPoints), 2);
+}
+
+TEST_F(ScoringTest, PointsStopAtTheLargestInt) {
+    scoreCheck& zone = make<scoreCheck>(object("zone"), [](scoreCheck& z) { z.multiplier = 1; });
+    store().setInt(keys::kPoints, INT32_MAX - 1);
+    zone.onTriggerEnter(collider("boom"));
+    zone.onTriggerEnter(collider("boom"));
+    EXPECT_EQ(store().getInt(keys::kPoints), INT32_MAX);
 }
 
 struct BestRow {

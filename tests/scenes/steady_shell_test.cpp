@@ -52,10 +52,10 @@ TEST_F(SteadyShell, TheLaunchScreenWaitingForItsButton) {
     EXPECT_GE(rt->engine().time().time, 14.0);
 }
 
-TEST_F(SteadyShell, AnInstalledBootScreenThatHasNowhereToGo) {
+TEST_F(SteadyShell, AnInstalledBootScreenWhileItConnects) {
     store().setInt(keys::kLoaded, 1);
-    store().setString(keys::kSavedLevel, "Nowhere");  // the connecting step stays on the screen
     ASSERT_TRUE(rt->engine().loadScene("ZIKU_ARKADE"));
+    rt->engine().time().timeScale = 0;  // the connecting step waits on the game clock for good
     EXPECT_EQ(allocationsOver(600), 0u);
     SceneObject* window = nullptr;
     for (const auto& o : rt->engine().objects())

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/render/components.h"
 #include "platform/store/store.h"
 #include "shell/boot.h"
@@ -236,16 +237,39 @@ TEST_F(Boot, ConnectingWaitsForTheInstallationAndRunsOnce) {
     EXPECT_EQ(loads, 1);
 }
 
-TEST_F(Boot, ConnectingToASceneThatDoesNotExistLeavesTheScreen) {
-    prefs().setInt(keys::kLoaded, 1);
-    prefs().setString(keys::kSavedLevel, "Nowhere");
-    progress& p = build();
-    engine.frame(kFrame);
-    p.LoadingInSystem();
-    runFor(3);
-    EXPECT_EQ(scene(), "");
-    EXPECT_TRUE(white->activeSelf());
-    EXPECT_EQ(state(white), "Turn_on");
+// An unknown or empty scene under "SavedLVL" must not leave the start on this screen for
+// good: it goes to the map once the player has it, else to the first arc, and says why.
+TEST_F(Boot, ConnectingToAnUnknownSceneFallsBackToTheMapOrTheFirstArc) {
+    struct Case {
+        const char* saved;
+        bool mapBought;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Nowhere", false, "arc_TEMP0"},
+        {"Nowhere", true, "MainMenu"},
+        {"", false, "arc_TEMP0"},
+        {"", true, "MainMenu"},
+        {"A1", true, "A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.saved) + (c.mapBought ? " with the map" : ""));
+        prefs().deleteAll();
+        Log::clear();
+        engine.loadScene("A11_end");
+        frames(1);
+        prefs().setInt(keys::kLoaded, 1);
+        prefs().setString(keys::kSavedLevel, c.saved);
+        if (c.mapBought) prefs().setInt("MainMenu", 1);
+        progress& p = build();
+        engine.frame(kFrame);
+        p.LoadingInSystem();
+        runFor(3);
+        EXPECT_EQ(scene(), c.expected);
+        bool logged = false;
+        for (const auto& line : Log::lines()) logged |= line.find("SavedLVL") != std::string::npos;
+        EXPECT_EQ(logged, std::string(c.expected) != c.saved);
+    }
 }
 
 TEST_F(Boot, LeavingTheScreenMidwayLeavesTheGameNotInstalled) {

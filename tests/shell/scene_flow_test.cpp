@@ -115,13 +115,16 @@ TEST_F(Launch, AStoppedClockHoldsTheWait) {
     EXPECT_TRUE(secondsToLoad());
 }
 
-TEST_F(Launch, AnUnknownRecordedSceneLeavesTheLaunchScreen) {
+// A save from another version (or edited) may name a scene this build lacks: the start
+// goes on to the boot screen, which resumes the player's progress, and says why.
+TEST_F(Launch, AnUnknownRecordedSceneOpensTheBootScreenAndSaysSo) {
     prefs().setInt(keys::kFirstStart, 1);
     prefs().setString(keys::kLaunchLevel, "Nowhere");
     launch();
-    EXPECT_FALSE(secondsToLoad(8));
+    ASSERT_TRUE(secondsToLoad(8));
+    EXPECT_EQ(scene(), "ZIKU_ARKADE");
     bool logged = false;
-    for (const auto& line : Log::lines()) logged |= line.find("Nowhere") != std::string::npos;
+    for (const auto& line : Log::lines()) logged |= line.find("'Nowhere'") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

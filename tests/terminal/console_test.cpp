@@ -33,6 +33,7 @@ protected:
             c.CommandText = input;
             c.ConsoleText = text;
             for (int n = 0; n <= 12; ++n) c.Modules.push_back("mod" + std::to_string(n));
+            c.files_branches = {"S", "S1", "S2", "A", "A1", "A11"};
         });
     }
     // The output that one line adds.

@@ -127,6 +127,7 @@ TEST_F(RowsTest, FileRowAndSecondActAtSixButNotSeven) {
         make<lvlProgress>(object("Levels"), [&](lvlProgress& l) {
             l.lvls = levels;
             l.Act2 = &act2;
+            l.AllFiles = 6;
         });
         frames(1);
         EXPECT_EQ(shown(icons), r.icons) << r.files;

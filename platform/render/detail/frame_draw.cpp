@@ -11,6 +11,54 @@ using detail::ColourGrade;
 using detail::PostChain;
 using detail::toSdl;
 
+namespace {
+// Further in one step than anything in the game flies (the fastest, 18 units a second,
+// goes 0.36): a wrap or a move, drawn at once where it lands rather than swept across.
+constexpr float kJumpUnits = 2.0f;
+constexpr float kJumpDegrees = 90.0f;
+
+float turnBetween(float fromDeg, float toDeg) {
+    float d = std::fmod(toDeg - fromDeg, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+}  // namespace
+
+void Renderer::Impl::recordStep() {
+    ++fixedSteps;
+    for (auto& e : shapes) {
+        const Shape* s = e.shape.get();
+        if (!s || s->destroyed() || !s->object().activeInHierarchy()) continue;
+        const SceneObject& o = s->object();
+        const Vec3 p = o.position();
+        const float deg = o.rotation();
+        const bool followed = e.step != 0 && e.step + 1 == fixedSteps;
+        e.from = followed ? e.at : Vec2{p.x, p.y};
+        e.fromDeg = followed ? e.atDeg : deg;
+        e.at = {p.x, p.y};
+        e.atDeg = deg;
+        e.step = fixedSteps;
+        const Vec2 d = e.at - e.from;
+        if (d.x * d.x + d.y * d.y > kJumpUnits * kJumpUnits) e.from = e.at;
+        if (std::fabs(turnBetween(e.fromDeg, e.atDeg)) > kJumpDegrees) e.fromDeg = e.atDeg;
+    }
+}
+
+// The classic loop's blend: the picture runs up to one step behind the simulation, so
+// that every frame lies between two places the simulation really had.
+bool Renderer::Impl::blend(const ShapeEntry& e, Vec2& offset, float& offsetDeg) const {
+    offset = {0, 0};
+    offsetDeg = 0;
+    if (e.step != fixedSteps || fixedSteps == 0) return false;
+    const Time& t = engine.time();
+    const float alpha = std::clamp(static_cast<float>((t.time - t.fixedTime) / Time::kFixedStep), 0.0f, 1.0f);
+    const float back = 1.0f - alpha;
+    offset = (e.from - e.at) * back;
+    offsetDeg = -turnBetween(e.fromDeg, e.atDeg) * back;
+    return true;
+}
+
 // A whole-target clear is nearly free on every backend, where filling a rectangle
 // is paid per pixel; the bars are painted back afterwards.
 void Renderer::Impl::clearScreen(SDL_Color c) {
@@ -52,11 +100,14 @@ void Renderer::Impl::drawCameras() {
     });
     drawList.clear();
     for (const auto& e : shapes)
-        if (Shape* s = e.shape.get(); s && s->visible && !s->destroyed() && s->object().activeInHierarchy())
-            drawList.push_back({s, e.seq});
-    std::sort(drawList.begin(), drawList.end(), [](const auto& a, const auto& b) {
-        return a.first->sortingOrder != b.first->sortingOrder ? a.first->sortingOrder < b.first->sortingOrder
-                                                              : a.second < b.second;
+        if (Shape* s = e.shape.get(); s && s->visible && !s->destroyed() && s->object().activeInHierarchy()) {
+            Drawn d{s, e.seq, {0, 0}, 0};
+            blend(e, d.offset, d.offsetDeg);
+            drawList.push_back(d);
+        }
+    std::sort(drawList.begin(), drawList.end(), [](const Drawn& a, const Drawn& b) {
+        return a.shape->sortingOrder != b.shape->sortingOrder ? a.shape->sortingOrder < b.shape->sortingOrder
+                                                              : a.seq < b.seq;
     });
     for (const auto& [cam, seq] : cameraList) {
         SDL_Texture* dest = nullptr;  // the screen
@@ -89,10 +140,11 @@ void Renderer::Impl::drawCameras() {
         // The bloom's bright parts: coarser, at a quarter of the size, through its curve.
         const int bw = PostChain::brightSize(w), bh = PostChain::brightSize(h);
         if (fx) brightBatch.begin({at.x, at.y}, ppu * bh / h, bw, bh, grade, &post.curveFor(fx->bloomThreshold));
-        for (const auto& [shape, order] : drawList) {
-            if (shape->sortingOrder < cam->minOrder || shape->sortingOrder > cam->maxOrder) continue;
-            batch.add(*shape);
-            if (fx) brightBatch.add(*shape);
+        for (const Drawn& d : drawList) {
+            const Shape& shape = *d.shape;
+            if (shape.sortingOrder < cam->minOrder || shape.sortingOrder > cam->maxOrder) continue;
+            batch.add(shape, d.offset, d.offsetDeg);
+            if (fx) brightBatch.add(shape, d.offset, d.offsetDeg);
         }
         batch.draw(sdl);
         if (fx) post.apply(sdl, dest, w, h, brightBatch, cam->clear, bg, *fx);

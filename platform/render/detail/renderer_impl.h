@@ -37,6 +37,7 @@ struct Renderer::Impl {
     void drawFrame();
     void clearScreen(SDL_Color c);
     void drawCameras();
+    void recordStep();
     // ui_draw.cpp
     void drawUi();
     void drawImage(const Image& img, const SDL_FRect& r);
@@ -61,22 +62,36 @@ struct Renderer::Impl {
     SDL_Rect letterbox{0, 0, detail::kCanvasW, detail::kCanvasH};
     int outputW = 0, outputH = 0;
 
+    // Where a shape's object stood at the last two fixed steps; `step` is the count of the
+    // step that set `at`, so an entry missed by a step (new, inactive) has no motion.
     struct ShapeEntry {
         Ref<Shape> shape;
         std::uint64_t seq;
+        std::uint64_t step = 0;
+        Vec2 from, at;
+        float fromDeg = 0, atDeg = 0;
+    };
+    struct Drawn {
+        Shape* shape;
+        std::uint64_t seq;
+        Vec2 offset;       // from where the simulation has it to where it is drawn
+        float offsetDeg;
     };
     struct CameraEntry {
         Ref<Camera> camera;
         std::uint64_t seq;
     };
     std::vector<ShapeEntry> shapes;
+    // The drawn place's offset from the simulated one; false when the shape has no motion.
+    bool blend(const ShapeEntry& e, Vec2& offset, float& offsetDeg) const;
     std::size_t removedShapes = 0;  // since the last sweep
     std::vector<CameraEntry> cameras;
     UiTree ui;
     std::uint64_t nextSeq = 0;
     std::vector<Texture*> textures;  // those with a backend made here
 
-    std::vector<std::pair<Shape*, std::uint64_t>> drawList;
+    std::vector<Drawn> drawList;
+    std::uint64_t fixedSteps = 0;  // counted from 1, so that a fresh entry's 0 is never current
     std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
     detail::ShapeBatch batch, brightBatch;
     detail::TextPainter text;

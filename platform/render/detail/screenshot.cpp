@@ -77,9 +77,11 @@ bool writeFileWhole(const std::string& path, const std::vector<unsigned char>& b
         return false;
     }
     const bool inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-    const std::string temp = inPlace ? path : path + ".part-" + std::to_string(::getpid());
-    const int fd = inPlace ? ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
-                           : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary file is new, under a name no one can guess, and the player's own
+    // (0600): in a shared folder a link planted at a predictable name would otherwise have
+    // the picture written through it into another file.
+    std::string temp = inPlace ? path : path + ".part-XXXXXX";
+    const int fd = inPlace ? ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;

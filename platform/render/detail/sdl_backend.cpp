@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/folders.h"
@@ -28,6 +29,18 @@ void setWindowIcon(SDL_Window* window) {
     } else {
         Log::write("render: cannot read the window icon " + path + ": " + IMG_GetError());
     }
+}
+
+// SDL tries its drivers in turn and, with no display at all, settles on one that draws
+// nowhere: a game run so would play unseen until killed. Those only when asked for by name.
+const char* displaylessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return nullptr;
+    const std::string_view d(driver);
+    if (d != "offscreen" && d != "dummy") return nullptr;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && std::string_view(asked).find(d) != std::string_view::npos) return nullptr;
+    return driver;
 }
 
 }  // namespace
@@ -69,6 +82,11 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
             return false;
         }
         videoInit = true;
+        if (const char* fallback = displaylessDriver()) {
+            error = std::string("no display to open a window on (SDL fell back to its '") + fallback +
+                    "' video driver); set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+            return false;
+        }
         window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasW, kCanvasH,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {

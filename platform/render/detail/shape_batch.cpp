@@ -21,14 +21,15 @@ void ShapeBatch::begin(Vec2 viewCentre, float pixelsPerUnit, int width, int heig
     runs_.clear();
 }
 
-void ShapeBatch::add(const Shape& s) {
+void ShapeBatch::add(const Shape& s, Vec2 offset, float turnDeg) {
     SDL_Color col = toSdl(grade_.apply(s.color));
     if (col.a == 0) return;
     if (curve_) col = mapped(col);
     const SceneObject& o = s.object();
-    const Vec3 p = o.position();
+    const Vec3 at = o.position();
+    const Vec2 p{at.x + offset.x, at.y + offset.y};
     const Vec3 sc = o.lossyScale();
-    const float rad = o.rotation() * kDegToRad;
+    const float rad = (o.rotation() + turnDeg) * kDegToRad;
     const float c = std::cos(rad), sn = std::sin(rad);
     m00_ = c * sc.x * ppu_;
     m01_ = -sn * sc.y * ppu_;

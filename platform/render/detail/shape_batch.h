@@ -25,7 +25,8 @@ public:
     void begin(Vec2 viewCentre, float pixelsPerUnit, int width, int height, const ColourGrade& grade,
                const std::array<Uint8, 256>* curve = nullptr);
 
-    void add(const Shape& s);
+    // `offset` and `turnDeg` move the shape from its object's place to where it is drawn.
+    void add(const Shape& s, Vec2 offset = {0, 0}, float turnDeg = 0);
 
     bool empty() const { return indices_.empty(); }
 

@@ -1,21 +1,102 @@
 #include "platform/render/detail/text_painter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/detail/sdl_util.h"
 
 namespace af::detail {
 
-void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit) {
-    const int px = static_cast<int>(std::lround(t.fontSize * pixelsPerUnit));
-    if (px < 1 || px > kMaxPixelSize) return;
-    Face* f = atlas_.face(px);
-    if (!f) return;
+namespace {
+void appendUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+}  // namespace
+
+bool TextPainter::fits(const Face& f, float width, float height) const {
+    const auto& lines = layout_.lines();
+    const float block = static_cast<float>(f.lineSkip * (static_cast<int>(lines.size()) - 1) + f.height);
+    if (block > height + 0.5f) return false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].width > width + 0.5f) return false;
+        // A word broken in two: the next line goes on where this one stopped.
+        if (i + 1 < lines.size() && lines[i + 1].begin == lines[i].end) return false;
+    }
+    return true;
+}
+
+TextPainter::Face* TextPainter::fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit) {
+    int px = static_cast<int>(std::lround(t.fontSize * pixelsPerUnit));
+    if (px < 1 || px > kMaxPixelSize) return nullptr;
     layout_.decode(t.text);
-    if (layout_.codepoints().empty()) return;
+    if (layout_.codepoints().empty()) return nullptr;
+    const int least = t.minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(t.minFontSize * pixelsPerUnit))) : px;
+    for (;; --px) {
+        Face* f = atlas_.face(px);
+        if (!f) return nullptr;
+        layout_.layout(atlas_, r, *f, t.wrap ? width : 0);
+        if (px <= least || fits(*f, width, height)) return f;
+    }
+}
+
+bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit,
+                          Placed& out) {
+    out = {};
+    const float kx = scale.x, ky = scale.y;
+    const float width = rect.w / kx, height = rect.h / ky;
+    Face* f = fit(r, t, width, height, pixelsPerUnit);
+    if (!f) return false;
+    const int col = static_cast<int>(t.align) % 3;
+    const int row = static_cast<int>(t.align) / 3;
+    const auto& lines = layout_.lines();
+    const auto& cps = layout_.codepoints();
+    const float block = static_cast<float>(f->lineSkip * (static_cast<int>(lines.size()) - 1) + f->height);
+    const float top = row == 0 ? 0 : (row == 1 ? (height - block) * 0.5f : height - block);
+    float x0 = 1e30f, x1 = -1e30f;
+    std::size_t paragraph = 0;  // first line of the paragraph being read
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const float x = col == 0 ? 0 : (col == 1 ? (width - line.width) * 0.5f : width - line.width);
+        if (line.end > line.begin) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x + line.width);
+        }
+        std::string text;
+        for (std::size_t k = line.begin; k < line.end; ++k) appendUtf8(text, cps[k]);
+        out.lines.push_back(std::move(text));
+        out.wrapped.push_back(false);
+        if (i + 1 < lines.size() && lines[i + 1].begin == line.end) out.cut = true;
+        const bool last = i + 1 == lines.size() || (lines[i + 1].begin > 0 && cps[lines[i + 1].begin - 1] == U'\n');
+        if (last) {
+            if (i > paragraph)
+                for (std::size_t k = paragraph; k <= i; ++k) out.wrapped[k] = true;
+            paragraph = i + 1;
+        }
+    }
+    if (x1 < x0) return true;
+    out.ink = {rect.x + x0 * kx, rect.y + top * ky, (x1 - x0) * kx, block * ky};
+    return true;
+}
+
+void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit) {
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;  // the rect at the text's own size
-    layout_.layout(atlas_, r, *f, t.wrap ? width : 0);
+    Face* f = fit(r, t, width, height, pixelsPerUnit);
+    if (!f) return;
     const int col = static_cast<int>(t.align) % 3;  // left, centre, right
     const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
     const float block = static_cast<float>(f->lineSkip * (static_cast<int>(layout_.lines().size()) - 1) + f->height);

@@ -39,6 +39,15 @@ public:
     // Lays `t` out in `rect` (pixels), its own size `scale` times smaller, and queues it.
     void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit);
 
+    // Where `t`'s lines land in `rect` (pixels) as add() would place them.
+    struct Placed {
+        SDL_FRect ink{0, 0, 0, 0};  // pixels; empty for an empty text
+        std::vector<std::string> lines;
+        std::vector<bool> wrapped;
+        bool cut = false;
+    };
+    bool measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, Placed& out);
+
     bool pending() const { return !quads_.empty(); }
 
     // Draws what was queued, page by page in the order queued.
@@ -61,6 +70,11 @@ private:
         SDL_FRect dst;
         SDL_Color color;
     };
+
+    // Lays `t` out at the largest pixel size that fits its box, within its limits; null
+    // when it cannot be drawn.
+    Face* fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit);
+    bool fits(const Face& f, float width, float height) const;
 
     bool software_ = false;
     GlyphAtlas atlas_;

@@ -114,3 +114,51 @@ void Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL
 }
 
 }  // namespace af
+
+namespace af {
+
+std::vector<Renderer::UiPiece> Renderer::uiPieces() {
+    Impl& m = *impl_;
+    m.ui.build();
+    std::vector<UiPiece> out;
+    const auto& nodes = m.ui.nodes();
+    out.reserve(nodes.size());
+    std::vector<std::pair<const SceneObject*, int>> seen;  // object to piece, for parents
+    for (const auto& node : nodes) {
+        const SceneObject& o = node.rect->object();
+        UiPiece p;
+        p.object = &o;
+        p.area = node.area;
+        for (const SceneObject* a = o.parent(); a && p.parent < 0; a = a->parent())
+            for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+                if (it->first == a) {
+                    p.parent = it->second;
+                    break;
+                }
+        if (const Image* img = o.get<Image>()) {
+            p.image = img->color.a > 0;
+            p.alpha = img->color.a;
+        }
+        const Text* t = o.get<Text>();
+        const float kx = std::fabs(node.scale.x), ky = std::fabs(node.scale.y);
+        if (t && m.fontOk && !t->text.empty() && t->color.a > 0 && kx >= 1e-4f && ky >= 1e-4f) {
+            const float s = m.scale;
+            const SDL_FRect r{node.area.x * s, (Renderer::kCanvasHeight - node.area.y - node.area.h) * s,
+                              node.area.w * s, node.area.h * s};
+            detail::TextPainter::Placed placed;
+            if (m.text.measure(m.sdl, *t, r, {kx, ky}, s, placed) && placed.ink.w > 0) {
+                p.text = true;
+                p.ink = {placed.ink.x / s, Renderer::kCanvasHeight - (placed.ink.y + placed.ink.h) / s,
+                         placed.ink.w / s, placed.ink.h / s};
+                p.lines = std::move(placed.lines);
+                p.wrapped = std::move(placed.wrapped);
+                p.cut = placed.cut;
+            }
+        }
+        seen.push_back({&o, static_cast<int>(out.size())});
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+}  // namespace af
