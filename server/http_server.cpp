@@ -169,7 +169,10 @@ private:
 }  // namespace
 
 HttpServer::HttpServer(Options options, Handler handler)
-    : options_(options), shared_(std::make_shared<Shared>(options, std::move(handler))), acceptor_(io_) {
+    : options_(options), shared_(std::make_shared<Shared>(options, std::move(handler))), acceptor_(io_), signals_(io_, SIGINT, SIGTERM) {
+    signals_.async_wait([this](const boost::system::error_code& ec, int) {
+        if (!ec) stop();
+    });
     const tcp::endpoint at(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(at.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -212,6 +215,7 @@ void HttpServer::stop() {
     asio::post(io_, [this] {
         beast::error_code ec;
         acceptor_.close(ec);
+        signals_.cancel(ec);
         io_.stop();
     });
 }

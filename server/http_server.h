@@ -11,6 +11,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 namespace srv {
@@ -70,7 +71,7 @@ public:
     HttpServer(Options options, Handler handler);
     ~HttpServer();
     unsigned short port() const { return port_; }
-    void run();  // until stop()
+    void run();  // until stop(), SIGINT or SIGTERM
     void stop();
 
     // Used by the connections.
@@ -82,6 +83,7 @@ private:
     std::shared_ptr<Shared> shared_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::signal_set signals_;
     unsigned short port_ = 0;
     std::vector<std::thread> threads_;
 };

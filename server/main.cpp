@@ -19,12 +19,6 @@
 
 namespace {
 
-srv::HttpServer* gServer = nullptr;
-
-void onSignal(int) {
-    if (gServer) gServer->stop();
-}
-
 std::string readSecret(const std::string& file) {
     if (!file.empty()) {
         std::ifstream in(file, std::ios::binary);
@@ -94,9 +88,6 @@ int main(int argc, char** argv) {
         srv::Verifier verifier(vo);
         srv::Api api(primary, reads, tokens, verifier, ao);
         srv::HttpServer server(http, [&](const srv::Request& r) { return api.handle(r); });
-        gServer = &server;
-        signal(SIGINT, onSignal);
-        signal(SIGTERM, onSignal);
         signal(SIGPIPE, SIG_IGN);
         if (!portFile.empty()) {
             const std::string tmp = portFile + ".tmp";
@@ -106,7 +97,6 @@ int main(int argc, char** argv) {
         std::cout << "arcflip-server: schema " << version << ", listening on http://" << http.address << ":"
                   << server.port() << std::endl;
         server.run();
-        gServer = nullptr;
     } catch (const std::exception& e) {
         std::cerr << "arcflip-server: " << e.what() << std::endl;
         return 1;

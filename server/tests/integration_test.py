@@ -149,7 +149,7 @@ class Boards(unittest.TestCase):
         self.assertEqual((status, j["best"], j["improved"], j["rank"]), (200, 60, True, 5))
 
         want = [(4, 95), (1, 80), (2, 80), (6, 80), (3, 60), (0, 50), (5, 30)]
-        top = self.wait_top(board, 7)
+        top = self.wait_top(board, 7, [s for _, s in want])
         self.assertEqual(top["players"], 7)
         got = [(e["rank"], e["player"], e["score"]) for e in top["entries"]]
         self.assertEqual(got, [(r + 1, players[i]["player"], s) for r, (i, s) in enumerate(want)])
@@ -168,22 +168,22 @@ class Boards(unittest.TestCase):
         status, j = call(SERVERS[0], "GET", "/v1/boards/%s/around" % board, token=sign_in("Nobody")["token"])
         self.assertEqual((j["rank"], j["entries"]), (None, []))
 
-    def wait_top(self, board, n):
+    def wait_top(self, board, n, scores=None):
         # Board reads go to the standby, which follows the primary within moments.
-        for _ in range(100):
+        for _ in range(200):
             status, j = call(SERVERS[0], "GET", "/v1/boards/%s?top=10" % board)
             self.assertEqual(status, 200)
-            if len(j["entries"]) == n:
+            if len(j["entries"]) == n and (scores is None or [e["score"] for e in j["entries"]] == scores):
                 return j
             time.sleep(0.05)
-        self.fail("the board never showed %d records" % n)
+        self.fail("the board never showed %d records %s" % (n, scores or ""))
 
     def test_reads_come_from_the_hot_standby(self):
         self.assertEqual(psql(ENV["STANDBY"], "SELECT pg_is_in_recovery()"), "t")
         board = fresh_board()
         p = sign_in("Reader")
         self.assertEqual(submit(p["token"], board, 42)[0], 200)
-        self.wait_top(board, 1)
+        self.wait_top(board, 1, [42])
         self.assertEqual(psql(ENV["STANDBY"], "SELECT score FROM services_best WHERE board = '%s'" % board), "42")
 
     def test_recordings_are_kept_for_the_best_only_and_can_be_watched(self):
@@ -191,7 +191,7 @@ class Boards(unittest.TestCase):
         ps = [sign_in("Wa%d" % i) for i in range(5)]
         for p, s in zip(ps, [10, 20, 30, 40, 50]):
             self.assertEqual(submit(p["token"], board, s)[0], 200)
-        top = self.wait_top(board, 5)
+        top = self.wait_top(board, 5, [50, 40, 30, 20, 10])
         self.assertEqual([e["watch"] for e in top["entries"]], [True, True, True, False, False])
         best = top["entries"][0]
         status, j = call(SERVERS[1], "GET", "/v1/boards/%s/recordings/%s" % (board, best["player"]))
