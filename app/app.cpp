@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/page_probe.h"
 #include "app/providers.h"
+#include "app/replays.h"
 #include "app/script.h"
 #include "app/stdin_lines.h"
 #include "platform/audio/audio_system.h"
@@ -94,7 +95,9 @@ void runHeadless(Runtime& rt, int fps, Bot* bot) {
 }
 
 // The end of every run: the save written, a stop signal reported, the runtime gone.
-int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers, int rc) {
+int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers,
+              std::unique_ptr<RunRecords>& records, int rc) {
+    records->stop();
     const bool saved = rt->store().flushPatiently(kExitSaveSeconds);
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
@@ -104,6 +107,7 @@ int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& provider
         Log::write("arcflip: the last changes could not be saved to " + rt->store().path());
         if (rc == 0) rc = kSaveFailed;
     }
+    records.reset();
     providers.reset();
     rt.reset();
     Log::closeFile();
@@ -111,11 +115,12 @@ int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& provider
 }
 
 // In the browser the loop outlives runApp, so it owns the runtime and ends the run itself.
-int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers, int fps,
-              std::unique_ptr<Bot> bot) {
+int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> providers,
+              std::unique_ptr<RunRecords> records, int fps, std::unique_ptr<Bot> bot) {
     struct Run {
         std::unique_ptr<Runtime> rt;
         std::unique_ptr<Providers> providers;
+        std::unique_ptr<RunRecords> records;
         std::unique_ptr<Bot> bot;
         double last = 0;
         float dt = 0;
@@ -126,6 +131,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
     auto run = std::make_shared<Run>();
     run->rt = std::move(owned);
     run->providers = std::move(providers);
+    run->records = std::move(records);
     run->bot = std::move(bot);
     run->dt = 1.0f / static_cast<float>(fps);
     run->refresh = run->rt->displayRefreshRate();
@@ -148,7 +154,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
             return LoopTurn{!ending(engine), cap};
         },
         [run] {
-            run->rc = finishRun(run->rt, run->providers, 0);
+            run->rc = finishRun(run->rt, run->providers, run->records, 0);
         });
     // The browser's loop has only begun; the page goes on running it.
     return mainLoopBlocks() ? run->rc : 0;
@@ -214,6 +220,9 @@ int runApp(int argc, char** argv) {
     AppOptions opt;
     int status = 0;
     if (!parseOptions(argc, argv, opt, status, std::cout, std::cerr)) return status;
+    // A recording is played on an in-memory store of its own: no save, no log beside one.
+    if (!opt.verify.empty()) return verifyRecording(opt, std::cout);
+    if (!opt.replay.empty()) return replayRecording(opt, std::cout);
 
     std::ifstream scriptFile;
     if (!opt.script.empty() && opt.script != "-") {
@@ -261,7 +270,10 @@ int runApp(int argc, char** argv) {
         engine.visualRandom().reseed(visualSeed(*opt.seed));
     }
 
-    auto providers = std::make_unique<Providers>(engine, opt, storePath);
+    auto providers = std::make_unique<Providers>(engine, opt, storePath, [](std::int64_t score, const std::string& board) {
+        if (RunRecorder* r = RunRecorder::current()) r->noteScore(score, board);
+    });
+    auto records = std::make_unique<RunRecords>(engine, rt->store(), storePath);
     registerScenes(engine);
     std::string scene;
     if (!resolveScene(engine, opt.scene, scene)) {
@@ -288,7 +300,7 @@ int runApp(int argc, char** argv) {
 
     if (opt.script.empty() && !opt.headless) {
         exposeToPage(engine);
-        return runWindow(std::move(rt), std::move(providers), opt.fps, std::move(bot));
+        return runWindow(std::move(rt), std::move(providers), std::move(records), opt.fps, std::move(bot));
     }
 
     int rc = 0;
@@ -305,7 +317,7 @@ int runApp(int argc, char** argv) {
     } else {
         runHeadless(*rt, opt.fps, bot.get());
     }
-    return finishRun(rt, providers, rc);
+    return finishRun(rt, providers, records, rc);
 }
 
 }  // namespace af

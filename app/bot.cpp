@@ -147,7 +147,7 @@ bool Bot::clickNamed(Engine& engine, std::string_view name) {
 
 void Bot::finish(Store& store, const char* end) {
     counted_ = true;
-    Result r{arc_, played_, store.getFloat(keys::kScore), end, heavySeen_, heavyKilled_};
+    Result r{arc_, played_, store.get(keys::kScore), end, heavySeen_, heavyKilled_};
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(r.seconds));
     out_ << "bot: run=" << results_.size() + 1 << " arc=" << r.arc << " seconds=" << seconds
@@ -170,7 +170,7 @@ void Bot::beforeFrame(Engine& engine, Store& store, float dt) {
         run = engine.findOfType<Main>();
         run_ = run;
         if (!run) return;
-        arc_ = store.getString(keys::kCurrentArc);
+        arc_ = store.get(keys::kCurrentArc);
         counted_ = false;
         seen_ = played_ = sinceMenu_ = 0;
         nextRandom_ = 0;

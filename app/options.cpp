@@ -53,6 +53,17 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
             if (v == "online" || v == "offline" || v == "cancel" || servicesUrl(v)) return {};
             return "not online, offline, cancel or an http:// or https:// URL: " + v;
         });
+    app.add_option("--verify", options.verify,
+                   "Re-simulate a recorded run headless, as fast as the machine allows, on an in-memory store; "
+                   "prints one JSON line; exit 0 when every state hash matches, 1 on a mismatch, 2 for an "
+                   "unreadable file, 3 for another game version")
+        ->type_name("FILE");
+    app.add_option("--replay", options.replay,
+                   "Play a recorded run with its screens and sound (headless with --headless) on an in-memory "
+                   "store; any key ends it")
+        ->type_name("FILE");
+    app.add_flag("--any-version", options.anyVersion,
+                 "With --verify or --replay: try a recording of another game version instead of refusing it");
     app.add_option("--bot", options.bot,
                    "A bot plays the runs, pressing as a player would: random taps, or reactive:SECONDS, "
                    "a player who sees the corridor and presses after that reaction time")
@@ -118,6 +129,9 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
     if (app.count("--scene") && options.scene.empty()) return bad("--scene: the name is empty");
     if (app.count("--script") && options.script.empty()) return bad("--script: the file name is empty");
     if (app.count("--log") && options.log.empty()) return bad("--log: the file name is empty");
+    if (app.count("--verify") && options.verify.empty()) return bad("--verify: the file name is empty");
+    if (app.count("--replay") && options.replay.empty()) return bad("--replay: the file name is empty");
+    if (!options.verify.empty() && !options.replay.empty()) return bad("--verify and --replay: one at a time");
     status = 0;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/providers.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "loadout/units.h"
 #include "platform/ads/house_ads.h"
@@ -8,6 +9,9 @@
 #include "platform/core/log.h"
 #include "platform/services/local_services.h"
 #include "platform/services/online_services.h"
+#include "platform/replay/recorder.h"
+#include "app/replays.h"
+#include "app/watch_replay.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
 
@@ -16,7 +20,7 @@ namespace af {
 namespace {
 
 // The overlay speaks the player's language; before one is chosen, English.
-bool playsInEnglish() { return prefs().getString(keys::kLang) != keys::kRussian; }
+bool playsInEnglish() { return prefs().get(keys::kLang) != keys::kRussian; }
 
 // What the house ads promote: the game's own arcs, modules and abilities.
 std::vector<AdText> promotions() {
@@ -44,7 +48,8 @@ std::string servicesUrlFrom(const AppOptions& options) {
     return {};
 }
 
-Providers::Providers(Engine& engine, const AppOptions& options, const std::string& storePath) {
+Providers::Providers(Engine& engine, const AppOptions& options, const std::string& storePath,
+                     ScoreWatch::OnScore onScore) {
     HouseAds::Options ao;
     ao.enabled = options.ads;
     ao.promotions = promotions();
@@ -63,28 +68,47 @@ Providers::Providers(Engine& engine, const AppOptions& options, const std::strin
         so.url = url;
         so.databasePath = storePath;
         so.english = playsInEnglish;
-        // A run's board is its arc's.
+        // The board shown is the arc's the player is in.
         so.board = [](const std::string& leaderboardId) {
-            const std::string arc = prefs().getString(keys::kCurrentArc);
+            const std::string arc = prefs().get(keys::kCurrentArc);
             return arc.empty() ? leaderboardId : arc;
         };
+        // The run that reports a score has just finished recording (ScoreWatch below);
+        // its scene is the board its score goes to.
+        so.recording = [](std::int64_t score, std::string& board, std::string& bytes) {
+            const RunRecorder* r = RunRecorder::current();
+            const FinishedRun* run = r ? r->lastFinished() : nullptr;
+            if (!run || run->recording.score != score) return false;
+            board = run->recording.scene;
+            bytes.assign(run->bytes.begin(), run->bytes.end());
+            return true;
+        };
+        so.watch = replayWatcher(options);
+        if (const std::string folder = recordingsFolder(storePath); !folder.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            so.watchFile = (std::filesystem::path(folder) / "watched.afr").string();
+        } else {
+            so.watchFile = (std::filesystem::temp_directory_path() / "arcflip-watched.afr").string();
+        }
         services_ = std::make_unique<OnlineServices>(engine, std::move(so));
-        GameServices::setInstance(services_.get());
-        return;
+    } else {
+        LocalServices::Options so;
+        so.mode = options.services == "offline"  ? LocalServices::Mode::Offline
+                  : options.services == "cancel" ? LocalServices::Mode::Cancel
+                                                 : LocalServices::Mode::Online;
+        so.databasePath = storePath;
+        so.english = playsInEnglish;
+        services_ = std::make_unique<LocalServices>(engine, std::move(so));
     }
-    LocalServices::Options so;
-    so.mode = options.services == "offline"  ? LocalServices::Mode::Offline
-              : options.services == "cancel" ? LocalServices::Mode::Cancel
-                                             : LocalServices::Mode::Online;
-    so.databasePath = storePath;
-    so.english = playsInEnglish;
-    services_ = std::make_unique<LocalServices>(engine, std::move(so));
-    GameServices::setInstance(services_.get());
+    watch_ = std::make_unique<ScoreWatch>(*services_, std::move(onScore));
+    GameServices::setInstance(watch_.get());
 }
 
 Providers::~Providers() {
     GameServices::setInstance(nullptr);
     AdNetwork::setCurrent(nullptr);
+    watch_.reset();
     services_.reset();
     ads_.reset();
 }

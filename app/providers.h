@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "platform/replay/score_watch.h"
 
 namespace af {
 
@@ -14,7 +15,9 @@ class GameServices;
 // Made after the engine and gone before it.
 class Providers {
 public:
-    Providers(Engine& engine, const AppOptions& options, const std::string& storePath);
+    // `onScore` hears every score a run reports, before the services client does.
+    Providers(Engine& engine, const AppOptions& options, const std::string& storePath,
+              ScoreWatch::OnScore onScore = {});
     ~Providers();
     Providers(const Providers&) = delete;
     Providers& operator=(const Providers&) = delete;
@@ -22,6 +25,7 @@ public:
 private:
     std::unique_ptr<HouseAds> ads_;
     std::unique_ptr<GameServices> services_;
+    std::unique_ptr<ScoreWatch> watch_;
 };
 
 // The application key the options and the environment give: --ad-key, else

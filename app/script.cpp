@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/render/components.h"
+#include "platform/replay/replayer.h"
 #include "platform/store/store.h"
 #include "run/avatar.h"
 
@@ -42,19 +43,6 @@ Real parseReal(const std::string& s, F& out) {
     if (ec != std::errc() || !std::isfinite(f)) return Real::NotANumber;
     out = f;
     return Real::Ok;
-}
-
-// The active UI object of that name; one that takes the pointer (button, input field)
-// wins over a plain one.
-SceneObject* findUiObject(Engine& engine, const std::string& name) {
-    SceneObject* plain = nullptr;
-    for (const auto& owned : engine.objects()) {
-        SceneObject& o = *owned;
-        if (o.destroyed() || !o.activeInHierarchy() || o.name() != name) continue;
-        if (o.get<Button>() || o.get<InputField>()) return &o;
-        if (!plain && o.get<UiRect>()) plain = &o;
-    }
-    return plain;
 }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
@@ -324,7 +312,7 @@ PlayScript::Step PlayScript::key(const std::vector<std::string>& w, std::string&
 
 PlayScript::Step PlayScript::pointer(const std::vector<std::string>& w, std::string& error) {
     Engine& engine = host_.engine();
-    SceneObject* target = findUiObject(engine, w[1]);
+    SceneObject* target = findNamedUiObject(engine, w[1]);
     if (!target) {
         error = w[0] + ": no active UI object named " + quoted(w[1]);
         return Step::Failed;

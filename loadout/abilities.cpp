@@ -20,7 +20,7 @@ constexpr float kSmallStep = 0.03f;
 void AbilityScript::start() {
     ziku = engine().findOfType<player2>();
     button = object().get<Button>();
-    const int ability = prefs().getInt(keys::kAbility);
+    const int ability = prefs().get(keys::kAbility);
     if ((ability <= 0 && !DefMode) || (ability <= 1 && DefMode)) object().setActive(false);
 }
 
@@ -55,7 +55,7 @@ Routine AbilityScript::Cooldown() {
 
 void AbilityButton::awake() {
     Store& s = prefs();
-    const std::string levelKey = keys::abilityLevelKey(AbilityName);
+    const keys::ComposedInt levelKey = keys::abilityLevelKey(AbilityName);
     if (s.getInt(levelKey) == 0) s.setInt(levelKey, 1);
     AbilityLevel = s.getInt(levelKey);
     AbilityCost = AbilityCostDefault * static_cast<float>(AbilityLevel);
@@ -65,17 +65,17 @@ void AbilityButton::awake() {
 void AbilityButton::UpdateInfo() {
     if (Text* t = AbilityLevelText.get()) t->text = std::to_string(AbilityLevel);
     if (Text* t = AbilityCostText.get())
-        t->text = prefs().getInt(keys::abilityLevelKey(AbilityName)) == kMaxLevel ? "MAX" : formatFloat(AbilityCost);
+        t->text = prefs().get(keys::abilityLevelKey(AbilityName)) == kMaxLevel ? "MAX" : formatFloat(AbilityCost);
 }
 
 void AbilityButton::LvlUp() {
     Store& s = prefs();
-    if (s.getFloat(keys::kUnitCount) >= AbilityCost && AbilityLevel <= kMaxLevel - 1) {
-        s.setFloat(keys::kUnitCount, s.getFloat(keys::kUnitCount) - AbilityCost);
+    if (s.get(keys::kUnitCount) >= AbilityCost && AbilityLevel <= kMaxLevel - 1) {
+        s.set(keys::kUnitCount, s.get(keys::kUnitCount) - AbilityCost);
         const float value = s.getFloat(AbilityName);
         const float step = static_cast<double>(value) < kSmallValue ? kBigStep : kSmallStep;
         s.setFloat(AbilityName, value + step);
-        s.setInt(keys::abilityLevelKey(AbilityName), AbilityLevel + 1);
+        s.set(keys::abilityLevelKey(AbilityName), AbilityLevel + 1);
         ++AbilityLevel;
         AbilityCost = AbilityCostDefault * static_cast<float>(AbilityLevel);
         if (auto* mm = engine().findOfType<ModuleManager>()) mm->lvlUp(step);

@@ -15,18 +15,18 @@ void ModuleGet::awake() {
     Random& rnd = engine().random();
     for (int draw = 0; draw < kMaxDraws; ++draw) {
         const int n = rnd.range(moduleMax, moduleMin);
-        if (!(store.getFloat(keys::kScore) >= Min)) return;
-        if (!(store.getFloat(keys::kScore) < Max)) return;
+        if (!(store.get(keys::kScore) >= Min)) return;
+        if (!(store.get(keys::kScore) < Max)) return;
         const int roll = rnd.range(0, 100);
         if (!(chance >= static_cast<float>(roll))) return;
-        if (store.getInt(keys::moduleKey(n)) == 1) continue;
+        if (store.get(keys::moduleKey(n)) == 1) continue;
         if (n < 1 || static_cast<std::size_t>(n) > ModulesNames.size()) {
             // Bounds that reach past the named modules are a scene fault: award nothing.
             Log::write("ModuleGet: module " + std::to_string(n) + " has no name; nothing awarded");
             return;
         }
-        store.setInt(keys::kModulesOpened, 1);
-        store.setInt(keys::moduleKey(n), 1);
+        store.set(keys::kModulesOpened, 1);
+        store.set(keys::moduleKey(n), 1);
         if (af::Text* t = text.get()) {
             t->text = "Obtained: " + ModulesNames[static_cast<std::size_t>(n) - 1];
             t->color = TextColor;

@@ -18,12 +18,12 @@ void ModuleManager::awake() {
     Store& store = prefs();
     main = object().get<Main>();
     Main* run = main.get();
-    store.setFloat(keys::kHatingLose, run ? run->speedToSet : 0.0f);
-    store.setFloat(keys::kHatingWin, 0);
+    store.set(keys::kHatingLose, run ? run->speedToSet : 0.0f);
+    store.set(keys::kHatingWin, 0.0f);
 
-    ShotDelay -= store.getFloat(keys::kDelayAddon);
+    ShotDelay -= store.get(keys::kDelayAddon);
 
-    const int stored = store.getInt(keys::kActiveModule);
+    const int stored = store.get(keys::kActiveModule);
     if (stored > 0) ActiveModuleID = stored;
 
     ziku = object().getInChildren<player2>();
@@ -54,7 +54,7 @@ void ModuleManager::awake() {
             activateGun(1);
             break;
         case kAdaptiveModule:
-            store.setInt(keys::kActiveModule, kAdaptiveModule);
+            store.set(keys::kActiveModule, kAdaptiveModule);
             break;
         case 8:
             activateAllGuns();
@@ -70,9 +70,9 @@ void ModuleManager::awake() {
             break;
     }
 
-    store.setFloat(keys::kLaserDamage, Lazer_dmg);
-    store.setFloat(keys::kShotDamage, Shot_dmg);
-    store.setFloat(keys::kShotDelay, ShotDelay);
+    store.set(keys::kLaserDamage, Lazer_dmg);
+    store.set(keys::kShotDamage, Shot_dmg);
+    store.set(keys::kShotDelay, ShotDelay);
 }
 
 // A gun list shorter than the module expects switches on what is there.
@@ -88,12 +88,12 @@ void ModuleManager::activateAllGuns() {
 Routine ModuleManager::MobileUpdate() {
     for (;;) {
         Store& store = prefs();
-        if (store.getFloat(keys::kHatingWin) < kWinCap) {
-            store.setFloat(keys::kLaserDamage, Lazer_dmg + store.getFloat(keys::kHatingWin));
-            store.setFloat(keys::kShotDamage, Shot_dmg + store.getFloat(keys::kHatingWin));
-            store.setFloat(keys::kShotDelay, ShotDelay - store.getFloat(keys::kHatingWin));
+        if (store.get(keys::kHatingWin) < kWinCap) {
+            store.set(keys::kLaserDamage, Lazer_dmg + store.get(keys::kHatingWin));
+            store.set(keys::kShotDamage, Shot_dmg + store.get(keys::kHatingWin));
+            store.set(keys::kShotDelay, ShotDelay - store.get(keys::kHatingWin));
         }
-        const float lose = store.getFloat(keys::kHatingLose);
+        const float lose = store.get(keys::kHatingLose);
         if (lose < kLoseCap)
             if (Main* run = main.get()) run->speed = lose;
         co_await waitSeconds{kLoopEvery};
@@ -104,7 +104,7 @@ void ModuleManager::Module10() { startRoutine(MobileUpdate()); }
 
 void ModuleManager::lvlUp(float a) {
     ShotDelay -= a;
-    prefs().setFloat(keys::kShotDelay, ShotDelay);
+    prefs().set(keys::kShotDelay, ShotDelay);
 }
 
 }  // namespace af

@@ -70,7 +70,7 @@ void music::Complete() {
         obs.emplace_back(o);
         if (auto* d = o->get<destroyer>()) d->SelfDestroy();
     }
-    prefs().setInt(keys::completedKey(prefs().getString(keys::kCurrentArc)), 1);
+    prefs().set(keys::completedKey(prefs().get(keys::kCurrentArc)), 1);
     if (Animator* a = completed.get()) a->play("completing", 0);
 }
 
@@ -121,7 +121,8 @@ void RunStartCue::update() {
 }
 
 void winning::awake() {
-    prefs().setInt(keys::kScorePublic, prefs().getInt(keys::kScore));
+    // The rules read the float score as an int, which the store answers with 0.
+    prefs().set(keys::kScorePublic, prefs().getInt(keys::kScore.name));
     Log::write("saved");
 }
 

@@ -63,7 +63,7 @@ void SignIn::OpenLeaderBoard() {
 }
 
 void LeaderBoardUpdate::awake() {
-    const double rounded = roundScore(prefs().getFloat(keys::kScore));
+    const double rounded = roundScore(prefs().get(keys::kScore));
     // What cannot be a 32-bit whole number is not submitted.
     if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
         rounded > std::numeric_limits<int>::max())

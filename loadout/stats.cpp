@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kButton1 = "Button1";
 }  // namespace
 
-void TryTally::awake() { prefs().setInt(keys::kTryCountPrivate, incrementSaturated(prefs().getInt(keys::kTryCountPrivate))); }
+void TryTally::awake() { prefs().set(keys::kTryCountPrivate, incrementSaturated(prefs().get(keys::kTryCountPrivate))); }
 
 void crashes::start() {
     button1 = engine().find(kButton1);
@@ -24,7 +24,7 @@ void crashes::start() {
                 break;
             }
     }
-    tryCountPrivate = prefs().getInt(keys::kTryCountPrivate);
+    tryCountPrivate = prefs().get(keys::kTryCountPrivate);
     textComponent = object().get<Text>();
 }
 
@@ -37,21 +37,23 @@ void crashes::update() {
             shown_ = tryCountPrivate;
         }
         if (b && b->activeSelf()) b->setActive(false);
+        if (SceneObject* l = label.get(); l && !l->activeSelf()) l->setActive(true);
         return;
     }
     if (t && !t->text.empty()) t->text.clear();
+    if (SceneObject* l = label.get(); l && l->activeSelf()) l->setActive(false);
     if (b && !b->activeSelf()) b->setActive(true);
 }
 
 void Stats::start() {
-    crashesInt = prefs().getFloat(keys::bestScoreKey(prefs().getString(keys::kCurrentArc)));
+    crashesInt = prefs().get(keys::bestScoreKey(prefs().get(keys::kCurrentArc)));
 }
 
 void Stats::update() {
     if (crashesInt <= 0) return;
     Text* t = Crashes.get();
     if (!t) return;
-    const std::string& label = prefs().getString(keys::kLang) == keys::kEnglish ? ENG : RUS;
+    const std::string& label = prefs().get(keys::kLang) == keys::kEnglish ? ENG : RUS;
     // The number is read once; only a change of language rebuilds the text.
     if (shownLabel_ == &label) return;
     shownLabel_ = &label;
@@ -66,7 +68,7 @@ void fastRestard::Reload() {
         return;
     }
     engine().loadScene(room);
-    prefs().setInt(keys::kTryCountPrivate, 0);
+    prefs().set(keys::kTryCountPrivate, 0);
 }
 
 }  // namespace af

@@ -23,6 +23,7 @@ public:
     Ref<Text> textComponent;
     int tryCountPrivate = 0;
     Ref<SceneObject> button1;
+    Ref<SceneObject> label;  // says what the count is; hidden with it
 
     void start() override;
     void update() override;

@@ -28,7 +28,7 @@ void UnitCount::awake() {
 
 void UnitCount::update() {
     Text* t = CountTxt.get();
-    const float units = prefs().getFloat(keys::kUnitCount);
+    const float units = prefs().get(keys::kUnitCount);
     if (units != 0) {
         // Only a change builds a new text.
         if (t && (!shownOnce_ || units != shown_ || t->text.empty())) t->text = formatFloat(units);
@@ -43,11 +43,11 @@ void UnitCount::update() {
 
 void RewardSystem::Rewarding(int RewardId, float RewardCost) {
     Store& s = prefs();
-    const std::string key = keys::rewardedKey(RewardId);
+    const keys::ComposedInt key = keys::rewardedKey(RewardId);
     if (s.getInt(key) != 0) return;
     if (SceneObject* p = popup.get()) p->setActive(true);
     s.setInt(key, 1);
-    s.setFloat(keys::kUnitCount, s.getFloat(keys::kUnitCount) + RewardCost);
+    s.set(keys::kUnitCount, s.get(keys::kUnitCount) + RewardCost);
     if (Text* t = text.get()) t->text = formatFloat(RewardCost) + "x";
 }
 
@@ -115,7 +115,7 @@ void AppodealManager::OnRewardedVideoFinished(const AdEvent&) {
     // The store belongs to the main thread: the payment is carried over to it.
     mainThread().post([] {
         Store& s = prefs();
-        s.setFloat(keys::kUnitCount, s.getFloat(keys::kUnitCount) + roundScore(s.getFloat(keys::kScore)));
+        s.set(keys::kUnitCount, s.get(keys::kUnitCount) + roundScore(s.get(keys::kScore)));
         Log::write("Reward got!");
     });
 }

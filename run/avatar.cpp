@@ -34,7 +34,7 @@ Body* player2::body() const {
 Routine player2::Shooting() {
     for (;;) {
         if (shot) engine().instantiate(shot, object().position(), 0);
-        co_await waitSeconds{prefs().getFloat(keys::kShotDelay)};
+        co_await waitSeconds{prefs().get(keys::kShotDelay)};
     }
 }
 
@@ -61,7 +61,7 @@ void player2::Defense() {
 void player2::onTriggerEnter(Collider& other) {
     if (godMode || !other.object().compareTag(tags::kHostile)) return;
     const int a = engine().random().range(0, multipleChance);
-    if (a != 0 && prefs().getFloat(keys::kScore) >= static_cast<float>(CanLucky)) {
+    if (a != 0 && prefs().get(keys::kScore) >= static_cast<float>(CanLucky)) {
         if (Main* m = main.get()) m->Lucky();
         Log::write("  LUCKYSYS: Lucky! /nGodmode is ON");  // "/n", not a line break: the game's line
         godMode = true;

@@ -15,14 +15,14 @@ constexpr float kBlackBulletGap = 0.2f;
 constexpr float kHatingWinStep = 0.01f;
 constexpr float kHatingLoseStep = 0.05f;
 
-void addFloat(const char* key, float d) { prefs().setFloat(key, prefs().getFloat(key) + d); }
+void addFloat(const keys::Float& key, float d) { prefs().set(key, prefs().get(key) + d); }
 }  // namespace
 
 void destroyer::start() {
     HPbase = HP;
     AfterDeath = object().get<fake_cubes>();
     anim = object().get<Animator>();
-    if (!SetHP) HP = prefs().getFloat(keys::kEnemyHp);
+    if (!SetHP) HP = prefs().get(keys::kEnemyHp);
     HPprogress = HP * 10;
 }
 
@@ -38,7 +38,7 @@ void destroyer::onTriggerEnter(Collider& other) {
     } else if (tag == tags::kShot) {
         if (enemy) {
             addFloat(keys::kHatingWin, kHatingWinStep);
-            TakeDamage(prefs().getFloat(keys::kShotDamage));
+            TakeDamage(prefs().get(keys::kShotDamage));
         }
     } else if (tag == tags::kBombRemover) {
         if (bomb) {
@@ -48,7 +48,7 @@ void destroyer::onTriggerEnter(Collider& other) {
     } else if (tag == tags::kRemover) {
         engine().destroy(object());
     } else if (tag == tags::kLaser) {
-        TakeDamage(prefs().getFloat(keys::kLaserDamage));
+        TakeDamage(prefs().get(keys::kLaserDamage));
     }
     if (tag == destructor) engine().destroy(object());
 }
@@ -77,18 +77,18 @@ Routine destroyer::CheckHp() {
             if (fake_cubes* debris = AfterDeath.get()) debris->Destroying();
             if (dedEffect) engine().instantiate(dedEffect, object().position(), 0);
             engine().destroy(object());
-            if (!runLost(engine())) addFloat(keys::kScore, prefs().getFloat(keys::kKilledScore));
+            if (!runLost(engine())) addFloat(keys::kScore, prefs().get(keys::kKilledScore));
         }
         co_await waitSeconds{kCheckEvery};
     }
 }
 
 Routine destroyer::BlackBullet() {
-    TakeDamage(prefs().getFloat(keys::kShotDamage));
+    TakeDamage(prefs().get(keys::kShotDamage));
     co_await waitSeconds{kBlackBulletGap};
-    TakeDamage(prefs().getFloat(keys::kShotDamage));
+    TakeDamage(prefs().get(keys::kShotDamage));
     co_await waitSeconds{kBlackBulletGap};
-    TakeDamage(prefs().getFloat(keys::kShotDamage));
+    TakeDamage(prefs().get(keys::kShotDamage));
 }
 
 void destroyer::SelfDestroy() {

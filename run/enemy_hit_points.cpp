@@ -5,6 +5,6 @@
 
 namespace af {
 
-void SetHP::start() { prefs().setFloat(keys::kEnemyHp, HP); }
+void SetHP::start() { prefs().set(keys::kEnemyHp, HP); }
 
 }  // namespace af

@@ -17,7 +17,7 @@ void Gun::fixedUpdate() {
     object().setPosition(lerp(object().position(), target->position(), Time::kFixedStep * kTrailRate));
 }
 
-void Gun::GetShoot() { startFiring(prefs().getFloat(keys::kShotDelay)); }
+void Gun::GetShoot() { startFiring(prefs().get(keys::kShotDelay)); }
 
 void Gun::GetShootSet() { startFiring(shootRate); }
 

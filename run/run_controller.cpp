@@ -28,7 +28,7 @@ void Main::awake() { generator::start = false; }
 void Main::start() {
     anim = object().getInChildren<Animator>();
     textComponent = engine().findWithTag(tags::kHint);
-    tryCount = prefs().getInt(keys::kTryCount);
+    tryCount = prefs().get(keys::kTryCount);
 }
 
 void Main::update() {
@@ -56,8 +56,9 @@ void Main::OnClickDown() {
         return;
     }
     Started = true;
+    startedAt = engine().time().time;
     generator::start = true;
-    if (prefs().getInt(keys::kActiveModule) == 7)
+    if (prefs().get(keys::kActiveModule) == 7)
         if (auto* mm = object().get<ModuleManager>()) mm->startRoutine(mm->MobileUpdate());
     startRoutine(GunsActivate());
     if (auto* avatar = object().getInChildren<player2>()) avatar->startRoutine(avatar->Shooting());
@@ -76,11 +77,12 @@ void Main::Lose() {
     if (GO) return;
     if (tryCount % kAdEvery == 0) ads::TryShowAd();
     Store& store = prefs();
-    const float rounded = roundScore(store.getFloat(keys::kScore));
-    store.setFloat(keys::kScore, rounded);
-    store.setFloat(keys::kUnitCount, store.getFloat(keys::kUnitCount) + store.getFloat(keys::kScore));
-    store.setInt(keys::kTryCount, incrementSaturated(tryCount));
+    const float rounded = roundScore(store.get(keys::kScore));
+    store.set(keys::kScore, rounded);
+    store.set(keys::kUnitCount, store.get(keys::kUnitCount) + store.get(keys::kScore));
+    store.set(keys::kTryCount, incrementSaturated(tryCount));
     GO = true;
+    survived = Started ? static_cast<float>(engine().time().time - startedAt) : 0.0f;
     if (Body* body = rb.get()) engine().destroy(*body);
     if (SceneObject* p = player.get()) engine().destroy(*p);
     if (SceneObject* m = music.get()) engine().destroy(*m);
@@ -106,7 +108,7 @@ Routine Main::GunsActivate() {
     for (std::size_t i = 0; i < kGunSlots && i < Guns.size(); ++i) {
         if (SceneObject* g = Guns[i].get(); g && g->activeSelf())
             if (auto* gun = g->get<Gun>()) gun->GetShoot();
-        co_await waitSeconds{prefs().getFloat(keys::kShotDelay) * 0.25f};
+        co_await waitSeconds{prefs().get(keys::kShotDelay) * 0.25f};
     }
 }
 

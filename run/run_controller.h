@@ -26,6 +26,8 @@ public:
     Ref<SceneObject> textComponent;      // the "clk" object, hidden at the first press
     Ref<Body> rb;
     bool GO = false;                     // game over
+    double startedAt = 0;                // game time of the first press
+    float survived = 0;                  // game seconds from the first press to the loss
     Ref<SceneObject> player;
     Ref<SceneObject> music;
     bool flymode = false;

@@ -13,17 +13,17 @@
 namespace af {
 
 void scoreCheck::awake() {
-    prefs().setFloat(keys::kScore, 0);
-    prefs().setInt(keys::kPoints, 0);
+    prefs().set(keys::kScore, 0.0f);
+    prefs().set(keys::kPoints, 0);
 }
 
 void scoreCheck::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag(tags::kHostile) || runLost(engine())) return;
     Store& store = prefs();
-    store.setFloat(keys::kScore, store.getFloat(keys::kScore) + multiplier);
-    store.setInt(keys::kPoints, incrementSaturated(store.getInt(keys::kPoints)));
-    const std::string& best = bestKey(store.getString(keys::kCurrentArc));
-    const float score = store.getFloat(keys::kScore);
+    store.set(keys::kScore, store.get(keys::kScore) + multiplier);
+    store.set(keys::kPoints, incrementSaturated(store.get(keys::kPoints)));
+    const std::string& best = bestKey(store.get(keys::kCurrentArc));
+    const float score = store.get(keys::kScore);
     if (score > store.getFloat(best)) store.setFloat(best, roundScore(score));
 }
 
@@ -38,7 +38,7 @@ const std::string& scoreCheck::bestKey(const std::string& arc) {
 void scoreCount::update() {
     af::Text* view = textComponent.get();
     if (!view) return;
-    const float rounded = roundScore(prefs().getFloat(keys::kScore));
+    const float rounded = roundScore(prefs().get(keys::kScore));
     if (shown_ && rounded == shownScore_ && Text == shownPrefix_ && view->text == shownText_) return;
     view->text = Text + formatFloat(rounded);
     shownScore_ = rounded;
@@ -47,6 +47,6 @@ void scoreCount::update() {
     shown_ = true;
 }
 
-void SetLocal::awake() { prefs().setString(keys::kCurrentArc, LocalName); }
+void SetLocal::awake() { prefs().set(keys::kCurrentArc, LocalName); }
 
 }  // namespace af

@@ -20,7 +20,7 @@ float publishedSpeed() {
     const Store& s = prefs();
     if (s.stamp() != readAt) {
         readAt = s.stamp();
-        speed = s.getFloat(keys::kSpeed);
+        speed = s.get(keys::kSpeed);
     }
     return speed;
 }

@@ -21,19 +21,19 @@ constexpr float kSlowShrink = 0.002f;
 
 void generator::awake() {
     Store& store = prefs();
-    if (store.getInt(keys::grayKey(store.getString(keys::kCurrentArc))) != 0) WasGray = true;
-    store.setFloat(keys::kSpeed, speed);
+    if (store.get(keys::grayKey(store.get(keys::kCurrentArc))) != 0) WasGray = true;
+    store.set(keys::kSpeed, speed);
     startRoutine(Timer());
-    GrayChance += store.getFloat(keys::kAdditionalChance);
+    GrayChance += store.get(keys::kAdditionalChance);
 }
 
-void generator::update() { score = static_cast<float>(prefs().getInt(keys::kPoints)); }
+void generator::update() { score = static_cast<float>(prefs().get(keys::kPoints)); }
 
 void generator::set() { start = true; }
 
-void generator::AddSpeed() { prefs().setFloat(keys::kSpeed, prefs().getFloat(keys::kSpeed) * SpeedMultiple); }
+void generator::AddSpeed() { prefs().set(keys::kSpeed, prefs().get(keys::kSpeed) * SpeedMultiple); }
 
-void generator::DelSpeed() { prefs().setFloat(keys::kSpeed, prefs().getFloat(keys::kSpeed) / SpeedMultiple); }
+void generator::DelSpeed() { prefs().set(keys::kSpeed, prefs().get(keys::kSpeed) / SpeedMultiple); }
 
 Routine generator::Timer() {
     for (;;) {
@@ -76,7 +76,7 @@ void generator::Tick() {
 
     if (score < static_cast<float>(limit)) {
         time -= time > kSlowShrinkBelow ? stepTime : kSlowShrink;
-        prefs().setFloat(keys::kSpeed, prefs().getFloat(keys::kSpeed) - stepSpeed);
+        prefs().set(keys::kSpeed, prefs().get(keys::kSpeed) - stepSpeed);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "loadout/stats.h"
 #include "loadout/units.h"
 #include "platform/audio/audio.h"
+#include "run/death_beat.h"
 #include "run/run_controller.h"
 #include "run/scoring.h"
 #include "scenes/anim_kit.h"
@@ -178,6 +179,10 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
                                .color = pal::kTextDim},
                       ui::Text{.name = "TryCounter", .at = {0, 28}, .box = {400, 44}, .text = same(""), .fontSize = 30,
                                .color = pal::kTextDim},
+                      ui::Text{.name = "TryLabel", .at = {-155, 28}, .box = {200, 44}, .text = tr("TRIES", "ПОПЫТКИ"),
+                               .fontSize = 30, .color = pal::kTextDim, .align = TextAlign::Right},
+                      ui::Text{.name = "SurvivalTime", .at = {-400, 28}, .box = {330, 44}, .text = same(""),
+                               .fontSize = 30, .color = pal::kTextDim},
                       ui::Button{.name = "Button1", .at = {0, 28}, .box = {420, 60},
                                  .label = tr("100 TRIES: BACK TO THE MAP", "100 ПОПЫТОК: НА КАРТУ"), .fontSize = 26,
                                  .active = false},
@@ -208,7 +213,8 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
     best.ENG = "BEST ";
     best.RUS = "РЕКОРД ";
 
-    s.find("TryCounter", &p)->add<crashes>();
+    s.find("TryCounter", &p)->add<crashes>().label = s.find("TryLabel", &p);
+    s.find("SurvivalTime", &p)->add<SurvivalTime>();
 
     // The award reads the score once the run has rounded it: the panel wakes then.
     ModuleGet& award = p.add<ModuleGet>();
@@ -254,6 +260,10 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
             if (fastRestard* f = backRef.get()) f->Reload();
         });
     }
+    UiGroup& group = p.add<UiGroup>();
+    group.main = restart.get<Button>();
+    group.back = s.find("MapButton", &p)->get<Button>();
+    p.add<DeathBeat>();
     p.setActive(false);
     return p;
 }

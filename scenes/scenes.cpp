@@ -46,4 +46,11 @@ void registerScenes(Engine& engine) {
 
 const char* firstScene() { return "Launch"; }
 
+bool isRunScene(const std::string& name) {
+    if (name == "Tutorial") return true;
+    for (const ArcSettings& arc : arcTable())
+        if (arc.id == name) return true;
+    return false;
+}
+
 }  // namespace af

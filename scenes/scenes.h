@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace af {
 class Engine;
@@ -7,4 +8,6 @@ class Engine;
 void registerScenes(Engine& engine);
 // The scene a plain start opens: build index 0.
 const char* firstScene();
+// The scenes that are runs, the ones recorded: every arc and the tutorial.
+bool isRunScene(const std::string& name);
 }  // namespace af

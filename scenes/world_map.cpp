@@ -318,8 +318,8 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
         if (FAST_SETTINGS* p = f.get()) p->GraphicSwitch();
     });
 
-    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {0, -45}, .box = {350, 50},
-                                    .label = same("PostProcessing: Yes"), .fontSize = 20},
+    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {-65, -45}, .box = {220, 50},
+                                    .label = same("PostProcessing: Yes"), .fontSize = 17},
                          &box);
     graphics& sw = post.object().add<graphics>();
     sw.graphicsObj = &glow;
@@ -327,6 +327,16 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
     Ref<graphics> swRef(&sw);
     post.onClick.push_back([swRef] {
         if (graphics* g = swRef.get()) g->Switch();
+    });
+
+    Button& flash = s.add(ui::Button{.name = "FlashButton", .at = {115, -45}, .box = {120, 50},
+                                     .label = same("FLASH: ON"), .fontSize = 15},
+                          &box);
+    flash_switch& fs = flash.object().add<flash_switch>();
+    fs.TextComponent = flash.object().getInChildren<Text>(true);
+    Ref<flash_switch> fsRef(&fs);
+    flash.onClick.push_back([fsRef] {
+        if (flash_switch* f = fsRef.get()) f->Switch();
     });
 }
 
@@ -434,7 +444,7 @@ void rows(kit::Scope& s, SceneObject& canvas) {
     enter.name = keys::kAct2;
     enter.value = 1;
     // The second act opens with the glitch, and every later visit finds it again.
-    SceneObject& glitch = s.add(kit::Node{.name = "Glitch", .active = prefs().getInt(keys::kAct2) == 1}, &box);
+    SceneObject& glitch = s.add(kit::Node{.name = "Glitch", .active = prefs().get(keys::kAct2) == 1}, &box);
     glitch.add<GlitchText>();
     Ref<SetPlayerPrefs> er(&enter);
     Ref<SceneObject> gr(&glitch);

@@ -29,7 +29,7 @@ Ref<Animator> animatorOf(const Ref<SceneObject>& o) {
     return s ? Ref<Animator>(s->get<Animator>()) : Ref<Animator>();
 }
 
-bool installed() { return prefs().getInt(keys::kLoaded) == 1; }
+bool installed() { return prefs().get(keys::kLoaded) == 1; }
 
 // Seconds from now until `at` seconds after `begin`, on the game clock.
 float left(double begin, double at) { return static_cast<float>(begin + at - Engine::current().time().time); }
@@ -83,7 +83,7 @@ Routine progress::Starting() {
     // Each step is due a fixed time after the call, so frame lengths never add up.
     const double begin = time().time;
 
-    prefs().setInt(keys::moduleKey(0), 1);
+    prefs().set(keys::moduleKey(0), 1);
     say(line[0]);
     co_await waitSeconds{left(begin, 0.5)};
     say(line[1]);
@@ -93,23 +93,23 @@ Routine progress::Starting() {
     play(BlackScreen, kTurnOn);
     co_await waitSeconds{left(begin, 2.2)};
     GraphicsScript::Refresh("2");
-    prefs().setInt(keys::kFpsLock, 999);
+    prefs().set(keys::kFpsLock, 999);
     ScreenDrop();
     play(BlackScreen, kTurnOff);
     say(line[3]);
     co_await waitSeconds{left(begin, 2.5)};
     say(line[4]);
     co_await waitSeconds{left(begin, 3.5)};
-    prefs().setFloat(keys::kMusicVolume, 1);
-    prefs().setFloat(keys::kSoundVolume, 1);
+    prefs().set(keys::kMusicVolume, 1.0f);
+    prefs().set(keys::kSoundVolume, 1.0f);
     say(line[5]);
     co_await waitSeconds{left(begin, 4.5)};
     say(line[6]);
     co_await waitSeconds{left(begin, 6.5)};
     say(line[7]);
     activate(Flowchart0, true);
-    prefs().setInt(keys::kLoaded, 1);
-    prefs().setString(keys::kSavedLevel, "arc_TEMP0");
+    prefs().set(keys::kLoaded, 1);
+    prefs().set(keys::kSavedLevel, "arc_TEMP0");
 }
 
 void progress::ScreenDrop() {
@@ -129,7 +129,7 @@ Routine progress::LoadingGame() {
     co_await waitSeconds{2};
     play(WhiteScreen, kTurnOn);
     const std::string scene =
-        resume::sceneOr(engine(), prefs().getString(keys::kSavedLevel), resume::fallbackScene(), keys::kSavedLevel);
+        resume::sceneOr(engine(), prefs().get(keys::kSavedLevel), resume::fallbackScene(), keys::kSavedLevel);
     auto op = engine().loadSceneAsync(scene);
     if (!op) co_return;  // not even the fallback exists (a test's engine): the screen stays
     co_await waitFor(op);

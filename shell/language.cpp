@@ -8,8 +8,8 @@
 
 namespace af {
 
-bool englishInForce() { return prefs().getString(keys::kLang) == keys::kEnglish; }
-bool russianInForce() { return prefs().getString(keys::kLang) == keys::kRussian; }
+bool englishInForce() { return prefs().get(keys::kLang) == keys::kEnglish; }
+bool russianInForce() { return prefs().get(keys::kLang) == keys::kRussian; }
 
 const std::string& inForce(const TextPair& text) { return text.in(russianInForce()); }
 
@@ -25,8 +25,8 @@ void showLanguage(Engine& e) {
     }
 }
 
-void LANG::LANG_ENG() { prefs().setString(keys::kLang, ENG); }
-void LANG::LANG_RUS() { prefs().setString(keys::kLang, RUS); }
+void LANG::LANG_ENG() { prefs().set(keys::kLang, ENG); }
+void LANG::LANG_RUS() { prefs().set(keys::kLang, RUS); }
 
 void language_switch::start() {
     textcomponent = object().get<Text>();
@@ -36,11 +36,11 @@ void language_switch::start() {
 void language_switch::OnClick() {
     Text* t = textcomponent.get();
     if (englishInForce()) {
-        prefs().setString(keys::kLang, keys::kRussian);
+        prefs().set(keys::kLang, keys::kRussian);
         if (t) t->text = rus;
     } else {
         if (t) t->text = eng;
-        prefs().setString(keys::kLang, keys::kEnglish);
+        prefs().set(keys::kLang, keys::kEnglish);
     }
 }
 
@@ -72,7 +72,7 @@ void esster_otherLang::SetRussian() { choose(keys::kRussian, kRussianInstalled);
 
 void esster_otherLang::choose(const char* value, const char* installedMessage) {
     const char* message = kOneMore;
-    if (prefs().getString(keys::kLang) == value) {
+    if (prefs().get(keys::kLang) == value) {
         --ClickCount;
     } else {
         ClickCount = 3;
@@ -82,7 +82,7 @@ void esster_otherLang::choose(const char* value, const char* installedMessage) {
     if (Text* c = console.get()) c->text.append(message).append(count);
     if (Animator* t = ToastAnim.get()) t->play(kToastState);
     if (Text* t = Toaster.get()) t->text = count;
-    prefs().setString(keys::kLang, value);
+    prefs().set(keys::kLang, value);
     if (ClickCount == 0) {
         if (progress* p = Main.get()) p->StartLoading();
         if (SceneObject* box = errorBox.get()) box->setActive(true);

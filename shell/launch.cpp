@@ -8,7 +8,7 @@
 namespace af {
 
 void LoadScene::awake() {
-    if (prefs().getInt(keys::kFirstStart) == 1) {
+    if (prefs().get(keys::kFirstStart) == 1) {
         firstStart = true;
         if (SceneObject* l = lang.get()) l->setActive(false);
     } else if (firstStart) {
@@ -16,17 +16,17 @@ void LoadScene::awake() {
     } else {
         if (SceneObject* b = button.get()) b->setActive(true);
         // The one place that gives the language its default.
-        prefs().setString(keys::kLang, keys::kEnglish);
+        prefs().set(keys::kLang, keys::kEnglish);
     }
 }
 
 void LoadScene::start() {
-    sceneID = prefs().getString(keys::kLaunchLevel);
+    sceneID = prefs().get(keys::kLaunchLevel);
     startRoutine(AsyncLoad());
 }
 
 void LoadScene::lessgo() {
-    prefs().setInt(keys::kFirstStart, 1);
+    prefs().set(keys::kFirstStart, 1);
     firstStart = true;
     startRoutine(AsyncLoad());
 }

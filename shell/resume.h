@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/core/engine.h"
 
@@ -20,7 +21,7 @@ std::string fallbackScene();
 // names the `key` the scene was read from (nothing is logged for an empty record when
 // `quietWhenEmpty`).
 std::string sceneOr(const Engine& engine, const std::string& recorded, const std::string& fallback,
-                    const char* key, bool quietWhenEmpty = false);
+                    std::string_view key, bool quietWhenEmpty = false);
 
 }  // namespace resume
 }  // namespace af

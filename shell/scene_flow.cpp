@@ -9,7 +9,7 @@
 
 namespace af {
 
-void save2::SaveScene() { prefs().setString(keys::kLaunchLevel, scene); }
+void save2::SaveScene() { prefs().set(keys::kLaunchLevel, scene); }
 
 void call::awake() {
     if (save2* s = tgScript.get()) s->SaveScene();
@@ -25,13 +25,13 @@ void save::update() {
 }
 
 void save::saving() {
-    prefs().setInt(keys::kSavedScene, scene);
+    prefs().set(keys::kSavedScene, scene);
     prefs().save();
     Log::write("SOhRANIL)))");
 }
 
 void save::loading() {
-    scene = prefs().getInt(keys::kSavedScene);
+    scene = prefs().get(keys::kSavedScene);
     if (scene != 0) engine().loadScene(scene);
 }
 

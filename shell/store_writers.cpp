@@ -11,7 +11,7 @@ void SetPlayerPrefsFloat::start() { SetFloat(); }
 void SetPlayerPrefsFloat::SetFloat() { prefs().setFloat(name, value); }
 
 void progress_set::awake() {
-    if (prefs().getInt(keys::kPlayerLevel) < Progress) prefs().setInt(keys::kPlayerLevel, Progress);
+    if (prefs().get(keys::kPlayerLevel) < Progress) prefs().set(keys::kPlayerLevel, Progress);
 }
 
 }  // namespace af

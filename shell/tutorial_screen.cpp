@@ -7,8 +7,8 @@
 namespace af {
 
 void TutorialGameplay::awake() {
-    texts = prefs().getString(keys::kLang) == keys::kEnglish ? eng : rus;
-    const int tries = prefs().getInt(keys::kTryCount);
+    texts = prefs().get(keys::kLang) == keys::kEnglish ? eng : rus;
+    const int tries = prefs().get(keys::kTryCount);
     if (tries >= 0 && static_cast<std::size_t>(tries) < texts.size())
         if (Text* t = text.get()) t->text = texts[static_cast<std::size_t>(tries)];
     if (tries == 2 || tries == 3) {
@@ -18,7 +18,7 @@ void TutorialGameplay::awake() {
     }
     if (tries == 3) {
         Done = true;
-        prefs().setString(keys::kSavedLevel, "arc_TEMP0");
+        prefs().set(keys::kSavedLevel, "arc_TEMP0");
     }
 }
 

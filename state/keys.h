@@ -2,74 +2,84 @@
 #include <string>
 #include <string_view>
 
-// Every key of the store that the game reads or writes, by one name each. Keys are
-// case-sensitive literals; near-twins ("graphic"/"graphics", "tryCount"/"tryCountPrivate")
-// are different keys.
+#include "platform/store/store.h"
+
+// Every key of the store that the game reads or writes, by one name each, with the type
+// of its value: `prefs().get(keys::kScore)` is a float, and an int read of it does not
+// compile. Keys are case-sensitive literals; near-twins ("graphic"/"graphics",
+// "tryCount"/"tryCountPrivate") are different keys.
 namespace af::keys {
 
+using Int = StoreKey<int>;
+using Float = StoreKey<float>;
+using String = StoreKey<std::string>;
+using ComposedInt = ComposedKey<int>;
+using ComposedFloat = ComposedKey<float>;
+
 // Values of the arc being played, rewritten at each run start.
-inline constexpr const char* kScore = "score";              // float; rounded once the run has ended
-inline constexpr const char* kPoints = "points";            // int; objects that reached the score zone
-inline constexpr const char* kSpeed = "speeed";             // float; scroll speed, negative moves left; three e's, as the game spells it
-inline constexpr const char* kShotDamage = "shot";          // float
-inline constexpr const char* kLaserDamage = "lazer_dmg";    // float; "lazer", as the game spells it
-inline constexpr const char* kShotDelay = "shot_delay";     // float; seconds between two shots
-inline constexpr const char* kHatingLose = "HatingLose";    // float; adaptive module's vertical speed
-inline constexpr const char* kHatingWin = "HatingWin";      // float; adaptive module's bonus
-inline constexpr const char* kEnemyHp = "EnemyHP";          // float
-inline constexpr const char* kCurrentArc = "local";         // string; arc ID of the running arc
+inline constexpr Float kScore{"score"};            // rounded once the run has ended
+inline constexpr Int kPoints{"points"};            // objects that reached the score zone
+inline constexpr Float kSpeed{"speeed"};           // scroll speed, negative moves left; three e's, as the game spells it
+inline constexpr Float kShotDamage{"shot"};
+inline constexpr Float kLaserDamage{"lazer_dmg"};  // "lazer", as the game spells it
+inline constexpr Float kShotDelay{"shot_delay"};   // seconds between two shots
+inline constexpr Float kHatingLose{"HatingLose"};  // adaptive module's vertical speed
+inline constexpr Float kHatingWin{"HatingWin"};    // adaptive module's bonus
+inline constexpr Float kEnemyHp{"EnemyHP"};
+inline constexpr String kCurrentArc{"local"};      // arc ID of the running arc
 
 // Read under a fixed key but written only through scene-named writers.
-inline constexpr const char* kKilledScore = "killed_score";          // float
-inline constexpr const char* kAdditionalChance = "AdditionalChance"; // float; percentage points
-inline constexpr const char* kDelayAddon = "delay_addon";            // float; seconds
-inline constexpr const char* kAbility = "Ability";                   // int; which ability buttons show
-inline constexpr const char* kAct2 = "Act2";                         // int
+inline constexpr Float kKilledScore{"killed_score"};
+inline constexpr Float kAdditionalChance{"AdditionalChance"};  // percentage points
+inline constexpr Float kDelayAddon{"delay_addon"};             // seconds
+inline constexpr Int kAbility{"Ability"};                      // which ability buttons show
+inline constexpr Int kAct2{"Act2"};
 
 // Progress.
-inline constexpr const char* kUnitCount = "UnitCount";                       // float; the currency
-inline constexpr const char* kTryCount = "tryCount";                         // int
-inline constexpr const char* kTryCountPrivate = "tryCountPrivate";           // int
-inline constexpr const char* kFiles = "Files";                               // int; 0 to 6
-inline constexpr const char* kFilesChecked = "FilesChecked";                 // int
-inline constexpr const char* kModulesOpened = "ModulesOpened";               // int
-inline constexpr const char* kModulesOpenedChecked = "ModulesOpenedChecked"; // int
-inline constexpr const char* kAdminLevel = "AdminLVL";                       // int
-inline constexpr const char* kPlayerLevel = "Playerlvl";                     // int
-inline constexpr const char* kDestroyMultiple = "DestroyMultiple";           // float; price factor
-inline constexpr const char* kScorePublic = "scorePublic";                   // int
+inline constexpr Float kUnitCount{"UnitCount"};              // the currency
+inline constexpr Int kTryCount{"tryCount"};
+inline constexpr Int kTryCountPrivate{"tryCountPrivate"};
+inline constexpr Int kFiles{"Files"};                        // 0 to the number of files the arcs hide
+inline constexpr Int kFilesChecked{"FilesChecked"};
+inline constexpr Int kModulesOpened{"ModulesOpened"};
+inline constexpr Int kModulesOpenedChecked{"ModulesOpenedChecked"};
+inline constexpr Int kAdminLevel{"AdminLVL"};
+inline constexpr Int kPlayerLevel{"Playerlvl"};
+inline constexpr Float kDestroyMultiple{"DestroyMultiple"};  // price factor
+inline constexpr Int kScorePublic{"scorePublic"};
 
 // Settings.
-inline constexpr const char* kActiveModule = "ActiveModule";     // int
-inline constexpr const char* kLang = "lang";                     // string; kEnglish or kRussian
-inline constexpr const char* kGraphicsPreset = "graphics";       // string; "0", "1" or "2"
-inline constexpr const char* kPostEffectOff = "graphic";         // int; 1 = switched off by the player
-inline constexpr const char* kMusicVolume = "MusicVolume";       // float; 0 to 1
-inline constexpr const char* kSoundVolume = "SoundVolume";       // float; 0 to 1
-inline constexpr const char* kFpsLock = "FpsLock";               // int
-inline constexpr const char* kShowFps = "show_fps";              // int
+inline constexpr Int kActiveModule{"ActiveModule"};
+inline constexpr Int kReduceFlashing{"reduceFlashing"};  // 1: no screen shake or flash
+inline constexpr String kLang{"lang"};                // kEnglish or kRussian
+inline constexpr String kGraphicsPreset{"graphics"};  // "0", "1" or "2"
+inline constexpr Int kPostEffectOff{"graphic"};       // 1 = switched off by the player
+inline constexpr Float kMusicVolume{"MusicVolume"};   // 0 to 1
+inline constexpr Float kSoundVolume{"SoundVolume"};   // 0 to 1
+inline constexpr Int kFpsLock{"FpsLock"};
+inline constexpr Int kShowFps{"show_fps"};
 
 // Values of kLang.
 inline constexpr const char* kEnglish = "ENG";
 inline constexpr const char* kRussian = "Standard";
 
 // Scene flow.
-inline constexpr const char* kLoaded = "Loaded";          // int; the boot installation has run
-inline constexpr const char* kFirstStart = "firstStart";  // int
-inline constexpr const char* kSavedLevel = "SavedLVL";    // string; scene the boot screen opens
-inline constexpr const char* kLaunchLevel = "LVL";        // string; scene the launch screen opens
-inline constexpr const char* kSavedScene = "SavedScene";  // int; build index, 0 = none
+inline constexpr Int kLoaded{"Loaded"};           // the boot installation has run
+inline constexpr Int kFirstStart{"firstStart"};
+inline constexpr String kSavedLevel{"SavedLVL"};  // scene the boot screen opens
+inline constexpr String kLaunchLevel{"LVL"};      // scene the launch screen opens
+inline constexpr Int kSavedScene{"SavedScene"};   // build index, 0 = none
 
 // Composed keys: pieces joined without separator, numbers in plain decimal digits.
 // An ability's own bonus lives under its bare name, as do branch codes and room names.
-std::string bestScoreKey(std::string_view arcId);     // float
-std::string grayKey(std::string_view arcId);          // int
-std::string availableKey(std::string_view arcId);     // int
-std::string completedKey(std::string_view arcId);     // int
-std::string moduleKey(int module);                    // int; owned
-std::string rewardedKey(int reward);                  // int; paid
-std::string abilityLevelKey(std::string_view name);   // int; 1 to 10
-std::string playerLevelKey(int level);                // int; tutorial message shown
-std::string canDeleteKey(std::string_view branchCode);  // int
+ComposedFloat bestScoreKey(std::string_view arcId);
+ComposedInt grayKey(std::string_view arcId);
+ComposedInt availableKey(std::string_view arcId);
+ComposedInt completedKey(std::string_view arcId);
+ComposedInt moduleKey(int module);                   // owned
+ComposedInt rewardedKey(int reward);                 // paid
+ComposedInt abilityLevelKey(std::string_view name);  // 1 to 10
+ComposedInt playerLevelKey(int level);               // tutorial message shown
+ComposedInt canDeleteKey(std::string_view branchCode);
 
 }  // namespace af::keys

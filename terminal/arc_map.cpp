@@ -25,10 +25,10 @@ void ArcInfo_Script::PlayAnim() {
 void ArcInfo_Script::BuyArc() {
     if (Status == kArcAvailable) return;
     Store& s = prefs();
-    const float units = s.getFloat(keys::kUnitCount);
+    const float units = s.get(keys::kUnitCount);
     if (units < Cost) return;  // equal is enough
-    s.setFloat(keys::kUnitCount, units - Cost);
-    s.setInt(keys::availableKey(ID), 1);
+    s.set(keys::kUnitCount, units - Cost);
+    s.set(keys::availableKey(ID), 1);
     ViewInfo();
     Status = kArcAvailable;
     PlayAnim();
@@ -38,7 +38,7 @@ void ArcInfo_Script::BuyArc() {
 
 void InfoSet::awake() {
     availableKey_ = keys::availableKey(ID);
-    if (prefs().getInt(keys::completedKey(ID)) == 1)
+    if (prefs().get(keys::completedKey(ID)) == 1)
         if (Image* i = LvlColor.get()) i->color = {1, 1, 1, 1};
 }
 
@@ -68,7 +68,7 @@ void InfoSet::SetInfo() {
     panel->ID = ID;
     panel->Status = Status;
     panel->Cost = Cost;
-    panel->LocalScore = prefs().getFloat(keys::bestScoreKey(ID));
+    panel->LocalScore = prefs().get(keys::bestScoreKey(ID));
     panel->PlayAnim();
 }
 
@@ -76,8 +76,8 @@ void InfoSet::SetInfo() {
 
 void PlayButton::Play() {
     ArcInfo_Script* panel = arcInfo.get();
-    if (!panel || !panel->Play || prefs().getInt(keys::availableKey(panel->ID)) != 1) return;
-    prefs().setString(keys::kSavedLevel, "MainMenu");
+    if (!panel || !panel->Play || prefs().get(keys::availableKey(panel->ID)) != 1) return;
+    prefs().set(keys::kSavedLevel, "MainMenu");
     if (SceneObject* l = Loading.get())
         if (Animator* a = l->get<Animator>()) a->play("turn_on_whitescreeen");
     startRoutine(loadArc(panel->ID));
@@ -97,16 +97,16 @@ void AbilityUnlock::awake() { show(); }
 void AbilityUnlock::show() {
     Text* t = PriceText.get();
     if (!t) return;
-    t->text = prefs().getInt(keys::kAbility) >= Level ? "✓" : formatFloat(Price);
+    t->text = prefs().get(keys::kAbility) >= Level ? "✓" : formatFloat(Price);
 }
 
 void AbilityUnlock::OnTap() {
     Store& s = prefs();
-    if (s.getInt(keys::kAbility) >= Level) return;
-    const float units = s.getFloat(keys::kUnitCount);
+    if (s.get(keys::kAbility) >= Level) return;
+    const float units = s.get(keys::kUnitCount);
     if (units < Price) return;
-    s.setFloat(keys::kUnitCount, units - Price);
-    s.setInt(keys::kAbility, Level);
+    s.set(keys::kUnitCount, units - Price);
+    s.set(keys::kAbility, Level);
     show();
 }
 

@@ -70,10 +70,10 @@ void ConsoleScript::help() {
     const Store& s = prefs();
     ConsolePrint("available commands list:");
     for (const std::string& line : commandss) ConsolePrint(line);
-    if (s.getInt(keys::kAdminLevel) >= 1)
+    if (s.get(keys::kAdminLevel) >= 1)
         for (const std::string& line : commandsA) ConsolePrint(line);
-    if (s.getInt(keys::kModulesOpened) == 1) ConsolePrint("Module N (N = 1-??" "?)");  // split: "??)" would read as a trigraph
-    if (s.getInt(keys::kAct2) == 1) ConsolePrint(finder);
+    if (s.get(keys::kModulesOpened) == 1) ConsolePrint("Module N (N = 1-??" "?)");  // split: "??)" would read as a trigraph
+    if (s.get(keys::kAct2) == 1) ConsolePrint(finder);
 }
 
 void ConsoleScript::graphicsPreset() {
@@ -94,7 +94,7 @@ void ConsoleScript::musicVolume() {
     int n = 0;
     if (!parseWholeNumber(value(), n)) return;
     const float volume = static_cast<float>(n) * kPercent;
-    prefs().setFloat(keys::kMusicVolume, volume);
+    prefs().set(keys::kMusicVolume, volume);
     ConsolePrint("Music volume was setted to " + value() + "%");
     MusicScript::Refresh(volume);
 }
@@ -102,24 +102,24 @@ void ConsoleScript::musicVolume() {
 void ConsoleScript::fpsLock() {
     int n = 0;
     if (!hasValue() || !parseWholeNumber(value(), n) || n < kLowestFpsLock) return;
-    prefs().setInt(keys::kFpsLock, n);
+    prefs().set(keys::kFpsLock, n);
     ConsolePrint("Fps lock setted to " + value());
 }
 
 void ConsoleScript::fpsShow() {
     int n = 0;
     if (!hasValue() || !parseWholeNumber(value(), n)) return;
-    prefs().setInt(keys::kShowFps, n);
+    prefs().set(keys::kShowFps, n);
 }
 
 void ConsoleScript::module() {
     Store& s = prefs();
-    if (s.getInt(keys::kModulesOpened) != 1) return denied();
+    if (s.get(keys::kModulesOpened) != 1) return denied();
     if (!hasValue()) {
         ConsolePrint("Using: 'module [MODULE_ID]' to set module with MODULE_ID value.");
         ConsolePrint("Available modules list: ");
         for (int n = 0; n < kModuleCount; ++n)
-            if (s.getInt(keys::moduleKey(n)) == 1 && static_cast<std::size_t>(n) < Modules.size())
+            if (s.get(keys::moduleKey(n)) == 1 && static_cast<std::size_t>(n) < Modules.size())
                 ConsolePrint(Modules[static_cast<std::size_t>(n)]);
         return;
     }
@@ -130,7 +130,7 @@ void ConsoleScript::module() {
     }
     int n = 0;
     if (!parseWholeNumber(typed, n)) return;
-    s.setInt(keys::kActiveModule, n);
+    s.set(keys::kActiveModule, n);
     ConsolePrint("Module " + typed + " setted!");
 }
 
@@ -138,30 +138,30 @@ void ConsoleScript::branchDelete() {
     Store& s = prefs();
     if (!hasValue()) return denied();
     const std::string code = value();  // as typed: s1 is not S1
-    if (s.getInt(code) == 1 || s.getInt(keys::canDeleteKey(code)) != 1) return denied();
-    const float price = s.getFloat(keys::kDestroyMultiple) * kBranchPriceUnit;
-    const float units = s.getFloat(keys::kUnitCount);
+    if (s.getInt(code) == 1 || s.get(keys::canDeleteKey(code)) != 1) return denied();
+    const float price = s.get(keys::kDestroyMultiple) * kBranchPriceUnit;
+    const float units = s.get(keys::kUnitCount);
     if (units < price) {
         ConsolePrint("Not enough Units!");
         return;
     }
-    s.setFloat(keys::kUnitCount, units - price);
+    s.set(keys::kUnitCount, units - price);
     ConsolePrint(fmt::format("Branch {0} was deleted succesfully. \nIt cost {1} units", code, formatFloat(price)));  // "succesfully": the game's text as it stands
-    s.setFloat(keys::kDestroyMultiple, s.getFloat(keys::kDestroyMultiple) + kBranchPriceStep);
+    s.set(keys::kDestroyMultiple, s.get(keys::kDestroyMultiple) + kBranchPriceStep);
     s.setInt(code, 1);
 }
 
 void ConsoleScript::explorer() {
-    if (prefs().getInt(keys::kAdminLevel) < 1) return denied();
+    if (prefs().get(keys::kAdminLevel) < 1) return denied();
     engine().loadSceneAsync(kExplorerScene);
 }
 
 void ConsoleScript::find() {
     const Store& s = prefs();
-    if (s.getInt(keys::kAct2) != 1) return denied();
+    if (s.get(keys::kAct2) != 1) return denied();
     ConsolePrint("Remaining files at branches: ");
     for (const std::string& code : files_branches)
-        if (s.getInt(keys::grayKey(code)) != 1) ConsolePrint(code);
+        if (s.get(keys::grayKey(code)) != 1) ConsolePrint(code);
 }
 
 void ConsoleScript::update() {

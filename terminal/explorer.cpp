@@ -7,7 +7,7 @@
 
 namespace af {
 
-bool ExplorerFile::downloaded() const { return prefs().getInt(keys::grayKey(Arc)) == 1; }
+bool ExplorerFile::downloaded() const { return prefs().get(keys::grayKey(Arc)) == 1; }
 
 void ExplorerFile::awake() {
     const bool have = downloaded();
@@ -22,7 +22,7 @@ void ExplorerFile::Open() {
 }
 
 void ExplorerSummary::awake() {
-    const int files = prefs().getInt(keys::kFiles);
+    const int files = prefs().get(keys::kFiles);
     if (Text* t = Count.get()) t->text = std::to_string(files) + " / " + std::to_string(AllFiles);
     if (SceneObject* o = EmptyNote.get()) o->setActive(files <= 0);
 }

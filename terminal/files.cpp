@@ -39,7 +39,7 @@ void file_script::onTriggerEnter(Collider& other) { touched(other); }
 
 void Download::start() {
     ziku = engine().findWithTag("Player");
-    FilesCount = prefs().getInt(keys::kFiles);
+    FilesCount = prefs().get(keys::kFiles);
     startRoutine(Downloading());
 }
 
@@ -55,9 +55,9 @@ Routine Download::Downloading() {
     if (Text* t = text.get()) t->text = "Download completed!";
     co_await waitSeconds{1};
     Store& s = prefs();
-    s.setInt(keys::kFiles, FilesCount + 1);
-    const std::string arc = s.getString(keys::kCurrentArc);
-    s.setInt(keys::grayKey(arc), 1);
+    s.set(keys::kFiles, FilesCount + 1);
+    const std::string arc = s.get(keys::kCurrentArc);
+    s.set(keys::grayKey(arc), 1);
     engine().destroy(object());
 }
 
@@ -66,13 +66,13 @@ Routine Download::Downloading() {
 void FilesProgress::start() { ShowFiles(); }
 
 void FilesProgress::ShowFiles() {
-    lvl = prefs().getInt(keys::kFiles);
+    lvl = prefs().get(keys::kFiles);
     for (std::size_t i = 0; i < Files.size(); ++i)
         if (static_cast<long long>(lvl) >= static_cast<long long>(i) + 1) show(Files[i]);
 }
 
 void FilesProgress::ActivateAllFiles() {
-    prefs().setInt(keys::kFiles, static_cast<int>(Files.size()));
+    prefs().set(keys::kFiles, static_cast<int>(Files.size()));
     ShowFiles();
 }
 
@@ -80,14 +80,14 @@ void lvlProgress::start() { ShowLevels(); }
 
 void lvlProgress::ShowLevels() {
     const Store& s = prefs();
-    lvl = s.getInt(keys::kPlayerLevel);
+    lvl = s.get(keys::kPlayerLevel);
     for (std::size_t i = 0; i < lvls.size(); ++i)
         if (static_cast<long long>(i) <= static_cast<long long>(lvl)) show(lvls[i]);
-    if (s.getInt(keys::kFiles) == AllFiles) show(Act2);  // more than all does not open it
+    if (s.get(keys::kFiles) == AllFiles) show(Act2);  // more than all does not open it
 }
 
 void Act2::awake() {
-    if (prefs().getInt(keys::kAct2) != 1) show(ToSetActive);
+    if (prefs().get(keys::kAct2) != 1) show(ToSetActive);
 }
 
 // ---------------------------------------------------------------- branches
@@ -108,21 +108,21 @@ void branch_deleter::lateUpdate() {
 
 void tutorial::awake() {
     Store& s = prefs();
-    if (s.getInt(keys::kModulesOpened) == 1 && s.getInt(keys::kModulesOpenedChecked) == 0) {
-        s.setInt(keys::kModulesOpenedChecked, 1);
+    if (s.get(keys::kModulesOpened) == 1 && s.get(keys::kModulesOpenedChecked) == 0) {
+        s.set(keys::kModulesOpenedChecked, 1);
         show(ModulesTutorial);
         return;
     }
-    if (s.getInt(keys::kFiles) >= 1 && s.getInt(keys::kFilesChecked) == 0) {
+    if (s.get(keys::kFiles) >= 1 && s.get(keys::kFilesChecked) == 0) {
         show(FilesTutorial);
-        s.setInt(keys::kFilesChecked, 1);
-        s.setInt(keys::kAdminLevel, 1);
+        s.set(keys::kFilesChecked, 1);
+        s.set(keys::kAdminLevel, 1);
         return;
     }
-    const int level = s.getInt(keys::kPlayerLevel);
+    const int level = s.get(keys::kPlayerLevel);
     if (level >= 1) lvl = level;
     if (lvl < 0 || static_cast<std::size_t>(lvl) >= Messages.size()) return;
-    const std::string key = keys::playerLevelKey(lvl);
+    const keys::ComposedInt key = keys::playerLevelKey(lvl);
     if (s.getInt(key) != 0) return;
     show(Messages[static_cast<std::size_t>(lvl)]);
     s.setInt(key, 1);

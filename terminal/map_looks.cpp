@@ -29,7 +29,7 @@ ArcButtonLook::Look ArcButtonLook::current() const {
     const Store& s = prefs();
     if (s.getInt(completedKey_) == 1) return Look::Completed;
     if (s.getInt(availableKey_) == 1) return Look::Owned;
-    return s.getFloat(keys::kUnitCount) >= Cost ? Look::ForSale : Look::Locked;
+    return s.get(keys::kUnitCount) >= Cost ? Look::ForSale : Look::Locked;
 }
 
 void ArcButtonLook::lateUpdate() {
@@ -65,7 +65,7 @@ void ArcButtonLook::lateUpdate() {
 
 bool BuyRefusal::Check() {
     const ArcInfo_Script* panel = arcInfo.get();
-    if (!panel || panel->Status == kArcAvailable || prefs().getFloat(keys::kUnitCount) >= panel->Cost) return false;
+    if (!panel || panel->Status == kArcAvailable || prefs().get(keys::kUnitCount) >= panel->Cost) return false;
     if (Animator* a = Shake.get()) a->play("Refused");
     if (Animator* a = PriceFlash.get()) a->play("Refused");
     return true;
@@ -74,7 +74,7 @@ bool BuyRefusal::Check() {
 void GraphicsLevelLabel::lateUpdate() {
     Text* t = Label.get();
     if (!t) return;
-    const std::string& level = prefs().getString(keys::kGraphicsPreset);
+    const std::string& level = prefs().get(keys::kGraphicsPreset);
     const TextPair& words = level == "0" ? Low : level == "1" ? Medium : level == "2" ? High : Low;
     const std::string& want = inForce(words);
     if (t->text != want) t->text = want;

@@ -19,7 +19,7 @@ void MenuScript::OnPlayTap() {
     if (Room != RoomNow) {
         Engine& e = engine();  // outside a frame the load below frees this behaviour at once
         Log::write(" Loading " + Room);
-        prefs().setString(keys::kSavedLevel, Room);
+        prefs().set(keys::kSavedLevel, Room);
         e.loadScene("Loading");
         e.time().timeScale = 1;
         return;
@@ -38,7 +38,7 @@ void SetRoom::awake() {
 
 void SetRoom::OnTap() {
     Store& s = prefs();
-    const float units = s.getFloat(keys::kUnitCount);
+    const float units = s.get(keys::kUnitCount);
     Log::write(formatFloat(units));
     if (s.getInt(RoomName) == 1) {
         if (MenuScript* m = Menu.get()) m->Room = RoomName;
@@ -48,7 +48,7 @@ void SetRoom::OnTap() {
     Log::write("Unitcount: " + formatFloat(units));
     Log::write("Price: " + formatFloat(Price));
     if (units > Price) {  // strictly more: exactly the price is refused
-        s.setFloat(keys::kUnitCount, units - Price);
+        s.set(keys::kUnitCount, units - Price);
         s.setInt(RoomName, 1);
         if (MenuScript* m = Menu.get()) m->Room = RoomName;
         Log::write(" Purached!");

@@ -26,10 +26,10 @@ void setIfDifferent(Text& t, std::string_view s) {
 
 void GraphicsScript::Refresh(std::string_view GraphicLvl) {
     Store& s = prefs();
-    s.setString(keys::kGraphicsPreset, GraphicLvl);
+    s.set(keys::kGraphicsPreset, GraphicLvl);
     if (GraphicLvl.empty()) {
         GraphicLvl = "0";
-        s.setString(keys::kGraphicsPreset, GraphicLvl);
+        s.set(keys::kGraphicsPreset, GraphicLvl);
     }
     if (GraphicLvl == "0") {
         lvl1 = false;
@@ -44,7 +44,7 @@ void GraphicsScript::Refresh(std::string_view GraphicLvl) {
 }
 
 void GraphicsScript::start() {
-    const std::string stored = prefs().getString(keys::kGraphicsPreset);  // Refresh rewrites it
+    const std::string stored = prefs().get(keys::kGraphicsPreset);  // Refresh rewrites it
     Refresh(stored);
 }
 
@@ -69,11 +69,11 @@ void MusicScript::Refresh(float volume) {
 
 void MusicScript::start() {
     audioSource = object().get<AudioSource>();
-    Refresh(prefs().getFloat(keys::kMusicVolume));
+    Refresh(prefs().get(keys::kMusicVolume));
 }
 
 void SoundScript::Refresh() {
-    if (AudioSource* src = audioSource.get()) src->volume = prefs().getFloat(keys::kSoundVolume) * mixOf(*src, 1);
+    if (AudioSource* src = audioSource.get()) src->volume = prefs().get(keys::kSoundVolume) * mixOf(*src, 1);
 }
 
 void SoundScript::start() {
@@ -91,10 +91,10 @@ const Color& FAST_SETTINGS::volumeColor(float v) const {
 
 void FAST_SETTINGS::awake() {
     const Store& s = prefs();
-    if (Image* i = MusicImage.get()) i->color = volumeColor(s.getFloat(keys::kMusicVolume));
-    if (Image* i = SoundImage.get()) i->color = volumeColor(s.getFloat(keys::kSoundVolume));
+    if (Image* i = MusicImage.get()) i->color = volumeColor(s.get(keys::kMusicVolume));
+    if (Image* i = SoundImage.get()) i->color = volumeColor(s.get(keys::kSoundVolume));
     if (Image* i = GraphicImage.get()) {
-        const std::string& g = s.getString(keys::kGraphicsPreset);
+        const std::string& g = s.get(keys::kGraphicsPreset);
         if (g == "0") i->color = C2;
         else if (g == "1") i->color = C3;
         else if (g == "2") i->color = C1;
@@ -117,19 +117,19 @@ float FAST_SETTINGS::nextVolume(float v, Ref<Image>& image) const {
 }
 
 void FAST_SETTINGS::MusicSwitch() {
-    const float v = nextVolume(prefs().getFloat(keys::kMusicVolume), MusicImage);
-    prefs().setFloat(keys::kMusicVolume, v);
+    const float v = nextVolume(prefs().get(keys::kMusicVolume), MusicImage);
+    prefs().set(keys::kMusicVolume, v);
     MusicScript::Refresh(v);
 }
 
 void FAST_SETTINGS::SoundSwitch() {
-    const float v = nextVolume(prefs().getFloat(keys::kSoundVolume), SoundImage);
-    prefs().setFloat(keys::kSoundVolume, v);
+    const float v = nextVolume(prefs().get(keys::kSoundVolume), SoundImage);
+    prefs().set(keys::kSoundVolume, v);
     SoundScript::Refresh();
 }
 
 void FAST_SETTINGS::GraphicSwitch() {
-    const std::string& g = prefs().getString(keys::kGraphicsPreset);
+    const std::string& g = prefs().get(keys::kGraphicsPreset);
     const char* next = "1";
     const Color* c = &C2;
     if (g == "0") {
@@ -149,13 +149,13 @@ void FAST_SETTINGS::GraphicSwitch() {
 
 void graphics::Switch() {
     Store& s = prefs();
-    s.setInt(keys::kPostEffectOff, s.getInt(keys::kPostEffectOff) == 0 ? 1 : 0);
+    s.set(keys::kPostEffectOff, s.get(keys::kPostEffectOff) == 0 ? 1 : 0);
 }
 
 void graphics::update() {
     const Store& s = prefs();
-    const bool off = s.getInt(keys::kPostEffectOff) == 1;
-    const bool english = s.getString(keys::kLang) == keys::kEnglish;
+    const bool off = s.get(keys::kPostEffectOff) == 1;
+    const bool english = s.get(keys::kLang) == keys::kEnglish;
     if (SceneObject* o = graphicsObj.get()) o->setActive(!off);
     if (Text* t = TextComponent.get()) {
         if (off) setIfDifferent(*t, english ? "PostProcessing: No" : "PostProcessing: Нет");
@@ -163,10 +163,25 @@ void graphics::update() {
     }
 }
 
+void flash_switch::Switch() {
+    Store& s = prefs();
+    s.set(keys::kReduceFlashing, s.get(keys::kReduceFlashing) == 0 ? 1 : 0);
+}
+
+void flash_switch::update() {
+    const Store& s = prefs();
+    const bool calm = s.get(keys::kReduceFlashing) != 0;
+    const bool english = s.get(keys::kLang) == keys::kEnglish;
+    if (Text* t = TextComponent.get()) {
+        if (calm) setIfDifferent(*t, english ? "FLASH: OFF" : "ВСПЫШКИ: НЕТ");
+        else setIfDifferent(*t, english ? "FLASH: ON" : "ВСПЫШКИ: ДА");
+    }
+}
+
 // ---------------------------------------------------------------- frame rate
 
 void framerate::lateUpdate() {
-    _frameRate = prefs().getInt(keys::kFpsLock);
+    _frameRate = prefs().get(keys::kFpsLock);
     Time& t = engine().time();
     t.vsync = false;
     if (_frameRate != t.targetFrameRate) t.targetFrameRate = _frameRate;
@@ -186,7 +201,7 @@ void fps_show::update() {
     if (timer > 0) timer -= delta;
     else timer = refresh;
     if (timer <= 0) avgFramerate = framesPerSecond(delta);
-    if (prefs().getInt(keys::kShowFps) != 1) return;
+    if (prefs().get(keys::kShowFps) != 1) return;
     Text* t = m_Text.get();
     if (!t) return;
     // Composed in a kept buffer: a frame whose reading did not change allocates nothing.

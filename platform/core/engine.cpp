@@ -390,6 +390,7 @@ void Engine::frame(float realDeltaSeconds) {
     inFrame_ = false;
     // 10. render
     for (auto* s : subsystems_) s->render(*this);
+    for (auto* s : subsystems_) s->frameEnded(*this);
 }
 
 // The queued objects and every object under a destroyed one, once each, in creation

@@ -31,6 +31,7 @@ public:
     virtual void afterUpdate(Engine&) {}                 // after update, before routines (animation)
     virtual void afterLateUpdate(Engine&) {}             // after lateUpdate (audio, UI layout)
     virtual void render(Engine&) {}                      // step 10, when drawing
+    virtual void frameEnded(Engine&) {}                  // after step 10: the frame's state is final
     virtual void componentAdded(Component&) {}           // also for those present when the subsystem is added
     virtual void componentRemoved(Component&) {}         // before a component is freed
     virtual void componentDestroyed(Component&) {}       // at once, for one that asked (watchDestruction)
@@ -107,6 +108,9 @@ public:
     const std::string& activeScene() const { return activeScene_; }
     int activeSceneIndex() const;
     void onSceneChange(std::function<void()> fn) { sceneChangeListeners_.push_back(std::move(fn)); }
+    // Called with the scene's name once the old scene is gone and before the new one is
+    // built: what the new scene starts from is all in place then.
+    void onSceneBuild(std::function<void(const std::string&)> fn) { sceneBuildListeners_.push_back(std::move(fn)); }
 
     // ---- frame
     void frame(float realDeltaSeconds);
@@ -128,6 +132,7 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return gameplayRandom_; }   // gameplay stream
+    const Random& random() const { return gameplayRandom_; }
     Random& visualRandom() { return visualRandom_; }
     Input& input() { return input_; }
     void quit() { quitRequested_ = true; }
@@ -226,6 +231,7 @@ private:
     std::vector<SceneObject*> removalQueue_, removalScratch_;
     std::vector<Subsystem*> subsystems_;
     std::vector<std::function<void()>> sceneChangeListeners_;
+    std::vector<std::function<void(const std::string&)>> sceneBuildListeners_;
     std::vector<SceneInfo> scenes_;
     std::optional<PendingLoad> pendingLoad_;
     std::string activeScene_;

@@ -91,6 +91,7 @@ void Engine::performLoad(const std::string& name) {
     removeDestroyed();
     activeScene_ = info->name;
     loadingScene_ = info->name;
+    for (auto& fn : sceneBuildListeners_) fn(info->name);
     SceneBuilder builder = info->builder;  // registering scenes while building must not move it
     build([&] { builder(*this); });
     loadingScene_.clear();

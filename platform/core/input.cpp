@@ -32,6 +32,7 @@ void Input::beginFrame() {
     up_.fill(false);
     pointerFrame_.clear();
     textFrame_.clear();
+    keyFrame_.clear();
     applyQueued();
 }
 
@@ -46,6 +47,7 @@ void Input::applyQueued() {
             held_[i] = false;
         }
     }
+    keyFrame_.insert(keyFrame_.end(), queue_.begin(), queue_.end());
     queue_.clear();
     pointerFrame_.insert(pointerFrame_.end(), pointerQueue_.begin(), pointerQueue_.end());
     pointerQueue_.clear();
@@ -53,11 +55,23 @@ void Input::applyQueued() {
     textQueue_.clear();
 }
 
+std::uint32_t Input::heldMask() const {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < kCount; ++i)
+        if (held_[i]) mask |= 1u << i;
+    return mask;
+}
+
+void Input::setHeldMask(std::uint32_t mask) {
+    for (std::size_t i = 0; i < kCount; ++i) held_[i] = (mask >> i) & 1u;
+}
+
 void Input::reset() {
     held_.fill(false);
     down_.fill(false);
     up_.fill(false);
     queue_.clear();
+    keyFrame_.clear();
     pointerQueue_.clear();
     pointerFrame_.clear();
     textQueue_.clear();

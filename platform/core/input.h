@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,24 @@ public:
     bool wantsText() const { return wantsText_; }
     void setWantsText(bool w) { wantsText_ = w; }
 
+    struct KeyEvent {
+        Key key;
+        bool pressed;
+    };
+    // The key events applied this frame, as queued (recordings replay them).
+    const std::vector<KeyEvent>& keyEvents() const { return keyFrame_; }
+    // The held keys as a bit set (bit = Key's number), and setting them without edges:
+    // a replay starts with what was held when its run began.
+    std::uint32_t heldMask() const;
+    void setHeldMask(std::uint32_t mask);
+
+    // While a recording drives the game, devices pass nothing on: they only count each
+    // press, so that a demo can end on any input.
+    void setReplayDriven(bool on) { replayDriven_ = on; }
+    bool replayDriven() const { return replayDriven_; }
+    void noteDevicePress() { ++devicePresses_; }
+    std::uint64_t devicePresses() const { return devicePresses_; }
+
     void queuePress(Key k) { queue_.push_back({k, true}); }
     void queueRelease(Key k) { queue_.push_back({k, false}); }
     // Start of a frame: forget last frame's edges, apply what was queued since.
@@ -63,19 +82,18 @@ public:
 
 private:
     static constexpr std::size_t index(Key k) { return static_cast<std::size_t>(k); }
-    struct Event {
-        Key key;
-        bool pressed;
-    };
+    using Event = KeyEvent;
     static constexpr std::size_t kCount = static_cast<std::size_t>(Key::Count);
     std::array<bool, kCount> held_{}, down_{}, up_{};
-    std::vector<Event> queue_;
+    std::vector<Event> queue_, keyFrame_;
     std::vector<PointerEvent> pointerQueue_, pointerFrame_;
     std::string textQueue_, textFrame_;
     Vec2 pointerPosition_;
     bool wantsText_ = false;
     Ref<SceneObject> modal_;
     bool blocked_ = false;
+    bool replayDriven_ = false;
+    std::uint64_t devicePresses_ = 0;
 };
 
 }  // namespace af

@@ -15,6 +15,8 @@ public:
     // Both ends included.
     float range(float lo, float hi);
     float value01();  // [0, 1], both ends included
+    // Where the stream stands: two generators with equal states give the same numbers.
+    std::uint64_t state() const { return state_; }
 
 private:
     std::uint64_t state_ = 0;

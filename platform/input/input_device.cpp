@@ -101,6 +101,28 @@ void InputDevice::syncTextInput() {
 }
 
 void InputDevice::handle(const SDL_Event& e) {
+    if (engine_.input().replayDriven()) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) engine_.input().noteDevicePress();
+                return;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_FINGERDOWN:
+            case SDL_CONTROLLERBUTTONDOWN:
+                engine_.input().noteDevicePress();
+                return;
+            case SDL_KEYUP:
+            case SDL_TEXTINPUT:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+            case SDL_CONTROLLERBUTTONUP:
+                return;
+            default:
+                break;
+        }
+    }
     switch (e.type) {
         case SDL_QUIT:
             engine_.quit();

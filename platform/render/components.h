@@ -82,6 +82,10 @@ public:
     std::shared_ptr<Texture> target;        // null: the screen
     // Which sorting orders it draws (inclusive); lets one camera draw only particles.
     int minOrder = -1000000, maxOrder = 1000000;
+    // Only what is drawn: the view pushed aside (a shake, world units) and a colour laid
+    // over the picture (a flash); neither moves the camera's object.
+    Vec2 shake{0, 0};
+    Color flash{1, 1, 1, 0};
 };
 
 // Bloom and colour on a camera's picture; switched by `enabled`.
@@ -143,6 +147,21 @@ public:
         float x = 0, y = 0, w = 1, h = 1;
     } uvRect;  // repeats past 0..1 when the texture repeats
     Color color;
+};
+
+class Button;
+
+// A UI subtree as one: drawn at `alpha` of its colours, and while it does not take input
+// pointer events pass it by. The one button (Space, a pad's A, a tap on the subtree's
+// empty area) clicks `main`, Escape (B) clicks `back`; the arrows move the focus among its
+// buttons and Enter clicks the focused one. The topmost active group that takes input
+// has the keys.
+class UiGroup final : public Component {
+public:
+    float alpha = 1;
+    bool takesInput = true;
+    Ref<Button> main;
+    Ref<Button> back;
 };
 
 using Signal = std::vector<std::function<void()>>;

@@ -50,6 +50,13 @@ void showField(InputField& f, bool caretShown) {
     view->text.append(f.text, at, std::string::npos);
 }
 
+// Inside a group that holds its input back (a panel still fading in).
+bool heldBack(const SceneObject& o) {
+    for (const SceneObject* up = &o; up; up = up->parent())
+        if (const UiGroup* g = up->get<UiGroup>(); g && !g->takesInput) return true;
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Button
@@ -212,6 +219,7 @@ void UiInput::gatherInput(Engine& engine) {
             hit = hitTest(e.position);
             treeBuilt_ = false;  // handlers may have changed the UI
         }
+        if (hit && heldBack(*hit)) hit = nullptr;
         // A modal screen takes every pointer event; the game below gets none.
         if (const SceneObject* modal = engine.input().modal(); modal && hit && hit != modal &&
                                                                !hit->isDescendantOf(*modal))

@@ -143,7 +143,9 @@ void OnlineServices::reportScore(std::int64_t score, const std::string& board, D
     j.report.kind = ReportQueue::Kind::Score;
     j.report.target = options_.board ? options_.board(board) : board;
     j.report.score = score;
-    if (options_.recording) j.report.recording = options_.recording();
+    std::string runBoard;
+    if (options_.recording && options_.recording(score, runBoard, j.report.recording) && !runBoard.empty())
+        j.report.target = runBoard;
     j.done = std::move(done);
     post(std::move(j));
 }
@@ -453,13 +455,16 @@ void OnlineServices::handle(Step step, const HttpTransport::Response& a, std::un
                                               : (english ? "NO RECORD OF YOURS YET" : "У ТЕБЯ ПОКА НЕТ РЕКОРДА");
             const std::string board = board_;
             mainThread().post([this, rows = std::move(rows), caption, board] {
-                view_.show(rows, caption, [this, board](const LeaderboardView::Row& r) {
-                    Job j;
-                    j.command = Command::Watch;
-                    j.board = board;
-                    j.player = r.player;
-                    post(std::move(j));
-                });
+                std::function<void(const LeaderboardView::Row&)> watch;
+                if (options_.watch)
+                    watch = [this, board](const LeaderboardView::Row& r) {
+                        Job j;
+                        j.command = Command::Watch;
+                        j.board = board;
+                        j.player = r.player;
+                        post(std::move(j));
+                    };
+                view_.show(rows, caption, std::move(watch));
             });
             return;
         }

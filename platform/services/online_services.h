@@ -32,10 +32,12 @@ public:
         std::string databasePath = ":memory:";
         std::string playerName;  // empty: the server names the player
         std::function<bool()> english;
-        // On the main thread when a score is reported: the board it goes to and the
-        // recording of the run it came from (empty when there is none).
+        // On the main thread: the board shown (and a score goes to when its run has no
+        // recording), given the game's leaderboard id.
         std::function<std::string(const std::string& leaderboardId)> board;
-        std::function<std::string()> recording;
+        // On the main thread when a score is reported: the recording of the run it came
+        // from and that run's board; false when there is none.
+        std::function<bool(std::int64_t score, std::string& board, std::string& bytes)> recording;
         // On the main thread: play a record's recording, kept in the file given.
         std::function<void(const std::string& path)> watch;
         std::string watchFile;  // where a watched recording is written

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,30 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace af {
+
+// A key declared once with the type of its value; reads and writes through it are checked
+// when compiled. It still converts to its name, so the string-keyed calls take it too, but
+// a string-keyed read of another type than its own does not compile.
+template <class T>
+struct StoreKey {
+    std::string_view name;
+    T fallback{};  // what it reads as when absent or stored under another type
+    constexpr operator std::string_view() const { return name; }
+};
+// Strings read as empty when absent: a read hands out a reference into the store.
+template <>
+struct StoreKey<std::string> {
+    std::string_view name;
+    constexpr operator std::string_view() const { return name; }
+};
+
+// A typed key whose name is composed at run time (an arc's, a module's).
+template <class T>
+struct ComposedKey {
+    std::string name;
+    operator StoreKey<T>() const { return {name}; }
+    operator std::string_view() const { return name; }
+};
 
 // The game's key-value store: every value lives in memory, so reads never touch the
 // disk; written keys reach the SQLite file in one transaction at flush(). Single
@@ -59,6 +84,34 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
+    // Through a typed key: the value has the key's own type, converted by nothing.
+    int get(const StoreKey<int>& k) const {
+        const Slot* s = find(k.name);
+        return s && s->value.type == Type::Int ? s->value.intValue : k.fallback;
+    }
+    float get(const StoreKey<float>& k) const {
+        const Slot* s = find(k.name);
+        return s && s->value.type == Type::Float ? s->value.floatValue : k.fallback;
+    }
+    const std::string& get(const StoreKey<std::string>& k) const { return getString(k.name); }
+    void set(const StoreKey<int>& k, std::same_as<int> auto value) { setInt(k.name, value); }
+    void set(const StoreKey<float>& k, std::same_as<float> auto value) { setFloat(k.name, value); }
+    void set(const StoreKey<std::string>& k, std::string_view value) { setString(k.name, value); }
+
+    // A typed key read or written as another type is a mistake the compiler reports.
+    int getInt(const StoreKey<float>&) const = delete;
+    int getInt(const StoreKey<std::string>&) const = delete;
+    float getFloat(const StoreKey<int>&) const = delete;
+    float getFloat(const StoreKey<std::string>&) const = delete;
+    const std::string& getString(const StoreKey<int>&) const = delete;
+    const std::string& getString(const StoreKey<float>&) const = delete;
+    void setInt(const StoreKey<float>&, int) = delete;
+    void setInt(const StoreKey<std::string>&, int) = delete;
+    void setFloat(const StoreKey<int>&, float) = delete;
+    void setFloat(const StoreKey<std::string>&, float) = delete;
+    void setString(const StoreKey<int>&, std::string_view) = delete;
+    void setString(const StoreKey<float>&, std::string_view) = delete;
+
     void deleteAll();
 
     // Writes what changed since the last successful flush. On a disk failure it logs,
@@ -95,6 +148,12 @@ public:
         std::sort(sorted.begin(), sorted.end(),
                   [](const auto* a, const auto* b) { return a->first < b->first; });
         for (const auto* entry : sorted) f(entry->first, entry->second.value);
+    }
+
+    // Visits every key in no particular order and allocates nothing (state hashes).
+    template <class F>
+    void forEachUnordered(F&& f) const {
+        for (const auto& entry : slots_) f(entry.first, entry.second.value);
     }
 
     // "int", "float" or "string", as in the file.

@@ -55,7 +55,7 @@ struct GateRow {
 class AbilityGate : public AbilityTest, public ::testing::WithParamInterface<GateRow> {};
 
 TEST_P(AbilityGate, AbilityKeyDecidesWhichButtonsExist) {
-    store().setInt(keys::kAbility, GetParam().ability);
+    store().set(keys::kAbility, GetParam().ability);
     AbilityScript& laser = button(false);
     SceneObject& shieldButton = object("ShieldButton");
     engine.build([&] { shieldButton.add<Button>(); });
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AbilityGate,
                                            GateRow{1, true, false}, GateRow{2, true, true}, GateRow{7, true, true}));
 
 TEST_F(AbilityTest, ZFiresOneLaserPerCooldown) {
-    store().setInt(keys::kAbility, 2);
+    store().set(keys::kAbility, 2);
     button(false);
     frames(1);
     key(Key::Z);
@@ -89,7 +89,7 @@ TEST_F(AbilityTest, ZFiresOneLaserPerCooldown) {
 }
 
 TEST_F(AbilityTest, XRaisesTheShieldAndCoolsDown) {
-    store().setInt(keys::kAbility, 2);
+    store().set(keys::kAbility, 2);
     button(true);
     frames(1);
     key(Key::Z);
@@ -104,7 +104,7 @@ TEST_F(AbilityTest, XRaisesTheShieldAndCoolsDown) {
 }
 
 TEST_F(AbilityTest, ButtonPressFiresDirectlyAndStartsItsOwnCooldown) {
-    store().setInt(keys::kAbility, 1);
+    store().set(keys::kAbility, 1);
     AbilityScript& a = button(false);
     frames(1);
     a.LazerShotting();
@@ -147,7 +147,7 @@ TEST_F(AbilityUpgrade, AbsentLevelIsWrittenAsOneAndPricedAtTheDefault) {
 }
 
 TEST_F(AbilityUpgrade, NinePurchasesFromZeroReachMax) {
-    store().setFloat(keys::kUnitCount, 4500);
+    store().set(keys::kUnitCount, 4500.0f);
     AbilityButton& b = upgrade();
     const float values[] = {0.15f, 0.30f, 0.33f, 0.36f, 0.39f, 0.42f, 0.45f, 0.48f, 0.51f};
     float paid = 0;
@@ -156,15 +156,15 @@ TEST_F(AbilityUpgrade, NinePurchasesFromZeroReachMax) {
         b.LvlUp();
         EXPECT_NEAR(store().getFloat("shot_delay"), values[i], 1e-5f) << "purchase " << i + 1;
         EXPECT_EQ(store().getInt("shot_delayLVL"), i + 2);
-        EXPECT_EQ(store().getFloat(keys::kUnitCount), 4500 - paid);
+        EXPECT_EQ(store().get(keys::kUnitCount), 4500 - paid);
     }
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 0.0f) << "exactly enough units leaves none";
+    EXPECT_EQ(store().get(keys::kUnitCount), 0.0f) << "exactly enough units leaves none";
     EXPECT_EQ(level->text, "10");
     EXPECT_EQ(price->text, "MAX");
-    store().setFloat(keys::kUnitCount, 1e6f);
+    store().set(keys::kUnitCount, 1e6f);
     b.LvlUp();
     EXPECT_EQ(store().getInt("shot_delayLVL"), 10) << "level 10 is the cap";
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 1e6f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 1e6f);
 }
 
 struct StepRow {
@@ -174,7 +174,7 @@ class AbilityStep : public AbilityUpgrade, public ::testing::WithParamInterface<
 
 TEST_P(AbilityStep, SmallValuesTakeTheBigStep) {
     store().setFloat("shot_delay", GetParam().value);
-    store().setFloat(keys::kUnitCount, 100);
+    store().set(keys::kUnitCount, 100.0f);
     upgrade().LvlUp();
     EXPECT_FLOAT_EQ(store().getFloat("shot_delay"), GetParam().expected);
 }
@@ -184,22 +184,22 @@ INSTANTIATE_TEST_SUITE_P(Values, AbilityStep,
 
 TEST_F(AbilityUpgrade, TooFewUnitsChangesNothing) {
     store().setInt("shot_delayLVL", 3);
-    store().setFloat(keys::kUnitCount, 299);
+    store().set(keys::kUnitCount, 299.0f);
     AbilityButton& b = upgrade();
     EXPECT_EQ(price->text, "300");
     b.LvlUp();
     EXPECT_EQ(store().getInt("shot_delayLVL"), 3);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 299.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 299.0f);
     EXPECT_EQ(store().getFloat("shot_delay"), 0.0f);
 }
 
 TEST_F(AbilityUpgrade, StoredLevelTenShowsMaxAndRefuses) {
     store().setInt("shot_delayLVL", 10);
-    store().setFloat(keys::kUnitCount, 5000);
+    store().set(keys::kUnitCount, 5000.0f);
     AbilityButton& b = upgrade();
     EXPECT_EQ(price->text, "MAX");
     b.LvlUp();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 5000.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 5000.0f);
 }
 
 TEST_F(AbilityUpgrade, RunningGameTakesTheStepAtOnce) {
@@ -207,10 +207,10 @@ TEST_F(AbilityUpgrade, RunningGameTakesTheStepAtOnce) {
     ModuleManager& mm = make<ModuleManager>(run);
     frames(1);
     const float before = mm.ShotDelay;  // published under "shot_delay", so the small step
-    store().setFloat(keys::kUnitCount, 100);
+    store().set(keys::kUnitCount, 100.0f);
     upgrade().LvlUp();
     EXPECT_FLOAT_EQ(mm.ShotDelay, before - 0.03f);
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kShotDelay), before - 0.03f);
+    EXPECT_FLOAT_EQ(store().get(keys::kShotDelay), before - 0.03f);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(MusicTest, CalmTrackUntilTheFirstTap) {
 }
 
 TEST_F(MusicTest, CompletesAfterTheFirstActionClipWhateverPlays) {
-    store().setString(keys::kCurrentArc, "A11");
+    store().set(keys::kCurrentArc, "A11");
     auto first = clipOf(90), shorter = clipOf(20);
     music& m = track({first, shorter, shorter});
     frames(1);
@@ -125,7 +125,7 @@ TEST_F(MusicTest, PitchRisesEachLoopAndOutlivesTheRun) {
 }
 
 TEST_F(MusicTest, WatchStretchesWithTheTimeScale) {
-    store().setString(keys::kCurrentArc, "S");
+    store().set(keys::kCurrentArc, "S");
     music& m = track({clipOf(10)});
     frames(1);
     m.OnClick();
@@ -221,14 +221,14 @@ TEST_F(BossTest, NoSpawnersMeansTheTimelineLeavesTheSpawnerAlone) {
 }
 
 TEST_F(BossTest, WinningKeepsTheScore) {
-    store().setInt(keys::kScore, 321);
+    store().setInt(keys::kScore.name, 321);  // an int under the float key: the int read keeps it
     SceneObject& o = object("Win");
     make<winning>(o);
-    EXPECT_EQ(store().getInt(keys::kScorePublic), 321);
+    EXPECT_EQ(store().get(keys::kScorePublic), 321);
     EXPECT_TRUE(logged("saved"));
-    store().setFloat(keys::kScore, 40.5f);
+    store().set(keys::kScore, 40.5f);
     make<winning>(object("Win2"));
-    EXPECT_EQ(store().getInt(keys::kScorePublic), 0) << "a float score reads as 0 through an int read";
+    EXPECT_EQ(store().get(keys::kScorePublic), 0) << "a float score reads as 0 through an int read";
 }
 
 }  // namespace

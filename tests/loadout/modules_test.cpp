@@ -42,7 +42,7 @@ protected:
         });
         return *mm;
     }
-    float key(const char* k) { return store().getFloat(k); }
+    float key(const keys::Float& k) { return store().get(k); }
     std::vector<bool> gunsOn() const {
         std::vector<bool> on;
         for (auto* g : guns) on.push_back(g->activeSelf());
@@ -77,7 +77,7 @@ class ModuleEffects : public ModuleTest, public ::testing::WithParamInterface<Mo
 
 TEST_P(ModuleEffects, AppliesTheModuleAndPublishesTheRunValues) {
     const ModuleRow& row = GetParam();
-    store().setInt(keys::kActiveModule, row.module);
+    store().set(keys::kActiveModule, row.module);
     ModuleManager& mm = run();
     EXPECT_EQ(mm.ActiveModuleID, row.module > 0 ? row.module : 0) << "0 or less: the scene's choice";
     EXPECT_EQ(key(keys::kLaserDamage), row.laser);
@@ -114,15 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ModuleTest, ModuleFiveGivesTheSinglePrecisionSums) {
-    store().setInt(keys::kActiveModule, 5);
+    store().set(keys::kActiveModule, 5);
     run();
     EXPECT_FLOAT_EQ(key(keys::kShotDamage), 0.4f);
     EXPECT_FLOAT_EQ(key(keys::kShotDelay), 0.6f);
 }
 
 TEST_F(ModuleTest, DelayAddonShortensTheShotDelayBeforeTheModule) {
-    store().setFloat(keys::kDelayAddon, 0.1f);
-    store().setInt(keys::kActiveModule, 4);
+    store().set(keys::kDelayAddon, 0.1f);
+    store().set(keys::kActiveModule, 4);
     run();
     EXPECT_EQ(key(keys::kShotDelay), (0.8f - 0.1f) * 0.5f);
 }
@@ -131,18 +131,18 @@ TEST_F(ModuleTest, SceneChoiceAppliesWhenNoneIsStored) {
     ModuleManager& mm = run(3);
     EXPECT_EQ(mm.ActiveModuleID, 3);
     EXPECT_EQ(key(keys::kLaserDamage), 1.0f);
-    EXPECT_EQ(store().getInt(keys::kActiveModule), 0);
+    EXPECT_EQ(store().get(keys::kActiveModule), 0);
 }
 
 TEST_F(ModuleTest, StoredChoiceOverridesTheScene) {
-    store().setInt(keys::kActiveModule, 5);
+    store().set(keys::kActiveModule, 5);
     ModuleManager& mm = run(3);
     EXPECT_EQ(mm.ActiveModuleID, 5);
 }
 
 TEST_F(ModuleTest, AdaptiveModuleFromTheSceneIsStoredForLaterRuns) {
     run(7);
-    EXPECT_EQ(store().getInt(keys::kActiveModule), 7);
+    EXPECT_EQ(store().get(keys::kActiveModule), 7);
 }
 
 struct ShortGunsRow {
@@ -152,7 +152,7 @@ struct ShortGunsRow {
 class ShortGunLists : public ModuleTest, public ::testing::WithParamInterface<ShortGunsRow> {};
 
 TEST_P(ShortGunLists, SwitchOnWhatIsThereAndStillPublish) {
-    store().setInt(keys::kActiveModule, GetParam().module);
+    store().set(keys::kActiveModule, GetParam().module);
     run(0, GetParam().guns);
     for (bool on : gunsOn()) EXPECT_TRUE(on);
     EXPECT_GT(key(keys::kShotDelay), 0.0f);
@@ -166,22 +166,22 @@ INSTANTIATE_TEST_SUITE_P(Lists, ShortGunLists,
 
 TEST_F(ModuleTest, AdaptiveLoopGrowsFromTheModuleValues) {
     ModuleManager& mm = run();
-    store().setFloat(keys::kHatingWin, 0.3f);
+    store().set(keys::kHatingWin, 0.3f);
     mm.startRoutine(mm.MobileUpdate());
     EXPECT_FLOAT_EQ(key(keys::kShotDamage), 0.1f + 0.3f);
     EXPECT_FLOAT_EQ(key(keys::kLaserDamage), 0.5f + 0.3f);
     EXPECT_FLOAT_EQ(key(keys::kShotDelay), 0.8f - 0.3f);
-    store().setFloat(keys::kHatingWin, 0.4f);
+    store().set(keys::kHatingWin, 0.4f);
     runFor(0.1);
     EXPECT_FLOAT_EQ(key(keys::kShotDamage), 0.1f + 0.4f) << "from the base, not the last published value";
-    store().setFloat(keys::kHatingWin, 0.7f);
+    store().set(keys::kHatingWin, 0.7f);
     runFor(0.3);
     EXPECT_FLOAT_EQ(key(keys::kShotDamage), 0.1f + 0.4f) << "at 0.7 nothing is rewritten";
 }
 
 TEST_F(ModuleTest, AdaptiveLoopForcesTheSpeedBelowSix) {
     ModuleManager& mm = run();
-    store().setFloat(keys::kHatingLose, 5.95f);
+    store().set(keys::kHatingLose, 5.95f);
     frames(1);
     main->OnClickDown();
     mm.Module10();
@@ -190,7 +190,7 @@ TEST_F(ModuleTest, AdaptiveLoopForcesTheSpeedBelowSix) {
     EXPECT_EQ(main->speed, 8.0f);
     runFor(0.1);
     EXPECT_EQ(main->speed, 5.95f);
-    store().setFloat(keys::kHatingLose, 6.0f);
+    store().set(keys::kHatingLose, 6.0f);
     main->OnClickUp();
     runFor(0.3);
     EXPECT_EQ(main->speed, 5.0f) << "from 6 on the speed is left to the controller";
@@ -200,7 +200,7 @@ TEST_F(ModuleTest, LevelUpShortensTheDelayAndTheLoopUsesIt) {
     ModuleManager& mm = run();
     mm.lvlUp(0.15f);
     EXPECT_FLOAT_EQ(key(keys::kShotDelay), 0.65f);
-    store().setFloat(keys::kHatingWin, 0.1f);
+    store().set(keys::kHatingWin, 0.1f);
     mm.startRoutine(mm.MobileUpdate());
     EXPECT_FLOAT_EQ(key(keys::kShotDelay), 0.55f);
 }
@@ -208,7 +208,7 @@ TEST_F(ModuleTest, LevelUpShortensTheDelayAndTheLoopUsesIt) {
 TEST_F(ModuleTest, LoopEndsWithItsObject) {
     ModuleManager& mm = run();
     mm.Module10();
-    store().setFloat(keys::kHatingWin, 0.2f);
+    store().set(keys::kHatingWin, 0.2f);
     engine.destroy(*root);
     runFor(0.3);
     EXPECT_FLOAT_EQ(key(keys::kShotDamage), 0.1f);
@@ -246,10 +246,10 @@ struct WindowRow {
 class AwardWindow : public AwardTest, public ::testing::WithParamInterface<WindowRow> {};
 
 TEST_P(AwardWindow, ScoreMustBeAtLeastMinAndBelowMax) {
-    store().setFloat(keys::kScore, GetParam().score);
+    store().set(keys::kScore, GetParam().score);
     panel({});
     EXPECT_EQ(awarded(), GetParam().eligible);
-    EXPECT_EQ(store().getInt(keys::kModulesOpened), GetParam().eligible ? 1 : 0);
+    EXPECT_EQ(store().get(keys::kModulesOpened), GetParam().eligible ? 1 : 0);
 }
 INSTANTIATE_TEST_SUITE_P(Scores, AwardWindow,
                          ::testing::Values(WindowRow{9, false}, WindowRow{10, true}, WindowRow{99, true},
@@ -257,48 +257,48 @@ INSTANTIATE_TEST_SUITE_P(Scores, AwardWindow,
                          [](const auto& info) { return "score" + testing::rowName(info.param.score); });
 
 TEST_F(AwardTest, AwardsADrawnModuleAndNamesIt) {
-    store().setFloat(keys::kScore, 50);
+    store().set(keys::kScore, 50.0f);
     panel([](ModuleGet& g) {
         g.moduleMin = 8;
         g.moduleMax = 9;  // draws 9 only
     });
     EXPECT_EQ(text->text, "Obtained: CEREMONY OF DESTRUCTION");
     EXPECT_EQ(text->color, (Color{1, 0, 0, 1}));
-    EXPECT_EQ(store().getInt(keys::moduleKey(9)), 1);
-    EXPECT_EQ(store().getInt(keys::kModulesOpened), 1);
+    EXPECT_EQ(store().get(keys::moduleKey(9)), 1);
+    EXPECT_EQ(store().get(keys::kModulesOpened), 1);
 }
 
 TEST_F(AwardTest, DrawsAgainForAnOwnedModule) {
-    store().setFloat(keys::kScore, 50);
-    store().setInt(keys::moduleKey(1), 1);
+    store().set(keys::kScore, 50.0f);
+    store().set(keys::moduleKey(1), 1);
     panel([](ModuleGet& g) {
         g.moduleMin = 0;
         g.moduleMax = 2;  // draws 1 or 2
     });
     EXPECT_EQ(text->text, "Obtained: CHAOS");
-    EXPECT_EQ(store().getInt(keys::moduleKey(2)), 1);
+    EXPECT_EQ(store().get(keys::moduleKey(2)), 1);
 }
 
 TEST_F(AwardTest, EveryModuleOwnedEndsWithoutAward) {
-    store().setFloat(keys::kScore, 50);
-    for (int n = 1; n <= 9; ++n) store().setInt(keys::moduleKey(n), 1);
+    store().set(keys::kScore, 50.0f);
+    for (int n = 1; n <= 9; ++n) store().set(keys::moduleKey(n), 1);
     panel({});
     EXPECT_FALSE(awarded());
-    EXPECT_EQ(store().getInt(keys::kModulesOpened), 0);
+    EXPECT_EQ(store().get(keys::kModulesOpened), 0);
 }
 
 TEST_F(AwardTest, FailedRollChangesNothing) {
-    store().setFloat(keys::kScore, 50);
+    store().set(keys::kScore, 50.0f);
     panel([](ModuleGet& g) { g.chance = -1; });  // below every roll
     EXPECT_FALSE(awarded());
     EXPECT_EQ(text->color, Color{});
 }
 
 TEST_F(AwardTest, ChanceZeroSucceedsOnlyOnARollOfZero) {
-    store().setFloat(keys::kScore, 50);
+    store().set(keys::kScore, 50.0f);
     int wins = 0;
     for (int i = 0; i < 3000; ++i) {
-        store().setInt(keys::moduleKey(9), 0);
+        store().set(keys::moduleKey(9), 0);
         panel([](ModuleGet& g) {
             g.chance = 0;
             g.moduleMin = 8;
@@ -311,14 +311,14 @@ TEST_F(AwardTest, ChanceZeroSucceedsOnlyOnARollOfZero) {
 }
 
 TEST_F(AwardTest, NumberWithoutANameAwardsNothing) {
-    store().setFloat(keys::kScore, 50);
+    store().set(keys::kScore, 50.0f);
     panel([](ModuleGet& g) {
         g.moduleMin = 9;
         g.moduleMax = 10;  // draws 10 only
     });
     EXPECT_FALSE(awarded());
-    EXPECT_EQ(store().getInt(keys::moduleKey(10)), 0);
-    EXPECT_EQ(store().getInt(keys::kModulesOpened), 0);
+    EXPECT_EQ(store().get(keys::moduleKey(10)), 0);
+    EXPECT_EQ(store().get(keys::kModulesOpened), 0);
     EXPECT_TRUE(logged("ModuleGet: module 10 has no name; nothing awarded"));
 }
 

@@ -83,7 +83,7 @@ class ScoreSubmit : public testing::RunFixture, public ::testing::WithParamInter
 
 TEST_P(ScoreSubmit, RoundsHalvesToEven) {
     testing::FakeServices services;
-    store().setFloat(keys::kScore, GetParam().score);
+    store().set(keys::kScore, GetParam().score);
     make<LeaderBoardUpdate>(object("Board"), [](LeaderBoardUpdate& u) { u.leaderboardId = "arcs"; });
     ASSERT_EQ(services.scores.size(), GetParam().submitted ? 1u : 0u);
     if (!GetParam().submitted) return;

@@ -20,7 +20,7 @@ struct TryRow {
 class TryCounter : public StatsTest, public ::testing::WithParamInterface<TryRow> {};
 
 TEST_P(TryCounter, CountsToAHundredThenShowsButton1) {
-    store().setInt(keys::kTryCountPrivate, GetParam().tries);
+    store().set(keys::kTryCountPrivate, GetParam().tries);
     SceneObject& b1 = object("Button1");
     SceneObject& o = object("TryCounter");
     Text* t = nullptr;
@@ -30,7 +30,7 @@ TEST_P(TryCounter, CountsToAHundredThenShowsButton1) {
     frames(1);
     EXPECT_EQ(t->text, GetParam().text);
     EXPECT_EQ(b1.activeSelf(), GetParam().button);
-    store().setInt(keys::kTryCountPrivate, 5);
+    store().set(keys::kTryCountPrivate, 5);
     frames(1);
     EXPECT_EQ(t->text, GetParam().text) << "read once per scene";
 }
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Tries, TryCounter,
                                            TryRow{100, "", true}, TryRow{250, "", true}));
 
 TEST_F(StatsTest, CounterWithoutButton1StillCounts) {
-    store().setInt(keys::kTryCountPrivate, 7);
+    store().set(keys::kTryCountPrivate, 7);
     SceneObject& o = object("TryCounter");
     Text* t = nullptr;
     engine.build([&] { t = &o.add<Text>(); });
@@ -50,10 +50,10 @@ TEST_F(StatsTest, CounterWithoutButton1StillCounts) {
 
 TEST_F(StatsTest, TallyStopsAtTheLargestInt) {
     for (const int stored : {INT32_MAX - 1, INT32_MAX}) {
-        store().setInt(keys::kTryCountPrivate, stored);
+        store().set(keys::kTryCountPrivate, stored);
         make<TryTally>(object("tally"));
         frames(1);
-        EXPECT_EQ(store().getInt(keys::kTryCountPrivate), INT32_MAX) << stored;
+        EXPECT_EQ(store().get(keys::kTryCountPrivate), INT32_MAX) << stored;
     }
 }
 
@@ -65,9 +65,9 @@ struct LangRow {
 class BestScoreLabel : public StatsTest, public ::testing::WithParamInterface<LangRow> {};
 
 TEST_P(BestScoreLabel, LabelFollowsTheLanguage) {
-    store().setString(keys::kCurrentArc, "S1");
+    store().set(keys::kCurrentArc, "S1");
     store().setFloat("S1_bestscore", GetParam().best);
-    store().setString(keys::kLang, GetParam().lang);
+    store().set(keys::kLang, GetParam().lang);
     SceneObject& o = object("BestScoreLabel");
     Text* t = nullptr;
     engine.build([&] { t = &o.add<Text>(); });
@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Langs, BestScoreLabel,
                                            LangRow{"ENG", 0, "scene text"}, LangRow{"ENG", -4, "scene text"}));
 
 TEST_F(StatsTest, LanguageSwitchShowsAtOnce) {
-    store().setString(keys::kCurrentArc, "A");
+    store().set(keys::kCurrentArc, "A");
     store().setFloat("A_bestscore", 30);
-    store().setString(keys::kLang, "ENG");
+    store().set(keys::kLang, "ENG");
     SceneObject& o = object("BestScoreLabel");
     Text* t = nullptr;
     engine.build([&] { t = &o.add<Text>(); });
@@ -99,7 +99,7 @@ TEST_F(StatsTest, LanguageSwitchShowsAtOnce) {
     });
     frames(1);
     EXPECT_EQ(t->text, "BEST 30");
-    store().setString(keys::kLang, "Standard");
+    store().set(keys::kLang, "Standard");
     frames(1);
     EXPECT_EQ(t->text, "РЕКОРД 30");
 }
@@ -122,30 +122,30 @@ protected:
 };
 
 TEST_F(RestartTest, RestartReloadsTheArc) {
-    store().setInt(keys::kTryCountPrivate, 9);
+    store().set(keys::kTryCountPrivate, 9);
     engine.findOfType<restart_game>()->RestartArc();
     frames(1);
     EXPECT_EQ(arcLoads, 2);
-    EXPECT_EQ(store().getInt(keys::kTryCountPrivate), 9);
+    EXPECT_EQ(store().get(keys::kTryCountPrivate), 9);
 }
 
 TEST_F(RestartTest, QuickRestartWithoutARoomReloadsAndKeepsTheCounter) {
-    store().setInt(keys::kTryCountPrivate, 9);
+    store().set(keys::kTryCountPrivate, 9);
     engine.findOfType<fastRestard>()->Reload();
     frames(1);
     EXPECT_EQ(arcLoads, 2);
-    EXPECT_EQ(store().getInt(keys::kTryCountPrivate), 9);
+    EXPECT_EQ(store().get(keys::kTryCountPrivate), 9);
 }
 
 TEST_F(RestartTest, QuickRestartToARoomResetsTheCounter) {
-    store().setInt(keys::kTryCountPrivate, 9);
+    store().set(keys::kTryCountPrivate, 9);
     fastRestard* f = engine.findOfType<fastRestard>();
     f->room = 3;
     f->Reload();
     frames(1);
     EXPECT_EQ(mapLoads, 1);
     EXPECT_EQ(engine.activeScene(), "map");
-    EXPECT_EQ(store().getInt(keys::kTryCountPrivate), 0);
+    EXPECT_EQ(store().get(keys::kTryCountPrivate), 0);
 }
 
 }  // namespace

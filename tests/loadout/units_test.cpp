@@ -29,12 +29,12 @@ protected:
 };
 
 TEST_F(UnitsTest, ShowsUnitsWithTheSpinner) {
-    store().setFloat(keys::kUnitCount, 12.5f);
+    store().set(keys::kUnitCount, 12.5f);
     display();
     frames(1);
     EXPECT_EQ(text->text, "12.5");
     EXPECT_TRUE(spinner->activeSelf());
-    store().setFloat(keys::kUnitCount, 1250);
+    store().set(keys::kUnitCount, 1250.0f);
     frames(1);
     EXPECT_EQ(text->text, "1250");
 }
@@ -44,7 +44,7 @@ TEST_F(UnitsTest, NoUnitsOnEntryHideTheIconForTheScene) {
     frames(1);
     EXPECT_EQ(text->text, "");
     EXPECT_FALSE(spinner->activeSelf());
-    store().setFloat(keys::kUnitCount, 500);  // a reward later in the scene
+    store().set(keys::kUnitCount, 500.0f);  // a reward later in the scene
     frames(1);
     EXPECT_EQ(text->text, "500");
     EXPECT_FALSE(spinner->activeSelf()) << "the icon is shown only at creation";
@@ -69,18 +69,18 @@ protected:
 
 TEST_F(RewardTest, RewardIsPaidOnce) {
     RewardSystem& r = system();
-    store().setFloat(keys::kUnitCount, 10);
+    store().set(keys::kUnitCount, 10.0f);
     r.Rewarding(3, 500);
     EXPECT_TRUE(popup->activeSelf());
     EXPECT_EQ(amount->text, "500x");
     EXPECT_EQ(store().getInt("IsRewarded_3"), 1);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 510.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 510.0f);
     popup->setActive(false);
     amount->text = "";
     r.Rewarding(3, 500);
     EXPECT_FALSE(popup->activeSelf()) << "no popup for a reward already paid";
     EXPECT_EQ(amount->text, "");
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 510.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 510.0f);
 }
 
 TEST_F(RewardTest, PopupClosesAfterItsDisplay) {
@@ -106,7 +106,7 @@ TEST_F(RewardTest, TriggerReportsItsAchievementEveryTime) {
     });
     w.SetReward();
     w.SetReward();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 300.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 300.0f);
     ASSERT_EQ(services.progress.size(), 2u);
     EXPECT_EQ(services.progress[1].id, "first_arc");
     EXPECT_EQ(services.progress[1].percent, 100.0);
@@ -115,7 +115,7 @@ TEST_F(RewardTest, TriggerReportsItsAchievementEveryTime) {
 
 TEST_F(RewardTest, FirstFileCuePaysOnceWhenTheCountRises) {
     RewardSystem& r = system();
-    store().setInt(keys::kFiles, 2);
+    store().set(keys::kFiles, 2);
     SceneObject& o = object("FileReward");
     Rewarding& w = make<Rewarding>(o, [&](Rewarding& x) {
         x.rewardSystem = &r;
@@ -132,12 +132,12 @@ TEST_F(RewardTest, FirstFileCuePaysOnceWhenTheCountRises) {
     });
     frames(3);
     EXPECT_EQ(calls, 0) << "files already held when the scene began count for nothing";
-    store().setInt(keys::kFiles, 3);
+    store().set(keys::kFiles, 3);
     frames(1);
-    store().setInt(keys::kFiles, 4);
+    store().set(keys::kFiles, 4);
     frames(2);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 500.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 500.0f);
 }
 
 class AdTest : public testing::RunFixture {
@@ -165,10 +165,10 @@ TEST_F(AdTest, FirstManagerSurvivesAndInitialisesOnce) {
     engine.findAllOfType(all);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_TRUE(all[0]->object().keptAlive());
-    store().setFloat(keys::kScore, 12.5f);
+    store().set(keys::kScore, 12.5f);
     ads.finishVideo();
     handOver();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 12.0f) << "one video pays once";
+    EXPECT_EQ(store().get(keys::kUnitCount), 12.0f) << "one video pays once";
 }
 
 struct PayRow {
@@ -179,16 +179,16 @@ class VideoPays : public AdTest, public ::testing::WithParamInterface<PayRow> {}
 TEST_P(VideoPays, FinishedVideoPaysTheRoundedScoreOnTheMainThread) {
     manager();
     frames(1);
-    store().setFloat(keys::kUnitCount, 100);
-    store().setFloat(keys::kScore, GetParam().score);
+    store().set(keys::kUnitCount, 100.0f);
+    store().set(keys::kScore, GetParam().score);
     ads.finishVideo();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 100.0f) << "nothing is paid off the main thread";
+    EXPECT_EQ(store().get(keys::kUnitCount), 100.0f) << "nothing is paid off the main thread";
     handOver();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 100 + GetParam().paid);
+    EXPECT_EQ(store().get(keys::kUnitCount), 100 + GetParam().paid);
     EXPECT_TRUE(logged("Reward got!"));
     ads.finishVideo();
     handOver();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 100 + 2 * GetParam().paid) << "each finished video pays again";
+    EXPECT_EQ(store().get(keys::kUnitCount), 100 + 2 * GetParam().paid) << "each finished video pays again";
 }
 INSTANTIATE_TEST_SUITE_P(Scores, VideoPays,
                          ::testing::Values(PayRow{12.5f, 12}, PayRow{13.5f, 14}, PayRow{0, 0}, PayRow{7.4f, 7}));

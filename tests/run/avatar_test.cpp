@@ -19,7 +19,7 @@ class AvatarTest : public testing::RunFixture {
 protected:
     void SetUp() override {
         RunFixture::SetUp();
-        store().setFloat(keys::kShotDelay, 0.5f);
+        store().set(keys::kShotDelay, 0.5f);
     }
 
     // The player object with its body and controller, the avatar a child of it.
@@ -72,7 +72,7 @@ TEST_F(AvatarTest, ShootingFiresAtOnceThenEveryShotDelay) {
     EXPECT_EQ(shots->count(), 1u);
     runFor(0.1);
     EXPECT_EQ(shots->count(), 2u);
-    store().setFloat(keys::kShotDelay, 0.2f);  // read anew before every wait
+    store().set(keys::kShotDelay, 0.2f);  // read anew before every wait
     runFor(0.5);
     EXPECT_EQ(shots->count(), 3u) << "the wait already begun keeps its length";
     runFor(0.21);
@@ -80,7 +80,7 @@ TEST_F(AvatarTest, ShootingFiresAtOnceThenEveryShotDelay) {
 }
 
 TEST_F(AvatarTest, ZeroShotDelayFiresOncePerFrame) {
-    store().setFloat(keys::kShotDelay, 0);
+    store().set(keys::kShotDelay, 0.0f);
     player2& p = avatar();
     p.startRoutine(p.Shooting());
     frames(4);
@@ -99,7 +99,7 @@ TEST_F(AvatarTest, GetShotDoublesTheFire) {
 TEST_F(AvatarTest, UnluckyBombContactEndsTheRun) {
     player2& p = avatar();
     frames(1);
-    store().setFloat(keys::kScore, 1000);
+    store().set(keys::kScore, 1000.0f);
     p.onTriggerEnter(collider("boom"));
     EXPECT_TRUE(logged("  LUCKYSYS: unluck"));
     ASSERT_EQ(explosions->count(), 1u);
@@ -120,7 +120,7 @@ TEST_F(AvatarTest, LuckyEscapeSlowsDownThenRecovers) {
     zikuAnim->addState("zku_flashing", AnimClip{});
     luckyAnim->addState("Splashing", AnimClip{});
     frames(1);
-    store().setFloat(keys::kScore, 50);
+    store().set(keys::kScore, 50.0f);
     p.onTriggerEnter(collider("boom"));
     EXPECT_TRUE(logged("  LUCKYSYS: Lucky! /nGodmode is ON"));
     EXPECT_TRUE(player2::godMode);
@@ -143,7 +143,7 @@ TEST_F(AvatarTest, LuckyEscapeSlowsDownThenRecovers) {
 TEST_F(AvatarTest, BelowTheLuckThresholdNoContactIsSurvived) {
     player2& p = avatar([](player2& a) { a.multipleChance = 1000000; });
     frames(1);
-    store().setFloat(keys::kScore, 49.9f);
+    store().set(keys::kScore, 49.9f);
     p.onTriggerEnter(collider("boom"));
     EXPECT_TRUE(run->GO);
     EXPECT_FALSE(player2::godMode);
@@ -155,7 +155,7 @@ TEST_F(AvatarTest, ThreeContactsInFourAreSurvivedWithAChanceOfFour) {
         a.main = nullptr;  // keep the run going to roll many times
     });
     frames(1);
-    store().setFloat(keys::kScore, 60);
+    store().set(keys::kScore, 60.0f);
     Collider& bomb = collider("boom");
     for (int i = 0; i < 4000; ++i) {
         player2::godMode = false;
@@ -266,7 +266,7 @@ TEST_F(ShieldTest, DuringARecoveryInvulnerabilityEndsWithTheEarlierOfTheTwo) {
     player2& p = avatar([](player2& a) { a.multipleChance = 1000000; });
     raiseable(p);
     frames(1);
-    store().setFloat(keys::kScore, 100);
+    store().set(keys::kScore, 100.0f);
     p.onTriggerEnter(collider("boom"));  // recovery: 1.2 s of game time
     p.Defense();                         // shield: 3 s
     runFor(1.25);
@@ -289,7 +289,7 @@ TEST_F(GunTest, FiresAfterASecondThenAtTheShotDelayItStartedWith) {
     Gun& g = gun();
     g.GetShoot();
     EXPECT_TRUE(g.send);
-    store().setFloat(keys::kShotDelay, 0.1f);  // later changes do not change the rate
+    store().set(keys::kShotDelay, 0.1f);  // later changes do not change the rate
     runFor(0.95);
     EXPECT_EQ(gunShots->count(), 0u);
     runFor(0.1);
@@ -315,7 +315,7 @@ TEST_F(GunTest, SetStartUsesItsOwnRate) {
 }
 
 TEST_F(GunTest, NegativeShotDelayFiresEveryFrame) {
-    store().setFloat(keys::kShotDelay, -0.1f);
+    store().set(keys::kShotDelay, -0.1f);
     Gun& g = gun();
     g.GetShoot();
     runFor(1.0);

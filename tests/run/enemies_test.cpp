@@ -18,9 +18,9 @@ class EnemyTest : public testing::RunFixture {
 protected:
     void SetUp() override {
         RunFixture::SetUp();
-        store().setFloat(keys::kKilledScore, 3);
-        store().setFloat(keys::kShotDamage, 0.5f);
-        store().setFloat(keys::kLaserDamage, 0.25f);
+        store().set(keys::kKilledScore, 3.0f);
+        store().set(keys::kShotDamage, 0.5f);
+        store().set(keys::kLaserDamage, 0.25f);
     }
 
     destroyer& hostile(const std::string& kind, float hp, const std::function<void(destroyer&)>& configure = {}) {
@@ -44,7 +44,7 @@ protected:
         return false;
     }
     std::vector<std::pair<const destroyer*, Ref<SceneObject>>> handles;
-    float score() { return store().getFloat(keys::kScore); }
+    float score() { return store().get(keys::kScore); }
 
     std::shared_ptr<Made> explosions = std::make_shared<Made>(), debris = std::make_shared<Made>(),
                           warnings = std::make_shared<Made>(), bombs = std::make_shared<Made>();
@@ -117,7 +117,7 @@ TEST_F(EnemyTest, TwoShotsKillAndTheBarShowsTheStateBeforeEachHit) {
 }
 
 TEST_F(EnemyTest, LessThanATenthLeftIsDead) {
-    store().setFloat(keys::kShotDamage, 0.1f);
+    store().set(keys::kShotDamage, 0.1f);
     destroyer& d = hostile("destroyer", 0.15f);
     frames(1);
     d.onTriggerEnter(collider("ziku_shot"));
@@ -125,20 +125,20 @@ TEST_F(EnemyTest, LessThanATenthLeftIsDead) {
 }
 
 TEST_F(EnemyTest, ShotsRaiseTheAdaptiveBonus) {
-    store().setFloat(keys::kHatingWin, 0.2f);
-    store().setFloat(keys::kHatingLose, 4);
+    store().set(keys::kHatingWin, 0.2f);
+    store().set(keys::kHatingLose, 4.0f);
     destroyer& enemy = hostile("destroyer", 10);
     destroyer& bomb = hostile("boom", 10);
     frames(1);
     enemy.onTriggerEnter(collider("ziku_shot"));
     bomb.onTriggerEnter(collider("ziku_shot"));
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kHatingWin), 0.21f);
+    EXPECT_FLOAT_EQ(store().get(keys::kHatingWin), 0.21f);
     bomb.onTriggerEnter(collider("destroyer 2"));
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kHatingLose), 4.05f);
+    EXPECT_FLOAT_EQ(store().get(keys::kHatingLose), 4.05f);
 }
 
 TEST_F(EnemyTest, ManyChecksPayOnce) {
-    store().setFloat(keys::kShotDamage, 0.4f);
+    store().set(keys::kShotDamage, 0.4f);
     destroyer& d = hostile("destroyer", 1);
     frames(1);
     Collider& shot = collider("ziku_shot");
@@ -161,7 +161,7 @@ TEST_F(EnemyTest, DamageLaterKillsThroughThePollingCheck) {
 }
 
 TEST_F(EnemyTest, BlackBulletHitsThreeTimesAFifthOfASecondApart) {
-    store().setFloat(keys::kShotDamage, 0.1f);
+    store().set(keys::kShotDamage, 0.1f);
     destroyer& d = hostile("destroyer", 5);
     destroyer& bomb = hostile("boom", 5);
     frames(1);
@@ -170,7 +170,7 @@ TEST_F(EnemyTest, BlackBulletHitsThreeTimesAFifthOfASecondApart) {
     EXPECT_FLOAT_EQ(d.HP, 4.9f);
     runFor(0.17);
     EXPECT_FLOAT_EQ(d.HP, 4.9f);
-    store().setFloat(keys::kShotDamage, 1);  // each hit reads the key anew
+    store().set(keys::kShotDamage, 1.0f);  // each hit reads the key anew
     runFor(0.05);
     EXPECT_FLOAT_EQ(d.HP, 3.9f);
     runFor(0.2);
@@ -181,7 +181,7 @@ TEST_F(EnemyTest, BlackBulletHitsThreeTimesAFifthOfASecondApart) {
 }
 
 TEST_F(EnemyTest, CommonHitPointsReplaceTheSceneValueAndScaleTheBar) {
-    store().setFloat(keys::kEnemyHp, 3);
+    store().set(keys::kEnemyHp, 3.0f);
     SceneObject& barObj = object("bar");
     Image* bar = nullptr;
     engine.build([&] { bar = &barObj.add<Image>(); });
@@ -229,8 +229,8 @@ TEST_F(EnemyTest, UnpublishedHitPointsLeaveTheBarsFinite) {
 }
 
 TEST_F(EnemyTest, ZeroDamageKeysChangeNothing) {
-    store().setFloat(keys::kShotDamage, 0);
-    store().setFloat(keys::kLaserDamage, 0);
+    store().set(keys::kShotDamage, 0.0f);
+    store().set(keys::kLaserDamage, 0.0f);
     destroyer& d = hostile("destroyer", 1);
     frames(1);
     d.onTriggerEnter(collider("ziku_shot"));
@@ -304,9 +304,9 @@ TEST_F(EnemyTest, EffectRemovesItselfAfterOnePointFourSeconds) {
 
 TEST_F(EnemyTest, SetHpPublishesBeforeTheFirstFrame) {
     make<SetHP>(object("hp"), [](SetHP& s) { s.HP = 2.5f; });
-    EXPECT_EQ(store().getFloat(keys::kEnemyHp), 0.0f);
+    EXPECT_EQ(store().get(keys::kEnemyHp), 0.0f);
     frames(1);
-    EXPECT_EQ(store().getFloat(keys::kEnemyHp), 2.5f);
+    EXPECT_EQ(store().get(keys::kEnemyHp), 2.5f);
 }
 
 class HazardTest : public EnemyTest {

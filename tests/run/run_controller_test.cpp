@@ -53,7 +53,7 @@ protected:
             if (extra) extra(m);
         });
         avatar->main = main;
-        store().setFloat(keys::kShotDelay, 0.8f);
+        store().set(keys::kShotDelay, 0.8f);
     }
 
     void press() {
@@ -199,14 +199,14 @@ struct AdRow {
 class LoseAdOffer : public MainTest, public ::testing::WithParamInterface<AdRow> {};
 
 TEST_P(LoseAdOffer, OffersAnInterstitialOnEveryFifthTry) {
-    store().setInt(keys::kTryCount, GetParam().storedTries);
+    store().set(keys::kTryCount, GetParam().storedTries);
     testing::FakeAds ads;
     ads.interstitialReady = true;
     buildRun();
     frames(1);
     main->Lose();
     EXPECT_EQ(ads.shows.size(), GetParam().offered ? 1u : 0u);
-    EXPECT_EQ(store().getInt(keys::kTryCount), GetParam().storedTries + 1);
+    EXPECT_EQ(store().get(keys::kTryCount), GetParam().storedTries + 1);
 }
 INSTANTIATE_TEST_SUITE_P(Tries, LoseAdOffer,
                          ::testing::Values(AdRow{0, true}, AdRow{1, false}, AdRow{4, false}, AdRow{5, true},
@@ -215,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(Tries, LoseAdOffer,
 
 // A save whose count reached the largest int keeps it there.
 TEST_F(MainTest, TryCountStopsAtTheLargestInt) {
-    store().setInt(keys::kTryCount, INT32_MAX);
+    store().set(keys::kTryCount, INT32_MAX);
     buildRun();
     frames(1);
     main->Lose();
-    EXPECT_EQ(store().getInt(keys::kTryCount), INT32_MAX);
+    EXPECT_EQ(store().get(keys::kTryCount), INT32_MAX);
 }
 
 struct PayRow {
@@ -229,13 +229,13 @@ struct PayRow {
 class LosePays : public MainTest, public ::testing::WithParamInterface<PayRow> {};
 
 TEST_P(LosePays, RoundsTheScoreHalvesToEvenAndPaysIt) {
-    store().setFloat(keys::kUnitCount, 100);
+    store().set(keys::kUnitCount, 100.0f);
     buildRun();
     frames(1);
-    store().setFloat(keys::kScore, GetParam().score);
+    store().set(keys::kScore, GetParam().score);
     main->Lose();
-    EXPECT_EQ(store().getFloat(keys::kScore), GetParam().paid);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 100 + GetParam().paid);
+    EXPECT_EQ(store().get(keys::kScore), GetParam().paid);
+    EXPECT_EQ(store().get(keys::kUnitCount), 100 + GetParam().paid);
 }
 INSTANTIATE_TEST_SUITE_P(Scores, LosePays,
                          ::testing::Values(PayRow{7.5f, 8}, PayRow{6.5f, 6}, PayRow{12.5f, 12}, PayRow{13.5f, 14},
@@ -274,20 +274,20 @@ TEST_F(MainTest, EndPanelIsTheAlternativeWhenNeeded) {
 TEST_F(MainTest, SecondLoseInTheSameRunPaysNothingMore) {
     testing::FakeAds ads;
     ads.interstitialReady = true;
-    store().setFloat(keys::kUnitCount, 10);
+    store().set(keys::kUnitCount, 10.0f);
     buildRun();
     frames(1);
-    store().setFloat(keys::kScore, 7.5f);
+    store().set(keys::kScore, 7.5f);
     main->Lose();
     main->Lose();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 18.0f);
-    EXPECT_EQ(store().getInt(keys::kTryCount), 1);
+    EXPECT_EQ(store().get(keys::kUnitCount), 18.0f);
+    EXPECT_EQ(store().get(keys::kTryCount), 1);
     EXPECT_EQ(ads.shows.size(), 1u);
 }
 
 TEST_F(MainTest, WhatIsStillFlyingAfterTheLossAddsNothingToThePaidScore) {
-    store().setFloat(keys::kKilledScore, 2);
-    store().setFloat(keys::kShotDamage, 1);
+    store().set(keys::kKilledScore, 2.0f);
+    store().set(keys::kShotDamage, 1.0f);
     buildRun();
     scoreCheck& zone = make<scoreCheck>(object("score zone"));
     SceneObject& enemyObj = object("enemy", "boom");
@@ -297,14 +297,14 @@ TEST_F(MainTest, WhatIsStillFlyingAfterTheLossAddsNothingToThePaidScore) {
     });
     frames(1);
     zone.onTriggerEnter(collider("boom"));
-    store().setFloat(keys::kScore, 4.5f);
+    store().set(keys::kScore, 4.5f);
     main->Lose();
-    ASSERT_EQ(store().getFloat(keys::kScore), 4.0f);
+    ASSERT_EQ(store().get(keys::kScore), 4.0f);
     zone.onTriggerEnter(collider("boom"));
     enemy.onTriggerEnter(collider("ziku_shot"));
     EXPECT_TRUE(enemyObj.destroyed()) << "the enemy still dies";
-    EXPECT_EQ(store().getFloat(keys::kScore), 4.0f);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 4.0f);
+    EXPECT_EQ(store().get(keys::kScore), 4.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 4.0f);
 }
 
 TEST_F(MainTest, NothingMovesTheBodyAfterGameOver) {
@@ -352,7 +352,7 @@ TEST_F(MainTest, RewardAsksForARewardedVideo) {
 }
 
 TEST_F(MainTest, AdaptiveModuleLoopStartsAtTheFirstPress) {
-    store().setInt(keys::kActiveModule, 7);
+    store().set(keys::kActiveModule, 7);
     root = &object("run");
     ModuleManager* mm = nullptr;
     engine.build([&] {
@@ -363,7 +363,7 @@ TEST_F(MainTest, AdaptiveModuleLoopStartsAtTheFirstPress) {
         main->rb = body;
     });
     ASSERT_EQ(mm->main.get(), main);
-    store().setFloat(keys::kHatingLose, 3);
+    store().set(keys::kHatingLose, 3.0f);
     frames(1);
     main->OnClickDown();
     EXPECT_EQ(main->speed, 4.0f) << "the first tap's own speed comes after the loop's first pass";

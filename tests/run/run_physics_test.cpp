@@ -50,17 +50,17 @@ protected:
 };
 
 TEST_F(RunPhysics, TwoBombsInOneStepEndTheRunOnce) {
-    store().setFloat(keys::kUnitCount, 10);
+    store().set(keys::kUnitCount, 10.0f);
     buildAvatar();
     solid("bomb a", "boom", {-5, 0.2f}, {0.5f, 0.5f});
     solid("bomb b", "boom", {-5, -0.2f}, {0.5f, 0.5f});
     frames(1);
-    store().setFloat(keys::kScore, 6.5f);
+    store().set(keys::kScore, 6.5f);
     frames(3);
     EXPECT_EQ(loggedCount("  LUCKYSYS: unluck"), 2u) << "both contacts reach the avatar";
     EXPECT_TRUE(run->GO);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 16.0f);
-    EXPECT_EQ(store().getInt(keys::kTryCount), 1);
+    EXPECT_EQ(store().get(keys::kUnitCount), 16.0f);
+    EXPECT_EQ(store().get(keys::kTryCount), 1);
 }
 
 TEST_F(RunPhysics, StayingOnTheUpperWallWrapsToTheBottom) {
@@ -73,21 +73,21 @@ TEST_F(RunPhysics, StayingOnTheUpperWallWrapsToTheBottom) {
 }
 
 TEST_F(RunPhysics, ScrollingBombScoresOnceAsItPassesTheZone) {
-    store().setFloat(keys::kSpeed, -6);
+    store().set(keys::kSpeed, -6.0f);
     make<scoreCheck>(solid("score zone", "Untagged", {-4, 0}, {0.2f, 10}, BodyType::Static));
     SceneObject& bomb = solid("bomb", "boom", {-2, 1}, {0.5f, 0.5f});
     make<move>(bomb, [](move& m) { m.GlobalSpeed = true; });
     runFor(0.2);
-    EXPECT_EQ(store().getFloat(keys::kScore), 0.0f);
+    EXPECT_EQ(store().get(keys::kScore), 0.0f);
     runFor(0.3);
     EXPECT_LT(bomb.position().x, -4.5f);
-    EXPECT_EQ(store().getFloat(keys::kScore), 1.0f);
-    EXPECT_EQ(store().getInt(keys::kPoints), 1);
+    EXPECT_EQ(store().get(keys::kScore), 1.0f);
+    EXPECT_EQ(store().get(keys::kPoints), 1);
 }
 
 TEST_F(RunPhysics, ShotKillsAnEnemyOnContactAndItPays) {
-    store().setFloat(keys::kShotDamage, 1);
-    store().setFloat(keys::kKilledScore, 2);
+    store().set(keys::kShotDamage, 1.0f);
+    store().set(keys::kKilledScore, 2.0f);
     SceneObject& enemy = solid("enemy", "boom", {0, 0}, {1, 1});
     make<destroyer>(enemy, [](destroyer& d) {
         d.SetHP = true;
@@ -98,7 +98,7 @@ TEST_F(RunPhysics, ShotKillsAnEnemyOnContactAndItPays) {
     solid("shot", "ziku_shot", {0, 0}, {0.2f, 0.2f});
     frames(3);
     EXPECT_FALSE(enemyRef);
-    EXPECT_EQ(store().getFloat(keys::kScore), 2.0f);
+    EXPECT_EQ(store().get(keys::kScore), 2.0f);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ TEST_F(ScoringTest, MoveFollowsTheGlobalSpeedEachStep) {
     Body* body = nullptr;
     engine.build([&] { body = &o.add<Body>(); });
     move& m = make<move>(o, [](move& mv) { mv.GlobalSpeed = true; });
-    store().setFloat(keys::kSpeed, -6);
+    store().set(keys::kSpeed, -6.0f);
     frames(2);
     EXPECT_EQ(body->velocity(), Vec2(-6, 0));
-    store().setFloat(keys::kSpeed, -7);
+    store().set(keys::kSpeed, -7.0f);
     frames(2);
     EXPECT_EQ(body->velocity(), Vec2(-7, 0));
     EXPECT_EQ(m.speed, -7.0f);
@@ -77,11 +77,11 @@ TEST_F(ScoringTest, NoBodyNoMovement) {
 }
 
 TEST_F(ScoringTest, ScoreZoneResetsTheRunValuesAtCreation) {
-    store().setFloat(keys::kScore, 40);
-    store().setInt(keys::kPoints, 9);
+    store().set(keys::kScore, 40.0f);
+    store().set(keys::kPoints, 9);
     make<scoreCheck>(object("zone"));
-    EXPECT_EQ(store().getFloat(keys::kScore), 0.0f);
-    EXPECT_EQ(store().getInt(keys::kPoints), 0);
+    EXPECT_EQ(store().get(keys::kScore), 0.0f);
+    EXPECT_EQ(store().get(keys::kPoints), 0);
 }
 
 TEST_F(ScoringTest, OnlyHostileObjectsScore) {
@@ -90,16 +90,16 @@ TEST_F(ScoringTest, OnlyHostileObjectsScore) {
     zone.onTriggerEnter(collider("boom"));
     zone.onTriggerEnter(collider("Player"));
     zone.onTriggerEnter(collider("ziku_shot"));
-    EXPECT_EQ(store().getFloat(keys::kScore), 3.0f);
-    EXPECT_EQ(store().getInt(keys::kPoints), 2);
+    EXPECT_EQ(store().get(keys::kScore), 3.0f);
+    EXPECT_EQ(store().get(keys::kPoints), 2);
 }
 
 TEST_F(ScoringTest, PointsStopAtTheLargestInt) {
     scoreCheck& zone = make<scoreCheck>(object("zone"), [](scoreCheck& z) { z.multiplier = 1; });
-    store().setInt(keys::kPoints, INT32_MAX - 1);
+    store().set(keys::kPoints, INT32_MAX - 1);
     zone.onTriggerEnter(collider("boom"));
     zone.onTriggerEnter(collider("boom"));
-    EXPECT_EQ(store().getInt(keys::kPoints), INT32_MAX);
+    EXPECT_EQ(store().get(keys::kPoints), INT32_MAX);
 }
 
 struct BestRow {
@@ -115,12 +115,12 @@ class BestScore : public ScoringTest, public ::testing::WithParamInterface<BestR
 
 TEST_P(BestScore, RaisesTheArcsBestWithTheRoundedScore) {
     const BestRow& row = GetParam();
-    store().setString(keys::kCurrentArc, row.arc);
+    store().set(keys::kCurrentArc, row.arc);
     scoreCheck& zone = make<scoreCheck>(object("zone"), [](scoreCheck& z) { z.multiplier = 0.5f; });
-    store().setFloat(keys::bestScoreKey(row.arc), row.before);
-    store().setFloat(keys::kScore, row.score);
+    store().set(keys::bestScoreKey(row.arc), row.before);
+    store().set(keys::kScore, row.score);
     zone.onTriggerEnter(collider("boom"));
-    EXPECT_EQ(store().getFloat(keys::bestScoreKey(row.arc)), row.bestAfter);
+    EXPECT_EQ(store().get(keys::bestScoreKey(row.arc)), row.bestAfter);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, BestScore,
                          ::testing::Values(BestRow{"A1", 2, 2, 2},      // 2.5 passes 2 and rounds to 2
@@ -152,7 +152,7 @@ TEST_P(ScoreText, ShowsTheRoundedScoreBehindItsPrefix) {
         c.textComponent = view;
         c.Text = "Score: ";
     });
-    store().setFloat(keys::kScore, GetParam().score);
+    store().set(keys::kScore, GetParam().score);
     frames(1);
     EXPECT_EQ(view->text, std::string("Score: ") + GetParam().shown);
 }
@@ -168,7 +168,7 @@ TEST_F(ScoringTest, ScoreTextFollowsChangesAndIsRestoredWhenOverwritten) {
     scoreCount& c = make<scoreCount>(o, [&](scoreCount& sc) { sc.textComponent = view; });
     frames(1);
     EXPECT_EQ(view->text, "0");
-    store().setFloat(keys::kScore, 3);
+    store().set(keys::kScore, 3.0f);
     frames(1);
     EXPECT_EQ(view->text, "3");
     view->text = "something else";
@@ -181,7 +181,7 @@ TEST_F(ScoringTest, ScoreTextFollowsChangesAndIsRestoredWhenOverwritten) {
 
 TEST_F(ScoringTest, SetLocalNamesTheArcAtCreation) {
     make<SetLocal>(object("arc"), [](SetLocal& s) { s.LocalName = "A11"; });
-    EXPECT_EQ(store().getString(keys::kCurrentArc), "A11");
+    EXPECT_EQ(store().get(keys::kCurrentArc), "A11");
 }
 
 }  // namespace

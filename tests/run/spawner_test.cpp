@@ -28,7 +28,7 @@ protected:
     }
     std::size_t regulars() const { return bombs->count() + enemies->count(); }
     void setPoints(int p) {
-        store().setInt(keys::kPoints, p);
+        store().set(keys::kPoints, p);
         frames(1);  // copied into the spawner's score each frame
     }
 
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(SpawnerTest, PublishesItsSpeedAtCreation) {
     spawner([](generator& g) { g.speed = -7.5f; });
-    EXPECT_EQ(store().getFloat(keys::kSpeed), -7.5f);
+    EXPECT_EQ(store().get(keys::kSpeed), -7.5f);
 }
 
 TEST_F(SpawnerTest, TicksIdlyUntilStartAndSpawnsAtTheNextTickAfterIt) {
@@ -48,7 +48,7 @@ TEST_F(SpawnerTest, TicksIdlyUntilStartAndSpawnsAtTheNextTickAfterIt) {
     runFor(5);
     EXPECT_EQ(regulars(), 0u);
     EXPECT_EQ(g.time, 2.0f) << "an idle tick changes nothing";
-    EXPECT_EQ(store().getFloat(keys::kSpeed), -6.0f);
+    EXPECT_EQ(store().get(keys::kSpeed), -6.0f);
     generator::start = true;  // at 5 s; the running timer's next tick is at 6 s
     runFor(0.9);
     EXPECT_EQ(regulars(), 0u);
@@ -62,7 +62,7 @@ TEST_F(SpawnerTest, EachSpawnBelowTheLimitShortensTheIntervalAndSpeedsUp) {
     g.Tick();
     g.Tick();
     EXPECT_FLOAT_EQ(g.time, 1.96f);
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kSpeed), -6.1f);
+    EXPECT_FLOAT_EQ(store().get(keys::kSpeed), -6.1f);
 }
 
 TEST_F(SpawnerTest, IntervalShrinksSlowlyFromHalfASecondWithoutLowerBound) {
@@ -88,7 +88,7 @@ TEST_F(SpawnerTest, AtTheLimitNeitherIntervalNorSpeedMoves) {
     setPoints(5);
     g.Tick();
     EXPECT_EQ(g.time, 2.0f);
-    EXPECT_EQ(store().getFloat(keys::kSpeed), -6.0f);
+    EXPECT_EQ(store().get(keys::kSpeed), -6.0f);
     EXPECT_EQ(regulars(), 1u);
 }
 
@@ -186,8 +186,8 @@ TEST_F(SpawnerTest, GrayCubeComesAtMostOncePerRun) {
 }
 
 TEST_F(SpawnerTest, DownloadedFileMeansNoGrayCube) {
-    store().setString(keys::kCurrentArc, "S1");
-    store().setInt(keys::grayKey("S1"), 1);
+    store().set(keys::kCurrentArc, "S1");
+    store().set(keys::grayKey("S1"), 1);
     generator& g = spawner([](generator& s) { s.GrayChance = 100; });
     EXPECT_TRUE(g.WasGray);
     generator::start = true;
@@ -196,7 +196,7 @@ TEST_F(SpawnerTest, DownloadedFileMeansNoGrayCube) {
 }
 
 TEST_F(SpawnerTest, AdditionalChanceAddsToTheGrayChance) {
-    store().setFloat(keys::kAdditionalChance, 4);
+    store().set(keys::kAdditionalChance, 4.0f);
     generator& g = spawner([](generator& s) { s.GrayChance = 1; });
     EXPECT_EQ(g.GrayChance, 5.0f);
 }
@@ -216,9 +216,9 @@ TEST_F(SpawnerTest, EmptyListsCreateNothingButTheTickGoesOn) {
 TEST_F(SpawnerTest, AddAndDelSpeedScaleTheScroll) {
     generator& g = spawner();
     g.AddSpeed();
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kSpeed), -7.2f);
+    EXPECT_FLOAT_EQ(store().get(keys::kSpeed), -7.2f);
     g.DelSpeed();
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kSpeed), -6.0f);
+    EXPECT_FLOAT_EQ(store().get(keys::kSpeed), -6.0f);
     g.set();
     EXPECT_TRUE(generator::start);
 }
@@ -229,7 +229,7 @@ TEST_F(SpawnerTest, TwoSpawnersShareTheScrollSpeed) {
     generator::start = true;
     a.Tick();
     b.Tick();
-    EXPECT_FLOAT_EQ(store().getFloat(keys::kSpeed), -6.1f);
+    EXPECT_FLOAT_EQ(store().get(keys::kSpeed), -6.1f);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ TEST_F(MapScenes, MainMenuHoldsEveryNamedControl) {
     EXPECT_GE(console->Modules.size(), 13u);
     EXPECT_TRUE(console->CommandText && console->ConsoleText);
     // The side branch may be deleted; the road to the boss may not.
-    EXPECT_EQ(fresh.store().getInt(keys::canDeleteKey("S1")), 1);
-    EXPECT_EQ(fresh.store().getInt(keys::canDeleteKey("A1")), 0);
+    EXPECT_EQ(fresh.store().get(keys::canDeleteKey("S1")), 1);
+    EXPECT_EQ(fresh.store().get(keys::canDeleteKey("A1")), 0);
 }
 
 TEST_F(MapScenes, DeletedBranchStaysHiddenOnTheNextVisit) {
@@ -85,7 +85,7 @@ TEST_F(MapScenes, DeletedBranchStaysHiddenOnTheNextVisit) {
 
 TEST_F(MapScenes, PresetsReachTheCameraOfEveryScene) {
     for (const char* scene : {"MainMenu", "Explorer", "Lounge", "arc_TEMP0"}) {
-        fresh.store().setString(keys::kGraphicsPreset, "0");
+        fresh.store().set(keys::kGraphicsPreset, "0");
         ASSERT_TRUE(engine.loadScene(scene));
         frames(2);
         EXPECT_TRUE(referencesResolved()) << scene;
@@ -101,9 +101,9 @@ TEST_F(MapScenes, PresetsReachTheCameraOfEveryScene) {
 }
 
 TEST_F(MapScenes, ExplorerListsEveryFileAndOpensOnlyDownloadedOnes) {
-    fresh.store().setString(keys::kLang, keys::kEnglish);
-    fresh.store().setInt(keys::grayKey("A1"), 1);
-    fresh.store().setInt(keys::kFiles, 1);
+    fresh.store().set(keys::kLang, keys::kEnglish);
+    fresh.store().set(keys::grayKey("A1"), 1);
+    fresh.store().set(keys::kFiles, 1);
     ASSERT_TRUE(engine.loadScene("Explorer"));
     frames(2);
     EXPECT_TRUE(referencesResolved());
@@ -159,7 +159,7 @@ class FileDownload : public ::testing::Test {
 protected:
     void SetUp() override {
         registerScenes(engine);
-        fresh.store().setInt(keys::kFiles, 2);
+        fresh.store().set(keys::kFiles, 2);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(1.0f / 60);
@@ -194,13 +194,13 @@ TEST_F(FileDownload, TouchedFileIsDownloadedIfTheAvatarLives) {
     SceneObject* screen = named("DownloadScreen");
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->activeInHierarchy());
-    fresh.store().setInt(keys::kFiles, 4);
-    for (int i = 0; i < 60 * 22 && fresh.store().getInt(keys::grayKey("S")) == 0; ++i) {
+    fresh.store().set(keys::kFiles, 4);
+    for (int i = 0; i < 60 * 22 && fresh.store().get(keys::grayKey("S")) == 0; ++i) {
         player2::godMode = true;
         frames(1);
     }
-    EXPECT_EQ(fresh.store().getInt(keys::grayKey("S")), 1);
-    EXPECT_EQ(fresh.store().getInt(keys::kFiles), 3) << "the count read when the download began, plus one";
+    EXPECT_EQ(fresh.store().get(keys::grayKey("S")), 1);
+    EXPECT_EQ(fresh.store().get(keys::kFiles), 3) << "the count read when the download began, plus one";
     frames(1);
     EXPECT_EQ(named("DownloadScreen"), nullptr);
 }
@@ -214,8 +214,8 @@ TEST_F(FileDownload, DeathDuringTheDownloadLosesTheFile) {
     EXPECT_TRUE(named("DownloadScreen")->activeInHierarchy());
     engine.findOfType<Main>()->Lose();
     for (int i = 0; i < 60 * 25; ++i) frames(1);
-    EXPECT_EQ(fresh.store().getInt(keys::grayKey("S1")), 0);
-    EXPECT_EQ(fresh.store().getInt(keys::kFiles), 2);
+    EXPECT_EQ(fresh.store().get(keys::grayKey("S1")), 0);
+    EXPECT_EQ(fresh.store().get(keys::kFiles), 2);
     EXPECT_EQ(named("DownloadScreen"), nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "run/spawner.h"
 #include "run/run_controller.h"
 #include "run/avatar.h"
+#include "run/death_beat.h"
 #include "run/process_values.h"
 #include "scenes/arcs.h"
 #include "scenes/run_scene.h"
@@ -110,12 +111,12 @@ TEST_F(RunScene, APointerLandsOnTheTapAreaExceptOnThePauseButton) {
 TEST_F(RunScene, ThePublishedRunValuesAreInPlaceBeforeTheFirstTap) {
     engine.frame(kFrame);
     Store& s = prefs();
-    EXPECT_EQ(s.getString(keys::kCurrentArc), "arc_TEMP0");
-    EXPECT_EQ(s.getFloat(keys::kSpeed), -6.0f);
-    EXPECT_GT(s.getFloat(keys::kEnemyHp), 0.0f);
-    EXPECT_GT(s.getFloat(keys::kKilledScore), 0.0f);
-    EXPECT_GT(s.getFloat(keys::kShotDelay), 0.0f);
-    EXPECT_GT(s.getFloat(keys::kShotDamage), 0.0f);
+    EXPECT_EQ(s.get(keys::kCurrentArc), "arc_TEMP0");
+    EXPECT_EQ(s.get(keys::kSpeed), -6.0f);
+    EXPECT_GT(s.get(keys::kEnemyHp), 0.0f);
+    EXPECT_GT(s.get(keys::kKilledScore), 0.0f);
+    EXPECT_GT(s.get(keys::kShotDelay), 0.0f);
+    EXPECT_GT(s.get(keys::kShotDamage), 0.0f);
 }
 
 TEST_F(RunScene, APressOnTheTapAreaStartsTheRun) {
@@ -179,17 +180,27 @@ TEST_F(RunScene, ShotsDestroyAnEnemyInTheirLineBeforeItArrives) {
     run(2.2f);
     EXPECT_FALSE(enemy);
     EXPECT_FALSE(controller().GO);
-    EXPECT_EQ(prefs().getFloat(keys::kScore), prefs().getFloat(keys::kKilledScore));
+    EXPECT_EQ(prefs().get(keys::kScore), prefs().get(keys::kKilledScore));
 }
 
 TEST_F(RunScene, ABombAtTheAvatarEndsTheRunAndRestartStartsAfresh) {
     spawn(templates.bomb, {-2, 0, -21});
-    run(1);
+    for (int i = 0; i < 120 && !controller().GO; ++i) engine.frame(kFrame);
     EXPECT_TRUE(controller().GO);
     EXPECT_EQ(engine.find("Avatar"), nullptr);
-    EXPECT_NE(engine.find("GameOver"), nullptr);
-    EXPECT_EQ(prefs().getInt(keys::kTryCount), 1);
+    EXPECT_NE(engine.find("GameOver"), nullptr) << "scripts and dumps see the panel at once";
+    EXPECT_EQ(prefs().get(keys::kTryCount), 1);
 
+    // The beat: the panel is not drawn yet and its buttons wait.
+    const UiGroup& look = *named("GameOver").get<UiGroup>();
+    EXPECT_EQ(look.alpha, 0.0f);
+    click("RestartButton");
+    EXPECT_TRUE(controller().GO) << "a click in the beat does nothing";
+    run(DeathBeat::kBeat - 2 * kFrame);
+    click("RestartButton");
+    EXPECT_TRUE(controller().GO) << "nor one at its very end";
+    run(DeathBeat::kFade);
+    EXPECT_EQ(look.alpha, 1.0f) << "faded in after the beat";
     click("RestartButton");
     engine.frame(kFrame);
     EXPECT_EQ(engine.find("GameOver"), nullptr);
@@ -198,11 +209,43 @@ TEST_F(RunScene, ABombAtTheAvatarEndsTheRunAndRestartStartsAfresh) {
     EXPECT_NE(engine.findWithTag("clk"), nullptr);
 }
 
+// The loss shakes and flashes the screen for a moment, and only the picture: the cameras'
+// objects stay where they are. The player's setting turns both off.
+TEST_F(RunScene, TheLossShakesAndFlashesUnlessThePlayerTurnedThatOff) {
+    for (const int calm : {0, 1}) {
+        SCOPED_TRACE(calm);
+        prefs().set(keys::kReduceFlashing, calm);
+        prefs().set(keys::kLang, keys::kEnglish);
+        ASSERT_TRUE(engine.loadScene("arc_TEMP0"));
+        engine.frame(kFrame);
+        std::vector<Camera*> cameras;
+        engine.findAllOfType<Camera>(cameras);
+        ASSERT_FALSE(cameras.empty());
+        const Vec3 placed = cameras.front()->object().position();
+        spawn(templates.bomb, {-2, 0, -21});
+        for (int i = 0; i < 120 && !controller().GO; ++i) engine.frame(kFrame);
+        ASSERT_TRUE(controller().GO);
+        float shook = 0, flashed = 0;
+        for (int i = 0; i < 10; ++i) {
+            shook = std::max(shook, std::fabs(cameras.front()->shake.x) + std::fabs(cameras.front()->shake.y));
+            flashed = std::max(flashed, cameras.front()->flash.a);
+            engine.frame(kFrame);
+        }
+        EXPECT_EQ(shook > 0, calm == 0);
+        EXPECT_EQ(flashed > 0, calm == 0);
+        EXPECT_EQ(cameras.front()->object().position(), placed);
+        run(DeathBeat::kBeat);
+        EXPECT_EQ(cameras.front()->shake, Vec2(0, 0)) << "settled before the panel shows";
+        EXPECT_EQ(cameras.front()->flash.a, 0.0f);
+        EXPECT_EQ(named("SurvivalTime").get<Text>()->text.rfind("TIME ", 0), 0u);
+    }
+}
+
 TEST_F(RunScene, ABombPassingBehindTheAvatarScoresAndIsRemovedPastTheLeftEdge) {
     Ref<SceneObject> bomb(&spawn(templates.bomb, {-3, 2.5f, -21}));
     run(0.8f);
-    EXPECT_EQ(prefs().getFloat(keys::kScore), 1.0f);
-    EXPECT_EQ(prefs().getInt(keys::kPoints), 1);
+    EXPECT_EQ(prefs().get(keys::kScore), 1.0f);
+    EXPECT_EQ(prefs().get(keys::kPoints), 1);
     EXPECT_TRUE(bomb);
     run(1.5f);
     EXPECT_FALSE(bomb);
@@ -263,7 +306,7 @@ TEST_F(RunScene, PauseStopsTheClockUntilResume) {
 }
 
 TEST_F(RunScene, ALuckyEscapeBlinksTheAvatarThenSettlesBack) {
-    prefs().setFloat(keys::kScore, 60);
+    prefs().set(keys::kScore, 60.0f);
     Animator& anim = *avatar().get<Animator>();
     // Without a number of rolls every roll but one in many saves.
     avatar().get<player2>()->multipleChance = 1000000;
@@ -295,10 +338,10 @@ TEST(RunArc, AnEntrysSettingsReachItsScene) {
     ASSERT_TRUE(engine.loadScene(42));
     engine.frame(kFrame);
     EXPECT_TRUE(ownPartBuilt);
-    EXPECT_EQ(prefs().getString(keys::kCurrentArc), "arc_TEST");
-    EXPECT_EQ(prefs().getFloat(keys::kEnemyHp), 0.9f);
-    EXPECT_EQ(prefs().getFloat(keys::kKilledScore), 5.0f);
-    EXPECT_EQ(prefs().getFloat(keys::kSpeed), -8.0f);
+    EXPECT_EQ(prefs().get(keys::kCurrentArc), "arc_TEST");
+    EXPECT_EQ(prefs().get(keys::kEnemyHp), 0.9f);
+    EXPECT_EQ(prefs().get(keys::kKilledScore), 5.0f);
+    EXPECT_EQ(prefs().get(keys::kSpeed), -8.0f);
     EXPECT_EQ(engine.find("Main Camera")->get<Camera>()->background, (Color{0.2f, 0, 0, 1}));
     EXPECT_EQ(engine.find("UpperWall")->children()[1]->get<Shape>()->color, (Color{0, 1, 0, 1}));
     EXPECT_NE(engine.find("OwnText"), nullptr);

@@ -9,6 +9,7 @@
 #include "platform/render/components.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/store.h"
+#include "run/death_beat.h"
 #include "run/process_values.h"
 #include "scenes/scenes.h"
 #include "shell/glitch.h"
@@ -48,9 +49,9 @@ protected:
         engine.frame(kFrame);
     }
     void installed() {
-        prefs().setInt(keys::kLoaded, 1);
-        prefs().setInt(keys::kFirstStart, 1);
-        prefs().setString(keys::kSavedLevel, "arc_TEMP0");
+        prefs().set(keys::kLoaded, 1);
+        prefs().set(keys::kFirstStart, 1);
+        prefs().set(keys::kSavedLevel, "arc_TEMP0");
     }
 
     testing::FreshState fresh;
@@ -68,7 +69,7 @@ TEST_F(ShellScenes, AnInstalledBootScreenConnectsToTheResumePointOrTheStoredScen
         SCOPED_TRACE(c.opened);
         prefs().deleteAll();
         installed();
-        prefs().setInt(keys::kSavedScene, c.savedScene);
+        prefs().set(keys::kSavedScene, c.savedScene);
         engine.loadScene("ZIKU_ARKADE");
         engine.frame(kFrame);
         EXPECT_FALSE(shown("Window")) << "the installer is hidden";
@@ -82,7 +83,7 @@ TEST_F(ShellScenes, AnInstalledBootScreenConnectsToTheResumePointOrTheStoredScen
 
 TEST_F(ShellScenes, TheLoadingSceneConnectsOnceInstalledAndOffersTheInstallerBefore) {
     installed();
-    prefs().setString(keys::kSavedLevel, "Tutorial");
+    prefs().set(keys::kSavedLevel, "Tutorial");
     engine.loadScene("Loading");
     untilLeft(3);
     EXPECT_EQ(engine.activeScene(), "Tutorial");
@@ -101,15 +102,15 @@ TEST_F(ShellScenes, TheLoadingSceneConnectsOnceInstalledAndOffersTheInstallerBef
 TEST_F(ShellScenes, TheLaunchScreenPicksTheLanguageOnScreen) {
     engine.loadScene("Launch");
     engine.frame(kFrame);
-    EXPECT_EQ(prefs().getString(keys::kLang), "ENG");
+    EXPECT_EQ(prefs().get(keys::kLang), "ENG");
     EXPECT_TRUE(shown("StartButton"));
     EXPECT_EQ(named("Subtitle")->get<Text>()->text, "one button. every press flips you.");
     click("LangRussian");
-    EXPECT_EQ(prefs().getString(keys::kLang), "Standard");
+    EXPECT_EQ(prefs().get(keys::kLang), "Standard");
     EXPECT_EQ(named("Subtitle")->get<Text>()->text, "одна кнопка. каждое нажатие — разворот.");
     EXPECT_EQ(named("LanguageSwitch")->children()[0]->get<Text>()->text, "RUSSIAN");
     click("LanguageSwitch");
-    EXPECT_EQ(prefs().getString(keys::kLang), "ENG");
+    EXPECT_EQ(prefs().get(keys::kLang), "ENG");
     EXPECT_EQ(named("Subtitle")->get<Text>()->text, "one button. every press flips you.");
     EXPECT_EQ(named("LanguageSwitch")->children()[0]->get<Text>()->text, "ENGLISH");
     click("StartButton");
@@ -128,17 +129,18 @@ TEST_F(ShellScenes, TheLaunchScreenCanCloseTheGame) {
 
 TEST_F(ShellScenes, TheTutorialsThirdTryHandsOverToTheBootScreen) {
     installed();
-    prefs().setString(keys::kLang, "ENG");
-    prefs().setInt(keys::kTryCount, 2);
+    prefs().set(keys::kLang, "ENG");
+    prefs().set(keys::kTryCount, 2);
     engine.loadScene("Tutorial");
     engine.frame(kFrame);
     // The run's end shows the panel; its message is chosen for the try count then.
-    prefs().setInt(keys::kTryCount, 3);
+    prefs().set(keys::kTryCount, 3);
     named("GameOver")->setActive(true);
     engine.frame(kFrame);
     EXPECT_TRUE(shown("TutorialLight"));
     EXPECT_EQ(named("TutorialMessage")->get<Text>()->text, "Test complete. The real corridors are waiting for you.");
-    EXPECT_EQ(prefs().getString(keys::kLaunchLevel), "ZIKU_ARKADE");
+    EXPECT_EQ(prefs().get(keys::kLaunchLevel), "ZIKU_ARKADE");
+    for (float t = 0; t < DeathBeat::kBeat; t += kFrame) engine.frame(kFrame);  // the panel's beat
     click("TutorialContinue");
     engine.frame(kFrame);
     EXPECT_EQ(engine.activeScene(), "ZIKU_ARKADE");
@@ -146,13 +148,13 @@ TEST_F(ShellScenes, TheTutorialsThirdTryHandsOverToTheBootScreen) {
 
 TEST_F(ShellScenes, EnteringTheSecondActBringsTheGlitchIntoEveryLaterScene) {
     installed();
-    prefs().setString(keys::kLang, "ENG");
-    prefs().setInt(keys::kFiles, 6);
+    prefs().set(keys::kLang, "ENG");
+    prefs().set(keys::kFiles, 6);
     engine.loadScene("MainMenu");
     engine.frame(kFrame);
     EXPECT_FALSE(GlitchText::isCreated) << "not before the second act";
     click("Act2Button");
-    EXPECT_EQ(prefs().getInt(keys::kAct2), 1);
+    EXPECT_EQ(prefs().get(keys::kAct2), 1);
     for (int i = 0; i < 8; ++i) engine.frame(kFrame);
     EXPECT_EQ(named("Title")->get<Text>()->text, "sorry");
 
@@ -171,20 +173,20 @@ TEST_F(ShellScenes, EnteringTheSecondActBringsTheGlitchIntoEveryLaterScene) {
 
 TEST_F(ShellScenes, TheMapsResetControlErasesEverythingBehindAConfirmation) {
     installed();
-    prefs().setFloat(keys::kUnitCount, 900);
+    prefs().set(keys::kUnitCount, 900.0f);
     engine.loadScene("MainMenu");
     engine.frame(kFrame);
     click("ResetButton");
     EXPECT_TRUE(shown("ResetConfirm"));
     click("ResetNo");
     EXPECT_FALSE(shown("ResetConfirm"));
-    EXPECT_EQ(prefs().getFloat(keys::kUnitCount), 900.0f);
+    EXPECT_EQ(prefs().get(keys::kUnitCount), 900.0f);
     click("ResetButton");
     click("ResetYes");
     EXPECT_EQ(engine.activeScene(), "Launch");
-    EXPECT_EQ(prefs().getInt(keys::kLoaded), 0);
-    EXPECT_EQ(prefs().getFloat(keys::kUnitCount), 0.0f);
-    EXPECT_EQ(prefs().getInt(keys::kFirstStart), 0);
+    EXPECT_EQ(prefs().get(keys::kLoaded), 0);
+    EXPECT_EQ(prefs().get(keys::kUnitCount), 0.0f);
+    EXPECT_EQ(prefs().get(keys::kFirstStart), 0);
     engine.frame(kFrame);
     EXPECT_TRUE(shown("StartButton")) << "a first start again";
 }

@@ -53,7 +53,7 @@ TEST_F(SteadyShell, TheLaunchScreenWaitingForItsButton) {
 }
 
 TEST_F(SteadyShell, AnInstalledBootScreenWhileItConnects) {
-    store().setInt(keys::kLoaded, 1);
+    store().set(keys::kLoaded, 1);
     ASSERT_TRUE(rt->engine().loadScene("ZIKU_ARKADE"));
     rt->engine().time().timeScale = 0;  // the connecting step waits on the game clock for good
     EXPECT_EQ(allocationsOver(600), 0u);
@@ -65,8 +65,8 @@ TEST_F(SteadyShell, AnInstalledBootScreenWhileItConnects) {
 }
 
 TEST_F(SteadyShell, TheGlitchOverTheMap) {
-    store().setInt(keys::kLoaded, 1);
-    store().setInt(keys::kAct2, 1);  // the second act has begun: the map brings up the glitch
+    store().set(keys::kLoaded, 1);
+    store().set(keys::kAct2, 1);  // the second act has begun: the map brings up the glitch
     ASSERT_TRUE(rt->engine().loadScene("MainMenu"));
     EXPECT_EQ(allocationsOver(600), 0u);
     SceneObject* title = rt->engine().find("Title");

@@ -49,7 +49,11 @@ protected:
         o.playerName = "Tester";
         o.retrySeconds = 0.2f;
         o.board = [](const std::string&) { return std::string("arc_TEMP0"); };
-        o.recording = [this] { return recordingBytes; };
+        o.recording = [this](std::int64_t, std::string& board, std::string& bytes) {
+            board = "arc_TEMP0";
+            bytes = recordingBytes;
+            return true;
+        };
         o.watchFile = (dir / "watched.rec").string();
         o.watch = [this](const std::string& p) { watched = p; };
         client = std::make_unique<OnlineServices>(engine, std::move(o));

@@ -73,7 +73,7 @@ TEST_F(Boot, TheInstallationWritesItsKeysEachAtItsStep) {
     engine.frame(kFrame);
     const double begin = engine.time().time;
     p.StartLoading();
-    EXPECT_EQ(prefs().getInt(keys::moduleKey(0)), 1) << "step 0 runs inside the call";
+    EXPECT_EQ(prefs().get(keys::moduleKey(0)), 1) << "step 0 runs inside the call";
 
     struct Written {
         const char* key;
@@ -167,18 +167,18 @@ TEST_F(Boot, AStoppedClockHoldsTheInstallationAfterItsFirstStep) {
     setTimeScale(engine, 0);  // the error box comes up with the last language press
     frames(600);
     EXPECT_EQ(console->text, "\n Download started.");
-    EXPECT_EQ(prefs().getInt(keys::moduleKey(0)), 1);
+    EXPECT_EQ(prefs().get(keys::moduleKey(0)), 1);
     EXPECT_EQ(prefs().getString("graphics"), "");
 
     setTimeScale(engine, 1);
     runFor(6.4);
-    EXPECT_EQ(prefs().getInt(keys::kLoaded), 0);
+    EXPECT_EQ(prefs().get(keys::kLoaded), 0);
     runFor(0.2);
-    EXPECT_EQ(prefs().getInt(keys::kLoaded), 1);
+    EXPECT_EQ(prefs().get(keys::kLoaded), 1);
 }
 
 TEST_F(Boot, AnInstalledBootScreenHidesTheInstallerOnItsFirstFrame) {
-    prefs().setInt(keys::kLoaded, 1);
+    prefs().set(keys::kLoaded, 1);
     build();
     engine.frame(kFrame);
     EXPECT_FALSE(mainA->activeSelf());
@@ -204,7 +204,7 @@ TEST_F(Boot, ANotInstalledBootScreenShowsTheInstallerAndWaits) {
 
 TEST_F(Boot, ConnectingWaitsForTheInstallationAndRunsOnce) {
     progress& p = build();
-    prefs().setString(keys::kSavedLevel, "MainMenu");
+    prefs().set(keys::kSavedLevel, "MainMenu");
     int loads = 0;
     engine.onSceneChange([&] { ++loads; });
     engine.frame(kFrame);
@@ -215,7 +215,7 @@ TEST_F(Boot, ConnectingWaitsForTheInstallationAndRunsOnce) {
     EXPECT_EQ(scene(), "");
     EXPECT_EQ(console->text, "");
 
-    prefs().setInt(keys::kLoaded, 1);
+    prefs().set(keys::kLoaded, 1);
     const double asked = engine.time().time;
     p.LoadingInSystem();
     EXPECT_EQ(p.loadState, 1);
@@ -258,8 +258,8 @@ TEST_F(Boot, ConnectingToAnUnknownSceneFallsBackToTheMapOrTheFirstArc) {
         Log::clear();
         engine.loadScene("A11_end");
         frames(1);
-        prefs().setInt(keys::kLoaded, 1);
-        prefs().setString(keys::kSavedLevel, c.saved);
+        prefs().set(keys::kLoaded, 1);
+        prefs().set(keys::kSavedLevel, c.saved);
         if (c.mapBought) prefs().setInt("MainMenu", 1);
         progress& p = build();
         engine.frame(kFrame);
@@ -280,7 +280,7 @@ TEST_F(Boot, LeavingTheScreenMidwayLeavesTheGameNotInstalled) {
     engine.loadScene("Launch");
     frames(1);
     runFor(5);
-    EXPECT_EQ(prefs().getInt(keys::kLoaded), 0);
+    EXPECT_EQ(prefs().get(keys::kLoaded), 0);
     EXPECT_EQ(prefs().getInt("FpsLock"), 999) << "what was written so far stays";
     EXPECT_EQ(prefs().getFloat("MusicVolume"), 0.0f);
 }

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(Glitch, EnglishTextsTurnIntoSorryAndASixLetterOneFlickersFirst) {
-    prefs().setString(keys::kLang, "ENG");
+    prefs().set(keys::kLang, "ENG");
     Text& six = text("Six", "Button");
     Text& score = text("Score", "SCORE 120");
     Text& upper = text("Upper", "SoRrY");
@@ -91,7 +91,7 @@ TEST_F(Glitch, AStoppedClockFreezesTheEffect) {
 }
 
 TEST_F(Glitch, OneInstanceFollowsThePlayerAndALaterOneRemovesItself) {
-    prefs().setString(keys::kLang, "ENG");
+    prefs().set(keys::kLang, "ENG");
     SceneObject& screen = object("Map");
     SceneObject& act2 = object("Act2", false, &screen);
     GlitchText& first = make<GlitchText>(act2);

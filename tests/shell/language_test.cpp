@@ -26,7 +26,7 @@ class Language : public testing::ShellTest {
 protected:
     void setLang(const std::optional<std::string>& lang) {
         prefs().deleteAll();
-        if (lang) prefs().setString(keys::kLang, *lang);
+        if (lang) prefs().set(keys::kLang, *lang);
     }
     Text& text(const std::string& name, const std::string& value = "") {
         Text& t = object(name).add<Text>();
@@ -86,7 +86,7 @@ TEST_F(Language, EachReaderAppliesItsOwnTest) {
         esster_otherLang& ru = make<esster_otherLang>("Russian");
         ru.SetRussian();
         EXPECT_EQ(ru.ClickCount, c.russianCountAfterOnePress);
-        EXPECT_EQ(prefs().getString(keys::kLang), "Standard");
+        EXPECT_EQ(prefs().get(keys::kLang), "Standard");
     }
 }
 
@@ -96,14 +96,14 @@ TEST_F(Language, ButtonsWriteTheLanguageAndEveryReaderFollows) {
     EXPECT_EQ(l.ENG, "ENG");
     EXPECT_EQ(l.RUS, "Standard");
     l.LANG_RUS();
-    EXPECT_EQ(prefs().getString(keys::kLang), "Standard");
+    EXPECT_EQ(prefs().get(keys::kLang), "Standard");
     Text& authored = text("Authored", "PLAY");
     make<localizator>(authored.object(), [](localizator& loc) { loc.Russian = "ИГРАТЬ"; });
     EXPECT_EQ(authored.text, "ИГРАТЬ");
     EXPECT_FALSE(englishInForce());
     EXPECT_TRUE(russianInForce());
     l.LANG_ENG();
-    EXPECT_EQ(prefs().getString(keys::kLang), "ENG");
+    EXPECT_EQ(prefs().get(keys::kLang), "ENG");
 }
 
 TEST_F(Language, TheSwitchTogglesAndItsLabelNamesTheLanguageInForce) {
@@ -124,7 +124,7 @@ TEST_F(Language, TheSwitchTogglesAndItsLabelNamesTheLanguageInForce) {
         });
         frames(1);
         sw.OnClick();
-        EXPECT_EQ(prefs().getString(keys::kLang), c.after);
+        EXPECT_EQ(prefs().get(keys::kLang), c.after);
         EXPECT_EQ(label.text, c.label);
     }
 }
@@ -144,7 +144,7 @@ TEST_F(Language, ABlinkingPromptShowsHalfOfEverySecondInTheLanguageInForce) {
     EXPECT_EQ(prompt.text, "");
     frames(3);  // frame 31
     EXPECT_EQ(prompt.text, "TAP");
-    prefs().setString(keys::kLang, "Standard");  // shows at the next showing, not now
+    prefs().set(keys::kLang, "Standard");  // shows at the next showing, not now
     frames(27);  // frame 58
     EXPECT_EQ(prompt.text, "TAP");
     frames(4);  // frame 62
@@ -189,13 +189,13 @@ TEST_F(Language, TwoLanguageTextsFollowTheLanguageInForce) {
     Text& hidden = paired("Hidden", "PLAY", false);
     Text& rewritten = paired("Rewritten", "SCORE 12", true);
     Text& plain = text("Plain", "PLAY");
-    prefs().setString(keys::kLang, "Standard");
+    prefs().set(keys::kLang, "Standard");
     showLanguage(engine);
     EXPECT_EQ(visible.text, "ИГРАТЬ");
     EXPECT_EQ(hidden.text, "ИГРАТЬ");
     EXPECT_EQ(rewritten.text, "SCORE 12");
     EXPECT_EQ(plain.text, "PLAY");
-    prefs().setString(keys::kLang, "ENG");
+    prefs().set(keys::kLang, "ENG");
     showLanguage(engine);
     EXPECT_EQ(visible.text, "PLAY");
     EXPECT_EQ(hidden.text, "PLAY");
@@ -260,10 +260,10 @@ TEST_F(Countdown, PressesCountDownAndTheOneReachingZeroInstalls) {
             EXPECT_EQ(toastAnim->currentState(), "Toaster_fading");
             const bool installing = c.installsAt && static_cast<int>(i) + 1 >= c.installsAt;
             EXPECT_EQ(errorBox->activeSelf(), installing);
-            EXPECT_EQ(prefs().getInt(keys::moduleKey(0)), installing ? 1 : 0);
+            EXPECT_EQ(prefs().get(keys::moduleKey(0)), installing ? 1 : 0);
             EXPECT_EQ(bootConsole->text, installing ? "\n Download started." : "");
         }
-        EXPECT_EQ(prefs().getString(keys::kLang), c.langAfter);
+        EXPECT_EQ(prefs().get(keys::kLang), c.langAfter);
     }
 }
 
@@ -275,17 +275,17 @@ TEST_F(Countdown, ThePressAfterZeroStartsNothingButABackAndForthInstallsAgain) {
     e.SetEnglish();
     frames(1);
     prefs().deleteAll();  // so that a second installation shows in the store
-    prefs().setString(keys::kLang, "ENG");
+    prefs().set(keys::kLang, "ENG");
     e.SetEnglish();
     EXPECT_EQ(e.ClickCount, -1);
-    EXPECT_EQ(prefs().getInt(keys::moduleKey(0)), 0);
+    EXPECT_EQ(prefs().get(keys::moduleKey(0)), 0);
     e.SetRussian();
     EXPECT_EQ(e.ClickCount, 3);
     e.SetRussian();
     e.SetRussian();
     e.SetRussian();
     EXPECT_EQ(e.ClickCount, 0);
-    EXPECT_EQ(prefs().getInt(keys::moduleKey(0)), 1) << "nothing guards a second installation";
+    EXPECT_EQ(prefs().get(keys::moduleKey(0)), 1) << "nothing guards a second installation";
 }
 
 TEST_F(Countdown, TheErrorLineIsTheSameInBothLanguages) {

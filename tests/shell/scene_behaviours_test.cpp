@@ -192,9 +192,9 @@ TEST_F(SceneBehaviours, ProgressSetNeverLowersTheLevel) {
     const Case cases[] = {{true, 7, 5, 7}, {false, 0, 5, 5}, {true, 5, 5, 5}, {true, 3, 5, 5}, {true, 2, 0, 2}};
     for (const Case& c : cases) {
         prefs().deleteAll();
-        if (c.stored) prefs().setInt(keys::kPlayerLevel, c.before);
+        if (c.stored) prefs().set(keys::kPlayerLevel, c.before);
         make<progress_set>("progress", [&](progress_set& p) { p.Progress = c.progress; });
-        EXPECT_EQ(prefs().getInt(keys::kPlayerLevel), c.after) << "stored " << c.before << ", progress " << c.progress;
+        EXPECT_EQ(prefs().get(keys::kPlayerLevel), c.after) << "stored " << c.before << ", progress " << c.progress;
     }
 }
 

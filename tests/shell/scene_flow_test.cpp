@@ -49,14 +49,14 @@ protected:
 
 TEST_F(Launch, AFreshStoreWritesTheLanguageAndWaitsForTheButton) {
     LoadScene& l = launch();
-    EXPECT_EQ(prefs().getString(keys::kLang), "ENG");
+    EXPECT_EQ(prefs().get(keys::kLang), "ENG");
     EXPECT_TRUE(button->activeSelf());
     EXPECT_TRUE(lang->activeSelf()) << "the language choice stays as the scene has it";
     EXPECT_FALSE(secondsToLoad(30));
     EXPECT_FALSE(loading->activeSelf());
 
     l.lessgo();
-    EXPECT_EQ(prefs().getInt(keys::kFirstStart), 1);
+    EXPECT_EQ(prefs().get(keys::kFirstStart), 1);
     EXPECT_TRUE(loading->activeSelf());
     const auto t = secondsToLoad();
     ASSERT_TRUE(t);
@@ -80,14 +80,14 @@ TEST_F(Launch, LaterStartsOpenTheRecordedSceneAfterFiveSeconds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         prefs().deleteAll();
-        prefs().setString(keys::kLang, "Standard");
-        if (c.lvl) prefs().setString(keys::kLaunchLevel, c.lvl);
-        if (c.keyStored) prefs().setInt(keys::kFirstStart, 1);
+        prefs().set(keys::kLang, "Standard");
+        if (c.lvl) prefs().set(keys::kLaunchLevel, c.lvl);
+        if (c.keyStored) prefs().set(keys::kFirstStart, 1);
         engine.loadScene("A11_end");  // a clean slate between cases
         launch(c.field);
         EXPECT_FALSE(lang->activeSelf());
         EXPECT_FALSE(button->activeSelf());
-        EXPECT_EQ(prefs().getString(keys::kLang), "Standard") << "only a first start writes the language";
+        EXPECT_EQ(prefs().get(keys::kLang), "Standard") << "only a first start writes the language";
         const double begin = engine.time().time;
         while (scene() == "A11_end" && engine.time().time - begin < 10) engine.frame(kFrame);
         EXPECT_EQ(scene(), c.expected);
@@ -99,14 +99,14 @@ TEST_F(Launch, LaterStartsOpenTheRecordedSceneAfterFiveSeconds) {
 TEST_F(Launch, TheStartButtonUsesTheSceneReadBeforeTheFirstFrame) {
     LoadScene& l = launch();
     engine.frame(kFrame);
-    prefs().setString(keys::kLaunchLevel, "MainMenu");  // too late for this screen
+    prefs().set(keys::kLaunchLevel, "MainMenu");  // too late for this screen
     l.lessgo();
     ASSERT_TRUE(secondsToLoad());
     EXPECT_EQ(scene(), "ZIKU_ARKADE");
 }
 
 TEST_F(Launch, AStoppedClockHoldsTheWait) {
-    prefs().setInt(keys::kFirstStart, 1);
+    prefs().set(keys::kFirstStart, 1);
     launch();
     setTimeScale(engine, 0);
     frames(900);
@@ -118,8 +118,8 @@ TEST_F(Launch, AStoppedClockHoldsTheWait) {
 // A save from another version (or edited) may name a scene this build lacks: the start
 // goes on to the boot screen, which resumes the player's progress, and says why.
 TEST_F(Launch, AnUnknownRecordedSceneOpensTheBootScreenAndSaysSo) {
-    prefs().setInt(keys::kFirstStart, 1);
-    prefs().setString(keys::kLaunchLevel, "Nowhere");
+    prefs().set(keys::kFirstStart, 1);
+    prefs().set(keys::kLaunchLevel, "Nowhere");
     launch();
     ASSERT_TRUE(secondsToLoad(8));
     EXPECT_EQ(scene(), "ZIKU_ARKADE");
@@ -153,7 +153,7 @@ TEST_F(Flow, SaveRecordsThenResumes) {
                      std::to_string(c.scene));
         prefs().deleteAll();
         Log::clear();
-        if (c.stored) prefs().setInt(keys::kSavedScene, *c.stored);
+        if (c.stored) prefs().set(keys::kSavedScene, *c.stored);
         engine.loadScene("A11_end");
         save& s = make<save>("Save", [&](save& s) {
             s.CanSave = c.canSave;
@@ -162,7 +162,7 @@ TEST_F(Flow, SaveRecordsThenResumes) {
         });
         frames(1);  // before the first frame: saving, then loading, which opens at once
         frames(1);
-        EXPECT_EQ(prefs().getInt(keys::kSavedScene), c.savedAfter);
+        EXPECT_EQ(prefs().get(keys::kSavedScene), c.savedAfter);
         EXPECT_EQ(scene(), *c.opened ? c.opened : "A11_end");
         const bool logged = !Log::lines().empty() && Log::lines().front() == "SOhRANIL)))";
         EXPECT_EQ(logged, c.canSave);
@@ -170,7 +170,7 @@ TEST_F(Flow, SaveRecordsThenResumes) {
             EXPECT_FALSE(prefs().hasUnsavedChanges()) << "a resume point is written at once";
         }
         if (!*c.opened) {
-            EXPECT_EQ(s.scene, c.canLoad ? prefs().getInt(keys::kSavedScene) : c.scene);
+            EXPECT_EQ(s.scene, c.canLoad ? prefs().get(keys::kSavedScene) : c.scene);
         }
     }
 }
@@ -185,9 +185,9 @@ TEST_F(Flow, TheLKeyOpensTheMapFromAnyScreenWithASaveObject) {
 
 TEST_F(Flow, ResetDataForgetsEverythingAndTheNextLaunchIsAFirstOne) {
     for (const char* k : {"Loaded", "firstStart", "tryCount", "Files"}) prefs().setInt(k, 1);
-    prefs().setString(keys::kLang, "Standard");
-    prefs().setString(keys::kLaunchLevel, "MainMenu");
-    prefs().setFloat(keys::kUnitCount, 250);
+    prefs().set(keys::kLang, "Standard");
+    prefs().set(keys::kLaunchLevel, "MainMenu");
+    prefs().set(keys::kUnitCount, 250.0f);
     save& s = make<save>("Save", [](save& s) {
         s.CanLoad = false;
         s.scene = 10;
@@ -204,7 +204,7 @@ TEST_F(Flow, ResetDataForgetsEverythingAndTheNextLaunchIsAFirstOne) {
     SceneObject& button = object("StartButton", false);
     make<LoadScene>("Launch", [&](LoadScene& l) { l.button = &button; });
     EXPECT_TRUE(button.activeSelf());
-    EXPECT_EQ(prefs().getString(keys::kLang), "ENG");
+    EXPECT_EQ(prefs().get(keys::kLang), "ENG");
     SceneObject& installer = object("Installer");
     make<progress>("Boot", [&](progress& p) { p.Mains = {&installer}; });
     frames(60);
@@ -214,9 +214,9 @@ TEST_F(Flow, ResetDataForgetsEverythingAndTheNextLaunchIsAFirstOne) {
 
 TEST_F(Flow, CallRecordsTheLaunchSceneWhenCreated) {
     save2& recorder = make<save2>("Recorder", [](save2& r) { r.scene = "Tutorial"; });
-    EXPECT_EQ(prefs().getString(keys::kLaunchLevel), "");
+    EXPECT_EQ(prefs().get(keys::kLaunchLevel), "");
     make<call>("Call", [&](call& c) { c.tgScript = &recorder; });
-    EXPECT_EQ(prefs().getString(keys::kLaunchLevel), "Tutorial");
+    EXPECT_EQ(prefs().get(keys::kLaunchLevel), "Tutorial");
 }
 
 TEST_F(Flow, ScenemanRunsAStoppedClockWhileItsSceneLoads) {
@@ -274,8 +274,8 @@ TEST_F(Tutorial, OneMessagePerTryAndTheHandOverAfterTheThird) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tries.value_or(-100)) + " " + (c.lang ? c.lang : "(absent)"));
         prefs().deleteAll();
-        if (c.tries) prefs().setInt(keys::kTryCount, *c.tries);
-        if (c.lang) prefs().setString(keys::kLang, c.lang);
+        if (c.tries) prefs().set(keys::kTryCount, *c.tries);
+        if (c.lang) prefs().set(keys::kLang, c.lang);
         engine.loadScene("A11_end");
         SceneObject& black = object("black");
         SceneObject& white = object("white", false);
@@ -297,7 +297,7 @@ TEST_F(Tutorial, OneMessagePerTryAndTheHandOverAfterTheThird) {
         EXPECT_EQ(pauseImage.color.r, c.changed ? 0.0f : 1.0f);
         EXPECT_EQ(pauseImage.color.a, 1.0f);
         EXPECT_EQ(t.Done, c.done);
-        EXPECT_EQ(prefs().getString(keys::kSavedLevel), c.done ? "arc_TEMP0" : "");
+        EXPECT_EQ(prefs().get(keys::kSavedLevel), c.done ? "arc_TEMP0" : "");
 
         // The continue button brings up the helper, which hands over at once.
         SceneObject& helper = object("Help", false);
@@ -308,8 +308,8 @@ TEST_F(Tutorial, OneMessagePerTryAndTheHandOverAfterTheThird) {
 }
 
 TEST_F(Tutorial, AShortListLeavesTheMessageButStillHandsOver) {
-    prefs().setInt(keys::kTryCount, 3);
-    prefs().setString(keys::kLang, "ENG");
+    prefs().set(keys::kTryCount, 3);
+    prefs().set(keys::kLang, "ENG");
     Text& text = object("text").add<Text>();
     text.text = "authored";
     TutorialGameplay& t = make<TutorialGameplay>("EndPanel", [&](TutorialGameplay& t) {

@@ -73,15 +73,15 @@ protected:
     // A save that already holds progress, closed.
     void saveWithProgress() {
         auto store = open();
-        store->setFloat(keys::kUnitCount, 120.0f);
-        store->setInt(keys::kTryCount, 4);
-        store->setString(keys::kLang, keys::kEnglish);
+        store->set(keys::kUnitCount, 120.0f);
+        store->set(keys::kTryCount, 4);
+        store->set(keys::kLang, keys::kEnglish);
     }
 
     void expectEverythingIn(Store& s, int tries, float units) {
-        EXPECT_EQ(s.getInt(keys::kTryCount), tries);
-        EXPECT_EQ(s.getFloat(keys::kUnitCount), units);
-        EXPECT_EQ(s.getString(keys::kLang), keys::kEnglish);
+        EXPECT_EQ(s.get(keys::kTryCount), tries);
+        EXPECT_EQ(s.get(keys::kUnitCount), units);
+        EXPECT_EQ(s.get(keys::kLang), keys::kEnglish);
     }
 
     fs::path dir_;
@@ -98,8 +98,8 @@ TEST_F(DiskFaultTest, FailingFlushesKeepEverythingSayItOnceAndRecover) {
         {
             auto store = open();
             DiskFaults::set(fault);
-            store->setInt(keys::kTryCount, 5);
-            store->setFloat(keys::kUnitCount, 150.0f);
+            store->set(keys::kTryCount, 5);
+            store->set(keys::kUnitCount, 150.0f);
             // A minute of frames at 60 a second: the timer retries every 2 s.
             for (int frame = 0; frame < 3600; ++frame) store->tick(100.0 + frame / 60.0);
             EXPECT_GT(DiskFaults::refused(), 10) << "it kept retrying";
@@ -158,14 +158,14 @@ TEST_F(DiskFaultTest, FullDiskAtASceneChangeLeavesTheGamePlayable) {
     }
     auto store = open();
     EXPECT_EQ(store->getInt("diskFaultProbe"), 9);
-    EXPECT_EQ(store->getString(keys::kLang), keys::kEnglish);
+    EXPECT_EQ(store->get(keys::kLang), keys::kEnglish);
 }
 
 TEST_F(DiskFaultTest, FullDiskAtExitIsRetriedUntilItPasses) {
     saveWithProgress();
     {
         auto store = open();
-        store->setInt(keys::kTryCount, 6);
+        store->set(keys::kTryCount, 6);
         // The disk refuses the next three writes, then has room again.
         DiskFaults::set(Fault::DiskFull, 3);
         EXPECT_TRUE(store->flushPatiently(3.0));
@@ -177,7 +177,7 @@ TEST_F(DiskFaultTest, FullDiskAtExitIsRetriedUntilItPasses) {
         expectEverythingIn(*store, 6, 120.0f);
         // A disk that stays full: the exit gives up after its grace, says so, and what the
         // file held before is still there.
-        store->setInt(keys::kTryCount, 7);
+        store->set(keys::kTryCount, 7);
         DiskFaults::set(Fault::DiskFull);
         EXPECT_FALSE(store->flushPatiently(0.3));
     }
@@ -196,7 +196,7 @@ TEST_F(DiskFaultTest, ReadOnlySavePlaysOnWhatItHoldsAndSavesOnceWritable) {
         ASSERT_TRUE(store);
         expectEverythingIn(*store, 4, 120.0f);
         EXPECT_EQ(countLines("is read-only"), 1);
-        store->setInt(keys::kTryCount, 8);
+        store->set(keys::kTryCount, 8);
         store->setString("IsRewarded_1", "x");
         EXPECT_FALSE(store->flush());
         EXPECT_FALSE(store->flush());
@@ -218,7 +218,7 @@ TEST_F(DiskFaultTest, SaveThatCannotBeReadAtStartIsMovedAsideAndTheGameStartsEmp
     DiskFaults::set(Fault::Unreadable, 1);
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->getInt(keys::kTryCount), 0);
+    EXPECT_EQ(store->get(keys::kTryCount), 0);
     std::vector<fs::path> aside;
     for (const auto& e : fs::directory_iterator(dir_)) {
         const std::string file = e.path().filename().string();

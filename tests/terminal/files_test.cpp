@@ -17,7 +17,7 @@ class DownloadTest : public testing::RunFixture {
 protected:
     void SetUp() override {
         RunFixture::SetUp();
-        store().setString(keys::kCurrentArc, "S1");
+        store().set(keys::kCurrentArc, "S1");
         avatar = &object("Avatar", "Player");
         engine.build([&] { avatarCollider = &avatar->add<Collider>(); });
         screen = &object("DownloadScreen");
@@ -47,10 +47,10 @@ TEST_F(DownloadTest, FileFindsTheInactiveScreenAndOnlyThePlayerOpensIt) {
 }
 
 TEST_F(DownloadTest, SurvivingTheWaitDownloadsTheFileWithTheCountFromItsStart) {
-    store().setInt(keys::kFiles, 2);
+    store().set(keys::kFiles, 2);
     touch();
     frames(1);
-    store().setInt(keys::kFiles, 5);  // whatever happens meanwhile
+    store().set(keys::kFiles, 5);  // whatever happens meanwhile
     const double began = engine.time().time;
     runFor(9.9);
     EXPECT_EQ(label->text, "Downloading...");
@@ -59,26 +59,26 @@ TEST_F(DownloadTest, SurvivingTheWaitDownloadsTheFileWithTheCountFromItsStart) {
     EXPECT_GE(waited, 10.0);
     EXPECT_LE(waited, 20.05);
     EXPECT_EQ(label->text, "Download completed!");
-    EXPECT_EQ(store().getInt(keys::kFiles), 5);
+    EXPECT_EQ(store().get(keys::kFiles), 5);
     Ref<SceneObject> shown(screen);
     runFor(0.95);
-    EXPECT_EQ(store().getInt(keys::kFiles), 5);  // one second more before it counts
+    EXPECT_EQ(store().get(keys::kFiles), 5);  // one second more before it counts
     runFor(0.1);
     frames(1);
-    EXPECT_EQ(store().getInt(keys::kFiles), 3);
-    EXPECT_EQ(store().getInt(keys::grayKey("S1")), 1);
+    EXPECT_EQ(store().get(keys::kFiles), 3);
+    EXPECT_EQ(store().get(keys::grayKey("S1")), 1);
     EXPECT_FALSE(shown);
 }
 
 TEST_F(DownloadTest, DyingDuringTheDownloadLosesIt) {
-    store().setInt(keys::kFiles, 1);
+    store().set(keys::kFiles, 1);
     touch();
     runFor(5);
     engine.destroy(*avatar);
     frames(2);
     runFor(30);
-    EXPECT_EQ(store().getInt(keys::kFiles), 1);
-    EXPECT_EQ(store().getInt(keys::grayKey("S1")), 0);
+    EXPECT_EQ(store().get(keys::kFiles), 1);
+    EXPECT_EQ(store().get(keys::grayKey("S1")), 0);
     EXPECT_EQ(engine.find("DownloadScreen"), nullptr);
 }
 
@@ -118,7 +118,7 @@ TEST_F(RowsTest, FileRowAndSecondActAtSixButNotSeven) {
     };
     const Row rows[] = {{0, 0, false}, {1, 1, false}, {5, 5, false}, {6, 6, true}, {7, 6, false}};
     for (const Row& r : rows) {
-        store().setInt(keys::kFiles, r.files);
+        store().set(keys::kFiles, r.files);
         auto icons = hidden("File", 6);
         auto levels = hidden("Level", 3);
         SceneObject& act2 = object("Act2Door");
@@ -141,7 +141,7 @@ TEST_F(RowsTest, AllFilesShowsTheWholeRow) {
     frames(1);
     EXPECT_EQ(shown(icons), 0);
     f.ActivateAllFiles();
-    EXPECT_EQ(store().getInt(keys::kFiles), 6);
+    EXPECT_EQ(store().get(keys::kFiles), 6);
     EXPECT_EQ(shown(icons), 6);
 }
 
@@ -150,7 +150,7 @@ TEST_F(RowsTest, LevelRowShowsLevelsUpToThePlayersOwn) {
         int level, shown;
     };
     for (const Row& r : {Row{0, 1}, Row{2, 3}, Row{9, 4}, Row{-1, 0}}) {
-        store().setInt(keys::kPlayerLevel, r.level);
+        store().set(keys::kPlayerLevel, r.level);
         auto levels = hidden("Level", 4);
         make<lvlProgress>(object("Levels"), [&](lvlProgress& l) { l.lvls = levels; });  // no Act2 object
         frames(1);
@@ -161,7 +161,7 @@ TEST_F(RowsTest, LevelRowShowsLevelsUpToThePlayersOwn) {
 
 TEST_F(RowsTest, SecondActMarkerShowsUntilActTwo) {
     for (int act2 : {0, 1, 2}) {
-        store().setInt(keys::kAct2, act2);
+        store().set(keys::kAct2, act2);
         SceneObject& marker = object("Marker");
         marker.setActive(false);
         make<Act2>(object("Act2"), [&](Act2& a) { a.ToSetActive = &marker; });
@@ -211,38 +211,38 @@ protected:
 };
 
 TEST_F(TutorialTest, ModulesThenFileThenLevelEachOnce) {
-    store().setInt(keys::kModulesOpened, 1);
-    store().setInt(keys::kFiles, 1);
-    store().setInt(keys::kPlayerLevel, 2);
+    store().set(keys::kModulesOpened, 1);
+    store().set(keys::kFiles, 1);
+    store().set(keys::kPlayerLevel, 2);
     EXPECT_EQ(open(), "ModulesTutorial");
-    EXPECT_EQ(store().getInt(keys::kAdminLevel), 0);
+    EXPECT_EQ(store().get(keys::kAdminLevel), 0);
     EXPECT_EQ(open(), "FilesTutorial");
-    EXPECT_EQ(store().getInt(keys::kAdminLevel), 1);
+    EXPECT_EQ(store().get(keys::kAdminLevel), 1);
     EXPECT_EQ(open(), "Level2");
-    EXPECT_EQ(store().getInt(keys::playerLevelKey(2)), 1);
+    EXPECT_EQ(store().get(keys::playerLevelKey(2)), 1);
     EXPECT_EQ(open(), "");
     EXPECT_EQ(open(), "");
 }
 
 TEST_F(TutorialTest, FirstFileWithoutModulesThenTheLevelMessage) {
-    store().setInt(keys::kFiles, 1);
+    store().set(keys::kFiles, 1);
     EXPECT_EQ(open(), "FilesTutorial");
-    EXPECT_EQ(store().getInt(keys::kFilesChecked), 1);
-    EXPECT_EQ(store().getInt(keys::kAdminLevel), 1);
+    EXPECT_EQ(store().get(keys::kFilesChecked), 1);
+    EXPECT_EQ(store().get(keys::kAdminLevel), 1);
     EXPECT_EQ(open(), "Level0");
     EXPECT_EQ(open(), "");
 }
 
 TEST_F(TutorialTest, SkippedEmptyAndMissingLevelsShowNothing) {
-    store().setInt(keys::kPlayerLevel, 3);  // the empty entry still marks the level
+    store().set(keys::kPlayerLevel, 3);  // the empty entry still marks the level
     EXPECT_EQ(open(), "");
-    EXPECT_EQ(store().getInt(keys::playerLevelKey(3)), 1);
-    store().setInt(keys::kPlayerLevel, 9);  // beyond the messages
+    EXPECT_EQ(store().get(keys::playerLevelKey(3)), 1);
+    store().set(keys::kPlayerLevel, 9);  // beyond the messages
     EXPECT_EQ(open(), "");
-    EXPECT_EQ(store().getInt(keys::playerLevelKey(9)), 0);
-    store().setInt(keys::kPlayerLevel, 1);  // level 0's message was skipped for good... level 1 shows
+    EXPECT_EQ(store().get(keys::playerLevelKey(9)), 0);
+    store().set(keys::kPlayerLevel, 1);  // level 0's message was skipped for good... level 1 shows
     EXPECT_EQ(open(), "Level1");
-    EXPECT_EQ(store().getInt(keys::playerLevelKey(0)), 0);
+    EXPECT_EQ(store().get(keys::playerLevelKey(0)), 0);
 }
 
 }  // namespace

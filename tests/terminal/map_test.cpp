@@ -76,7 +76,7 @@ TEST_F(MapTest, StatusIsAvailableOrThePrice) {
         InfoSet& b = arc("X" + std::to_string(static_cast<int>(r.cost * 10)), r.cost, r.open);
         frames(1);
         EXPECT_EQ(b.Status, r.status);
-        EXPECT_EQ(store().getInt(keys::availableKey(b.ID)), r.open ? 1 : 0);
+        EXPECT_EQ(store().get(keys::availableKey(b.ID)), r.open ? 1 : 0);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(MapTest, TapFillsThePanelAndPlaysItsAnimations) {
     EXPECT_EQ(scoreText->text, "0");
     EXPECT_EQ(statusText->text, "500 units");
 
-    store().setFloat(keys::bestScoreKey("arc_TEMP0"), 42);
+    store().set(keys::bestScoreKey("arc_TEMP0"), 42.0f);
     InfoSet& first = arc("arc_TEMP0", 0, true);
     frames(1);
     first.SetInfo();
@@ -108,16 +108,16 @@ TEST_F(MapTest, TapFillsThePanelAndPlaysItsAnimations) {
 TEST_F(MapTest, BuyingWithExactlyThePriceOpensTheArc) {
     InfoSet& b = arc("A", 20, false);
     frames(1);
-    store().setFloat(keys::kUnitCount, 19.99f);
+    store().set(keys::kUnitCount, 19.99f);
     b.SetInfo();
     panel->BuyArc();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 19.99f);
-    EXPECT_EQ(store().getInt(keys::availableKey("A")), 0);
+    EXPECT_EQ(store().get(keys::kUnitCount), 19.99f);
+    EXPECT_EQ(store().get(keys::availableKey("A")), 0);
 
-    store().setFloat(keys::kUnitCount, 20);
+    store().set(keys::kUnitCount, 20.0f);
     panel->BuyArc();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 0.0f);
-    EXPECT_EQ(store().getInt(keys::availableKey("A")), 1);
+    EXPECT_EQ(store().get(keys::kUnitCount), 0.0f);
+    EXPECT_EQ(store().get(keys::availableKey("A")), 1);
     EXPECT_EQ(panel->Status, "available");
     EXPECT_EQ(statusText->text, "20 units");  // shown before the status changed
     EXPECT_EQ(actionAnim->currentState(), "PLAYBUTTON");
@@ -127,13 +127,13 @@ TEST_F(MapTest, BuyingWithExactlyThePriceOpensTheArc) {
     EXPECT_EQ(b.Status, "available");
     EXPECT_TRUE(b.IsOpened);
 
-    store().setFloat(keys::kUnitCount, 100);
+    store().set(keys::kUnitCount, 100.0f);
     panel->BuyArc();  // already open: nothing
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 100.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 100.0f);
 }
 
 TEST_F(MapTest, CompletedArcIsTintedWhite) {
-    store().setInt(keys::completedKey("S"), 1);
+    store().set(keys::completedKey("S"), 1);
     InfoSet& done = arc("S", 20, true);
     InfoSet& not_ = arc("S2", 20, true);
     EXPECT_EQ(done.LvlColor->color, (Color{1, 1, 1, 1}));
@@ -152,15 +152,15 @@ TEST_F(MapTest, PlayLoadsOnlyAnOpenArcBehindTheWhiteScreen) {
     panel->ID = "S";
     play.Play();  // not available
     panel->Play = false;
-    store().setInt(keys::availableKey("S"), 1);
+    store().set(keys::availableKey("S"), 1);
     play.Play();  // the panel says no
     frames(3);
     EXPECT_EQ(built, 0);
-    EXPECT_EQ(store().getString(keys::kSavedLevel), "");
+    EXPECT_EQ(store().get(keys::kSavedLevel), "");
 
     panel->Play = true;
     play.Play();
-    EXPECT_EQ(store().getString(keys::kSavedLevel), "MainMenu");
+    EXPECT_EQ(store().get(keys::kSavedLevel), "MainMenu");
     EXPECT_EQ(wa.currentState(), "turn_on_whitescreeen");
     frames(3);
     EXPECT_EQ(built, 1);
@@ -201,16 +201,16 @@ protected:
 
 TEST_F(RoomTest, ExactlyThePriceIsRefusedAndMoreBuys) {
     SetRoom& r = room("Garden", 20);
-    store().setFloat(keys::kUnitCount, 20);
+    store().set(keys::kUnitCount, 20.0f);
     r.OnTap();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 20.0f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 20.0f);
     EXPECT_EQ(store().getInt("Garden"), 0);
     EXPECT_EQ(r.Error->currentState(), "Toaster_fading");
     EXPECT_EQ(menu->Room, "arc_TEMP0");
 
-    store().setFloat(keys::kUnitCount, 20.5f);
+    store().set(keys::kUnitCount, 20.5f);
     r.OnTap();
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 0.5f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 0.5f);
     EXPECT_EQ(store().getInt("Garden"), 1);
     EXPECT_EQ(menu->Room, "Garden");
     EXPECT_TRUE(logged("Unitcount: 20.5"));
@@ -219,7 +219,7 @@ TEST_F(RoomTest, ExactlyThePriceIsRefusedAndMoreBuys) {
 
     menu->Room = "arc_TEMP0";
     r.OnTap();  // owned: chosen for nothing
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 0.5f);
+    EXPECT_EQ(store().get(keys::kUnitCount), 0.5f);
     EXPECT_EQ(menu->Room, "Garden");
     EXPECT_TRUE(logged("SettedGarden"));
 }
@@ -248,7 +248,7 @@ TEST_F(RoomTest, PlayResumesInTheSameRoomAndLoadsAnother) {
     p->SetPause();
     menu->Room = "MainMenu";
     menu->OnPlayTap();
-    EXPECT_EQ(store().getString(keys::kSavedLevel), "MainMenu");
+    EXPECT_EQ(store().get(keys::kSavedLevel), "MainMenu");
     EXPECT_EQ(engine.time().timeScale, 1.0f);
     EXPECT_TRUE(logged(" Loading MainMenu"));
     EXPECT_EQ(loadingBuilt, 1);  // at once
@@ -333,20 +333,20 @@ TEST_F(MapTest, AbilitiesUnlockOnceForTheirPriceAndNeverGoBack) {
     AbilityUnlock& laser = unlock(1, 300);
     AbilityUnlock& shield = unlock(2, 800);
     EXPECT_EQ(laser.PriceText->text, "300");
-    store().setFloat(keys::kUnitCount, 299);
+    store().set(keys::kUnitCount, 299.0f);
     laser.OnTap();
-    EXPECT_EQ(store().getInt(keys::kAbility), 0);
-    store().setFloat(keys::kUnitCount, 1100);
+    EXPECT_EQ(store().get(keys::kAbility), 0);
+    store().set(keys::kUnitCount, 1100.0f);
     laser.OnTap();
-    EXPECT_EQ(store().getInt(keys::kAbility), 1);
+    EXPECT_EQ(store().get(keys::kAbility), 1);
     EXPECT_EQ(laser.PriceText->text, "✓");
     shield.OnTap();
-    EXPECT_EQ(store().getInt(keys::kAbility), 2);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 0.0f);
-    store().setFloat(keys::kUnitCount, 500);
+    EXPECT_EQ(store().get(keys::kAbility), 2);
+    EXPECT_EQ(store().get(keys::kUnitCount), 0.0f);
+    store().set(keys::kUnitCount, 500.0f);
     laser.OnTap();  // owned already: the shield stays, nothing is paid
-    EXPECT_EQ(store().getInt(keys::kAbility), 2);
-    EXPECT_EQ(store().getFloat(keys::kUnitCount), 500.0f);
+    EXPECT_EQ(store().get(keys::kAbility), 2);
+    EXPECT_EQ(store().get(keys::kUnitCount), 500.0f);
 }
 
 }  // namespace

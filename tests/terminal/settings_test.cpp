@@ -1,6 +1,8 @@
 // The settings' cycles and colours, the presets, the frame counter and the speed key.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <limits>
 #include <string>
 
@@ -60,23 +62,23 @@ const VolumeRow kVolumes[] = {
 
 TEST_F(SettingsTest, MusicAndSoundCycleByTheirMarks) {
     for (const VolumeRow& r : kVolumes) {
-        store().setFloat(keys::kMusicVolume, r.stored);
-        store().setFloat(keys::kSoundVolume, r.stored);
+        store().set(keys::kMusicVolume, r.stored);
+        store().set(keys::kSoundVolume, r.stored);
         FAST_SETTINGS& p = panel();
         EXPECT_EQ(music->color, r.atCreation) << r.stored;
         EXPECT_EQ(sound->color, r.atCreation) << r.stored;
         p.MusicSwitch();
         p.SoundSwitch();
-        EXPECT_EQ(store().getFloat(keys::kMusicVolume), r.next) << r.stored;
-        EXPECT_EQ(store().getFloat(keys::kSoundVolume), r.next) << r.stored;
+        EXPECT_EQ(store().get(keys::kMusicVolume), r.next) << r.stored;
+        EXPECT_EQ(store().get(keys::kSoundVolume), r.next) << r.stored;
         EXPECT_EQ(music->color, r.afterTap) << r.stored;
         EXPECT_EQ(sound->color, r.afterTap) << r.stored;
     }
 }
 
 TEST_F(SettingsTest, SwitchesSetTheRegisteredSourcesAtOnce) {
-    store().setFloat(keys::kMusicVolume, 1);
-    store().setFloat(keys::kSoundVolume, 0.5f);
+    store().set(keys::kMusicVolume, 1.0f);
+    store().set(keys::kSoundVolume, 0.5f);
     AudioSource& m = source("Music");
     AudioSource& s = source("Sounds");
     make<MusicScript>(m.object());
@@ -106,18 +108,18 @@ TEST_F(SettingsTest, GraphicsButtonCyclesZeroOneTwo) {
         {"", kScene, "1", kOff},
     };
     for (const Row& r : rows) {
-        store().setString(keys::kGraphicsPreset, r.stored);
+        store().set(keys::kGraphicsPreset, r.stored);
         FAST_SETTINGS& p = panel();
         EXPECT_EQ(graphic->color, r.atCreation) << r.stored;
         p.GraphicSwitch();
-        EXPECT_EQ(store().getString(keys::kGraphicsPreset), r.applied) << r.stored;
+        EXPECT_EQ(store().get(keys::kGraphicsPreset), r.applied) << r.stored;
         EXPECT_EQ(graphic->color, r.afterTap) << r.stored;
     }
-    store().setString(keys::kGraphicsPreset, "7");
+    store().set(keys::kGraphicsPreset, "7");
     FAST_SETTINGS& p = panel();
     p.GraphicSwitch();
     p.GraphicSwitch();
-    EXPECT_EQ(store().getString(keys::kGraphicsPreset), "2");
+    EXPECT_EQ(store().get(keys::kGraphicsPreset), "2");
 }
 
 TEST_F(SettingsTest, PresetsDriveTheEffectAndTheExtraObject) {
@@ -125,7 +127,7 @@ TEST_F(SettingsTest, PresetsDriveTheEffectAndTheExtraObject) {
     PostEffect* fx = nullptr;
     engine.build([&] { fx = &cam.add<PostEffect>(); });
     SceneObject& extra = object("Extra");
-    store().setString(keys::kGraphicsPreset, "2");
+    store().set(keys::kGraphicsPreset, "2");
     make<GraphicsScript>(cam, [&](GraphicsScript& g) {
         g.ToLvl1 = fx;
         g.ToLvl2 = &extra;
@@ -145,7 +147,7 @@ TEST_F(SettingsTest, PresetsDriveTheEffectAndTheExtraObject) {
         frames(1);
         EXPECT_EQ(fx->enabled, r.effect) << '"' << r.preset << '"';
         EXPECT_EQ(extra.activeSelf(), r.object) << '"' << r.preset << '"';
-        EXPECT_EQ(store().getString(keys::kGraphicsPreset), r.stored);
+        EXPECT_EQ(store().get(keys::kGraphicsPreset), r.stored);
     }
 }
 
@@ -156,7 +158,7 @@ TEST_F(SettingsTest, EmptyStoreStartsWithPresetZero) {
     make<GraphicsScript>(cam, [&](GraphicsScript& g) { g.ToLvl1 = fx; });
     frames(1);
     EXPECT_FALSE(fx->enabled);
-    EXPECT_EQ(store().getString(keys::kGraphicsPreset), "0");
+    EXPECT_EQ(store().get(keys::kGraphicsPreset), "0");
 }
 
 TEST_F(SettingsTest, PostProcessingSwitchLabelsInBothLanguages) {
@@ -178,24 +180,43 @@ TEST_F(SettingsTest, PostProcessingSwitchLabelsInBothLanguages) {
                         {"eng", "PostProcessing: Да", "PostProcessing: Нет"},
                         {"", "PostProcessing: Да", "PostProcessing: Нет"}};
     for (const Row& r : rows) {
-        store().setString(keys::kLang, r.lang);
-        store().setInt(keys::kPostEffectOff, 0);
+        store().set(keys::kLang, r.lang);
+        store().set(keys::kPostEffectOff, 0);
         frames(1);
         EXPECT_EQ(label->text, r.on);
         EXPECT_TRUE(target.activeSelf());
         g.Switch();
         frames(1);
-        EXPECT_EQ(store().getInt(keys::kPostEffectOff), 1);
+        EXPECT_EQ(store().get(keys::kPostEffectOff), 1);
         EXPECT_EQ(label->text, r.off);
         EXPECT_FALSE(target.activeSelf());
         g.Switch();
-        EXPECT_EQ(store().getInt(keys::kPostEffectOff), 0);
+        EXPECT_EQ(store().get(keys::kPostEffectOff), 0);
     }
-    store().setInt(keys::kPostEffectOff, 5);  // only 1 means off; the switch then writes 0
+    store().set(keys::kPostEffectOff, 5);  // only 1 means off; the switch then writes 0
     frames(1);
     EXPECT_TRUE(target.activeSelf());
     g.Switch();
-    EXPECT_EQ(store().getInt(keys::kPostEffectOff), 0);
+    EXPECT_EQ(store().get(keys::kPostEffectOff), 0);
+}
+
+TEST_F(SettingsTest, FlashSwitchWritesTheKeyAndLabelsInBothLanguages) {
+    SceneObject& o = object("Flash");
+    Text* label = nullptr;
+    engine.build([&] { label = &o.add<Text>(); });
+    flash_switch& f = make<flash_switch>(o, [&](flash_switch& b) { b.TextComponent = label; });
+    for (const auto& [lang, on, off] : {std::tuple{"ENG", "FLASH: ON", "FLASH: OFF"},
+                                        std::tuple{"Standard", "ВСПЫШКИ: ДА", "ВСПЫШКИ: НЕТ"}}) {
+        store().set(keys::kLang, lang);
+        frames(1);
+        EXPECT_EQ(label->text, on);
+        f.Switch();
+        frames(1);
+        EXPECT_EQ(store().get(keys::kReduceFlashing), 1);
+        EXPECT_EQ(label->text, off);
+        f.Switch();
+        EXPECT_EQ(store().get(keys::kReduceFlashing), 0);
+    }
 }
 
 TEST(FrameCounter, WholeFramesPerSecondHeldInTheIntRange) {
@@ -217,21 +238,21 @@ TEST_F(SettingsTest, FrameCounterShowsWhileAskedAndThenFreezes) {
         f.m_Text = t;
         f.display = "FPS {0}";
     });
-    store().setInt(keys::kShowFps, 1);
+    store().set(keys::kShowFps, 1);
     for (int i = 0; i < 3; ++i) engine.frame(0.5f);  // held to the longest frame, a third of a second
     EXPECT_EQ(t->text, "FPS 3");
-    store().setInt(keys::kShowFps, 0);
+    store().set(keys::kShowFps, 0);
     for (int i = 0; i < 30; ++i) engine.frame(0.02f);
     EXPECT_EQ(t->text, "FPS 3");  // frozen at the last reading
 }
 
 TEST_F(SettingsTest, FrameRateFollowsTheLockWithVsyncOff) {
     make<framerate>(object("Rate"));
-    store().setInt(keys::kFpsLock, 999);
+    store().set(keys::kFpsLock, 999);
     frames(1);
     EXPECT_EQ(engine.time().targetFrameRate, 999);
     EXPECT_FALSE(engine.time().vsync);
-    store().setInt(keys::kFpsLock, 30);
+    store().set(keys::kFpsLock, 30);
     frames(1);
     EXPECT_EQ(engine.time().targetFrameRate, 30);
 }
@@ -262,7 +283,7 @@ TEST_F(SettingsTest, StoredValueDisplayFollowsItsKey) {
     make<debug_playerprefs>(o, [](debug_playerprefs& d) { d.PlayerPrefsDeb = "SavedLVL"; });
     frames(1);
     EXPECT_EQ(t->text, "");
-    store().setString(keys::kSavedLevel, "MainMenu");
+    store().set(keys::kSavedLevel, "MainMenu");
     frames(1);
     EXPECT_EQ(t->text, "MainMenu");
 }

@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
-    store->setFloat(keys::kScore, 10);
+    store->set(keys::kScore, 10.0f);
     SignIn* signIn = nullptr;
     Achievment* achievement = nullptr;
     engine.build([&] {
@@ -91,7 +91,7 @@ TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
         AppodealManager::ShowRewardAd();
         achievement->GetAchievment();
         ASSERT_TRUE(testing::framesUntil(engine, [&] {
-            return store->getFloat(keys::kUnitCount) == 10.0f * static_cast<float>(i + 1);
+            return store->get(keys::kUnitCount) == 10.0f * static_cast<float>(i + 1);
         }));
         SceneObject* close = named(HouseAds::kCloseName);
         ASSERT_NE(close, nullptr);
@@ -101,7 +101,7 @@ TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
     }
     signIn->OpenLeaderBoard();
     EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LocalServices::kViewName) != nullptr; }));
-    EXPECT_EQ(store->getFloat(keys::kUnitCount), 10.0f * kVideos);
+    EXPECT_EQ(store->get(keys::kUnitCount), 10.0f * kVideos);
 }
 
 // The online client: libcurl's thread, the client's work and the game's frames, with the

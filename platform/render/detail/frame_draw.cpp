@@ -134,7 +134,7 @@ void Renderer::Impl::drawCameras() {
             else clearScreen(bg);
         }
         const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
-        const Vec3 at = cam->object().position();
+        const Vec3 at = cam->object().position() + Vec3{cam->shake.x, cam->shake.y, 0};
         const float ppu = h / (2 * half);
         batch.begin({at.x, at.y}, ppu, w, h, grade);
         // The bloom's bright parts: coarser, at a quarter of the size, through its curve.
@@ -148,6 +148,13 @@ void Renderer::Impl::drawCameras() {
         }
         batch.draw(sdl);
         if (fx) post.apply(sdl, dest, w, h, brightBatch, cam->clear, bg, *fx);
+        if (const SDL_Color f = toSdl(cam->flash); f.a > 0) {
+            SDL_SetRenderTarget(sdl, dest);
+            if (!dest) SDL_RenderSetViewport(sdl, &letterbox);
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(sdl, f.r, f.g, f.b, f.a);
+            SDL_RenderFillRect(sdl, nullptr);
+        }
     }
 }
 

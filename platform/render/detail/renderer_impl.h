@@ -97,6 +97,7 @@ struct Renderer::Impl {
     detail::TextPainter text;
     detail::PostChain post;
     long long frameNo = 0;
+    float groupAlpha = 1;  // of the UI node being drawn
     bool warnedTarget = false;
 };
 

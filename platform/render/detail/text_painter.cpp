@@ -92,7 +92,7 @@ bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect,
     return true;
 }
 
-void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit) {
+void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, float alpha) {
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;  // the rect at the text's own size
     Face* f = fit(r, t, width, height, pixelsPerUnit);
@@ -101,7 +101,8 @@ void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec
     const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
     const float block = static_cast<float>(f->lineSkip * (static_cast<int>(layout_.lines().size()) - 1) + f->height);
     float y = row == 0 ? 0 : (row == 1 ? (height - block) * 0.5f : height - block);
-    const SDL_Color c = toSdl(t.color);
+    SDL_Color c = toSdl(t.color);
+    if (alpha < 1) c.a = static_cast<Uint8>(std::lround(c.a * std::max(alpha, 0.0f)));
     const bool whole = kx == 1 && ky == 1;  // unscaled glyphs on whole pixels stay crisp
     for (const Line& line : layout_.lines()) {
         float x = col == 0 ? 0 : (col == 1 ? (width - line.width) * 0.5f : width - line.width);

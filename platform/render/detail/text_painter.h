@@ -37,7 +37,8 @@ public:
     }
 
     // Lays `t` out in `rect` (pixels), its own size `scale` times smaller, and queues it.
-    void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit);
+    // `alpha` scales the text's own (a fading group's).
+    void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, float alpha = 1);
 
     // Where `t`'s lines land in `rect` (pixels) as add() would place them.
     struct Placed {

@@ -15,9 +15,14 @@ void Renderer::Impl::drawUi() {
         const SceneObject& o = node.rect->object();
         const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
                           node.area.w * scale, node.area.h * scale};
+        float alpha = 1;
+        for (const SceneObject* up = &o; up; up = up->parent())
+            if (const UiGroup* g = up->get<UiGroup>()) alpha *= g->alpha;
+        if (alpha <= 0) continue;
         const Image* img = o.get<Image>();
         const RawImage* raw = o.get<RawImage>();
         if ((img || raw) && text.pending()) text.flush(sdl);  // texts below stay below
+        groupAlpha = alpha;
         if (img) drawImage(*img, r);
         if (raw) drawRawImage(*raw, r);
         if (const Text* t = o.get<Text>()) drawText(*t, node, r);
@@ -26,7 +31,8 @@ void Renderer::Impl::drawUi() {
 }
 
 void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
-    const SDL_Color c = toSdl(img.color);
+    SDL_Color c = toSdl(img.color);
+    if (groupAlpha < 1) c.a = static_cast<Uint8>(std::lround(c.a * groupAlpha));
     if (c.a == 0) return;
     if (img.texture) {
         SDL_Texture* tex = backendOf(*img.texture);
@@ -48,7 +54,8 @@ void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
 // so fractional offsets scroll smoothly on every backend.
 void Renderer::Impl::drawRawImage(const RawImage& img, const SDL_FRect& r) {
     if (!img.texture) return;
-    const SDL_Color c = toSdl(img.color);
+    SDL_Color c = toSdl(img.color);
+    if (groupAlpha < 1) c.a = static_cast<Uint8>(std::lround(c.a * groupAlpha));
     if (c.a == 0 || r.w <= 0 || r.h <= 0) return;
     SDL_Texture* tex = backendOf(*img.texture);
     if (!tex) return;
@@ -110,7 +117,7 @@ void Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL
     if (!fontOk || t.text.empty() || t.color.a <= 0) return;
     const float kx = std::fabs(node.scale.x), ky = std::fabs(node.scale.y);
     if (kx < 1e-4f || ky < 1e-4f) return;
-    text.add(sdl, t, r, {kx, ky}, scale);
+    text.add(sdl, t, r, {kx, ky}, scale, groupAlpha);
 }
 
 }  // namespace af
