@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/dump.h"
+#include "app/replays.h"
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/render/components.h"
@@ -96,6 +97,11 @@ bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std
     return true;
 }
 
+PlayScript::PlayScript(ScriptHost& host, std::ostream& out) : host_(host), out_(out) {}
+PlayScript::~PlayScript() = default;
+
+Store& PlayScript::store() { return replay_ ? replay_->store() : host_.store(); }
+
 PlayScript::Outcome PlayScript::run(std::istream& in) {
     std::string line, error;
     long long number = 0;
@@ -115,117 +121,160 @@ PlayScript::Outcome PlayScript::run(std::istream& in) {
     return Outcome::Done;
 }
 
+const std::vector<PlayScript::Command>& PlayScript::commands() {
+    using P = PlayScript;
+    static const std::vector<Command> table{
+        {"set", 4, 4, "set int|float|string KEY VALUE (quote a value with spaces)", &P::set},
+        {"load", 2, 2, "load NAME|INDEX", &P::load},
+        {"wait", 2, 2, "wait SECONDS", &P::wait},
+        {"frames", 2, 2, "frames N", &P::frames},
+        {"key", 3, 3, "key down|up|tap KEY", &P::key},
+        {"press", 2, 2, "press|release|click NAME", &P::pointer},
+        {"release", 2, 2, "press|release|click NAME", &P::pointer},
+        {"click", 2, 2, "press|release|click NAME", &P::pointer},
+        {"type", 3, 3, "type NAME TEXT (quote a text with spaces)", &P::type},
+        {"dump", 2, 3, "dump store|scene|log [FILE]", &P::dump},
+        {"screenshot", 2, 2, "screenshot FILE", &P::screenshot},
+        {"check", 2, 2, "check layout", &P::check},
+        {"god", 2, 2, "god on|off", &P::god},
+        {"record", 2, 2, "record FILE", &P::record},
+        {"replay", 2, 2, "replay FILE", &P::replay},
+        {"quit", 1, 1, "quit", &P::quit},
+    };
+    return table;
+}
+
 PlayScript::Step PlayScript::runLine(std::string_view line, std::string& error) {
     if (!splitScriptLine(line, words_, error)) return Step::Failed;
     const auto& w = words_;
     if (w.empty()) return Step::Next;
-    const std::string& cmd = w[0];
-    auto arity = [&](std::size_t lo, std::size_t hi, const char* usage) {
-        if (w.size() >= lo && w.size() <= hi) return true;
-        error = std::string(w.size() < lo ? "too few words" : "too many words") + "; usage: " + usage;
-        return false;
-    };
-
-    if (cmd == "set") {
-        if (!arity(4, 4, "set int|float|string KEY VALUE (quote a value with spaces)")) return Step::Failed;
-        return set(w, error);
-    }
-    if (cmd == "load") {
-        if (!arity(2, 2, "load NAME|INDEX")) return Step::Failed;
-        return load(w, error);
-    }
-    if (cmd == "wait") {
-        if (!arity(2, 2, "wait SECONDS")) return Step::Failed;
-        double seconds = 0;
-        const Real read = parseReal(w[1], seconds);
-        if (read == Real::Ok && seconds < 0) {
-            error = "wait: the seconds cannot be negative: " + quoted(w[1]);
+    for (const Command& c : commands()) {
+        if (c.word != w[0]) continue;
+        if (w.size() < c.minWords || w.size() > c.maxWords) {
+            error = std::string(w.size() < c.minWords ? "too few words" : "too many words") + "; usage: " +
+                    std::string(c.usage);
             return Step::Failed;
         }
-        if (read != Real::Ok) {
-            error = "wait: not a number of seconds: " + quoted(w[1]);
-            return Step::Failed;
-        }
-        const double frames = std::round(seconds / static_cast<double>(host_.frameSeconds()));
-        if (frames > 9e18) {
-            error = "wait: too long: " + w[1];
-            return Step::Failed;
-        }
-        return runFrames(static_cast<std::int64_t>(frames));
+        return (this->*c.run)(w, error);
     }
-    if (cmd == "frames") {
-        if (!arity(2, 2, "frames N")) return Step::Failed;
-        long long n = 0;
-        if (!parseInt(w[1], 0, INT64_MAX, n)) {
-            error = "frames: not a whole number of frames: " + quoted(w[1]);
-            return Step::Failed;
-        }
-        return runFrames(n);
-    }
-    if (cmd == "key") {
-        if (!arity(3, 3, "key down|up|tap KEY")) return Step::Failed;
-        return key(w, error);
-    }
-    if (cmd == "press" || cmd == "release" || cmd == "click") {
-        if (!arity(2, 2, "press|release|click NAME")) return Step::Failed;
-        return pointer(w, error);
-    }
-    if (cmd == "type") {
-        if (!arity(3, 3, "type NAME TEXT (quote a text with spaces)")) return Step::Failed;
-        return type(w, error);
-    }
-    if (cmd == "dump") {
-        if (!arity(2, 3, "dump store|scene|log [FILE]")) return Step::Failed;
-        return dump(w, error);
-    }
-    if (cmd == "screenshot") {
-        if (!arity(2, 2, "screenshot FILE")) return Step::Failed;
-        std::string why;
-        if (!host_.screenshot(w[1], why)) {
-            error = why.starts_with("screenshot: ") ? why : "screenshot: " + why;
-            return Step::Failed;
-        }
-        return Step::Next;
-    }
-    if (cmd == "check") {
-        // The screen as drawn now, against the layout rules; the line fails with each fault.
-        if (!arity(2, 2, "check layout")) return Step::Failed;
-        if (w[1] != "layout") {
-            error = "check: only layout, not " + quoted(w[1]);
-            return Step::Failed;
-        }
-        std::vector<std::string> faults;
-        std::string why;
-        if (!host_.layoutFaults(faults, why)) {
-            error = "check layout: " + why;
-            return Step::Failed;
-        }
-        if (faults.empty()) return Step::Next;
-        error = "check layout: " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults");
-        for (const auto& f : faults) error += "\n  " + f;
-        return Step::Failed;
-    }
-    if (cmd == "god") {
-        // The avatar's invulnerability, for automated play and bug reports.
-        if (!arity(2, 2, "god on|off")) return Step::Failed;
-        if (w[1] != "on" && w[1] != "off") {
-            error = "god: on or off, not " + quoted(w[1]);
-            return Step::Failed;
-        }
-        godMode_ = w[1] == "on";
-        player2::godMode = godMode_;
-        return Step::Next;
-    }
-    if (cmd == "quit") {
-        if (!arity(1, 1, "quit")) return Step::Failed;
-        return Step::Quit;
-    }
-    error = "unknown command " + quoted(cmd);
+    error = "unknown command " + quoted(w[0]);
     return Step::Failed;
 }
 
+PlayScript::Step PlayScript::wait(const std::vector<std::string>& w, std::string& error) {
+    double seconds = 0;
+    const Real read = parseReal(w[1], seconds);
+    if (read == Real::Ok && seconds < 0) {
+        error = "wait: the seconds cannot be negative: " + quoted(w[1]);
+        return Step::Failed;
+    }
+    if (read != Real::Ok) {
+        error = "wait: not a number of seconds: " + quoted(w[1]);
+        return Step::Failed;
+    }
+    const double frames = std::round(seconds / static_cast<double>(host_.frameSeconds()));
+    if (frames > 9e18) {
+        error = "wait: too long: " + w[1];
+        return Step::Failed;
+    }
+    return runFrames(static_cast<std::int64_t>(frames));
+}
+
+PlayScript::Step PlayScript::frames(const std::vector<std::string>& w, std::string& error) {
+    long long n = 0;
+    if (!parseInt(w[1], 0, INT64_MAX, n)) {
+        error = "frames: not a whole number of frames: " + quoted(w[1]);
+        return Step::Failed;
+    }
+    return runFrames(n);
+}
+
+PlayScript::Step PlayScript::screenshot(const std::vector<std::string>& w, std::string& error) {
+    std::string why;
+    if (!host_.screenshot(w[1], why)) {
+        error = why.starts_with("screenshot: ") ? why : "screenshot: " + why;
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
+// The screen as drawn now, against the layout rules; the line fails with each fault.
+PlayScript::Step PlayScript::check(const std::vector<std::string>& w, std::string& error) {
+    if (w[1] != "layout") {
+        error = "check: only layout, not " + quoted(w[1]);
+        return Step::Failed;
+    }
+    std::vector<std::string> faults;
+    std::string why;
+    if (!host_.layoutFaults(faults, why)) {
+        error = "check layout: " + why;
+        return Step::Failed;
+    }
+    if (faults.empty()) return Step::Next;
+    error = "check layout: " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults");
+    for (const auto& f : faults) error += "\n  " + f;
+    return Step::Failed;
+}
+
+// The avatar's invulnerability, for automated play and bug reports.
+PlayScript::Step PlayScript::god(const std::vector<std::string>& w, std::string& error) {
+    if (w[1] != "on" && w[1] != "off") {
+        error = "god: on or off, not " + quoted(w[1]);
+        return Step::Failed;
+    }
+    godMode_ = w[1] == "on";
+    player2::godMode = godMode_;
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::quit(const std::vector<std::string>&, std::string&) { return Step::Quit; }
+
+PlayScript::Step PlayScript::record(const std::vector<std::string>& w, std::string& error) {
+    RunRecorder* recorder = RunRecorder::current();
+    if (!recorder) {
+        error = "record: this game records no runs";
+        return Step::Failed;
+    }
+    recorder->writeNextTo(w[1]);
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::replay(const std::vector<std::string>& w, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readRecordingFile(w[1], bytes, error)) {
+        error = "replay: " + error;
+        return Step::Failed;
+    }
+    Recording rec;
+    if (decodeRecording(bytes, rec, error) != DecodeResult::Ok) {
+        error = "replay: " + w[1] + ": " + error;
+        return Step::Failed;
+    }
+    if (rec.version != gameVersion()) {
+        error = "replay: " + w[1] + " was recorded by arcflip " + rec.version + "; this is arcflip " + gameVersion();
+        return Step::Failed;
+    }
+    if (!host_.engine().hasScene(rec.scene)) {
+        error = "replay: no scene named " + quoted(rec.scene);
+        return Step::Failed;
+    }
+    replay_.reset();
+    replay_ = std::make_unique<SandboxedReplay>(host_.engine(), std::move(rec), runFlags());
+    Replayer& r = replay_->replayer();
+    r.begin();
+    float dt = 0;
+    while (r.nextFrame(dt))
+        if (!host_.frameOf(dt)) return Step::Stopped;
+    r.finish();
+    if (r.mismatched()) {
+        error = "replay: " + w[1] + ": " + r.what();
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
 PlayScript::Step PlayScript::set(const std::vector<std::string>& w, std::string& error) {
-    Store& store = host_.store();
+    Store& store = this->store();
     const std::string& type = w[1];
     const std::string& key = w[2];
     const std::string& value = w[3];
@@ -347,7 +396,7 @@ PlayScript::Step PlayScript::dump(const std::vector<std::string>& w, std::string
     const std::string& what = w[1];
     std::string text;
     if (what == "store")
-        text = dumpStore(host_.store()) + "\n";
+        text = dumpStore(store()) + "\n";
     else if (what == "scene")
         text = dumpScene(host_.engine());
     else if (what == "log")

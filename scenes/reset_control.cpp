@@ -48,8 +48,7 @@ SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& ca
     });
     Ref<save> eraserRef(&eraser);
     yes.onClick.push_back([&e, eraserRef] {
-        if (save* r = eraserRef.get()) r->ResetData();
-        e.loadScene(0);
+        if (save* r = eraserRef.get()) startOver(e, *r);
     });
     return open.object();
 }

@@ -51,30 +51,57 @@ void ConsoleScript::ConsolePrint(std::string_view message) {
     back_ = 0;
 }
 
+const std::vector<ConsoleScript::Command>& ConsoleScript::commands() {
+    using C = ConsoleScript;
+    static const std::vector<Command> table{
+        {"clear", Gate::Everyone, false, "clear", false, &C::clear},
+        {"help", Gate::Everyone, false, "help", false, &C::help},
+        {"exit", Gate::Everyone, false, "exit", false, &C::exitGame},
+        {"graphics_preset", Gate::Everyone, false, "graphics_preset (0,1,2)", true, &C::graphicsPreset},
+        // Rule: help lists it, yet no command answers to it.
+        {"sounds_volume", Gate::Everyone, false, "sounds_volume (0-100)", true, nullptr},
+        {"music_volume", Gate::Everyone, false, "music_volume (0-100)", true, &C::musicVolume},
+        {"fps_lock", Gate::Everyone, false, "fps_lock (15-999)", true, &C::fpsLock},  // rule: 11 and up are taken
+        {"fps_show", Gate::Everyone, false, "fps_show (0,1)", true, &C::fpsShow},
+        {"explorer", Gate::Admin, true, "explorer", false, &C::explorer},
+        // Rule: hidden from help below admin level 1, yet answered at any level.
+        {"branch_delete", Gate::Admin, false, "branch_delete (branch_code)", true, &C::branchDelete},
+        {"module", Gate::Modules, true, "Module N (N = 1-??" "?)", true, &C::module},  // split: "??)" would read as a trigraph
+        {"find", Gate::SecondAct, true, "find", false, &C::find},
+    };
+    return table;
+}
+
+bool ConsoleScript::open(Gate gate) const {
+    const Store& s = prefs();
+    switch (gate) {
+        case Gate::Everyone: return true;
+        case Gate::Admin: return s.get(keys::kAdminLevel) >= 1;
+        case Gate::Modules: return s.get(keys::kModulesOpened) == 1;
+        case Gate::SecondAct: return s.get(keys::kAct2) == 1;
+    }
+    return false;
+}
+
 void ConsoleScript::CommandCheck(const std::string& command) {
-    if (command == "help") help();
-    else if (command == "clear") output_.reset(":D");
-    else if (command == "exit") engine().quit();
-    else if (command == "graphics_preset") graphicsPreset();
-    else if (command == "music_volume") musicVolume();
-    else if (command == "fps_lock") fpsLock();
-    else if (command == "fps_show") fpsShow();
-    else if (command == "module") module();
-    else if (command == "branch_delete") branchDelete();
-    else if (command == "explorer") explorer();
-    else if (command == "find") find();
-    else ConsolePrint("The command '" + command + "' not found.\nPlease call for 'help'");
+    for (const Command& c : commands()) {
+        if (c.word != command || !c.run) continue;
+        if (c.denies && !open(c.gate)) return denied();
+        running_ = &c;
+        return (this->*c.run)();
+    }
+    ConsolePrint("The command '" + command + "' not found.\nPlease call for 'help'");
 }
 
 void ConsoleScript::help() {
-    const Store& s = prefs();
     ConsolePrint("available commands list:");
-    for (const std::string& line : commandss) ConsolePrint(line);
-    if (s.get(keys::kAdminLevel) >= 1)
-        for (const std::string& line : commandsA) ConsolePrint(line);
-    if (s.get(keys::kModulesOpened) == 1) ConsolePrint("Module N (N = 1-??" "?)");  // split: "??)" would read as a trigraph
-    if (s.get(keys::kAct2) == 1) ConsolePrint(finder);
+    for (const Command& c : commands())
+        if (open(c.gate)) ConsolePrint(c.help);
 }
+
+void ConsoleScript::clear() { output_.reset(":D"); }
+
+void ConsoleScript::exitGame() { engine().quit(); }
 
 void ConsoleScript::graphicsPreset() {
     if (!hasValue()) {
@@ -114,7 +141,6 @@ void ConsoleScript::fpsShow() {
 
 void ConsoleScript::module() {
     Store& s = prefs();
-    if (s.get(keys::kModulesOpened) != 1) return denied();
     if (!hasValue()) {
         ConsolePrint("Using: 'module [MODULE_ID]' to set module with MODULE_ID value.");
         ConsolePrint("Available modules list: ");
@@ -152,13 +178,11 @@ void ConsoleScript::branchDelete() {
 }
 
 void ConsoleScript::explorer() {
-    if (prefs().get(keys::kAdminLevel) < 1) return denied();
     engine().loadSceneAsync(kExplorerScene);
 }
 
 void ConsoleScript::find() {
     const Store& s = prefs();
-    if (s.get(keys::kAct2) != 1) return denied();
     ConsolePrint("Remaining files at branches: ");
     for (const std::string& code : files_branches)
         if (s.get(keys::grayKey(code)) != 1) ConsolePrint(code);

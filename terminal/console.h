@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,16 +19,6 @@ public:
     std::vector<std::string> Modules;  // display names by module number, 0 to 12
     Ref<InputField> CommandText;       // the input line
     Ref<Text> ConsoleText;             // shows the newest part of the output
-    std::vector<std::string> commandss{"clear",
-                                       "help",
-                                       "exit",
-                                       "graphics_preset (0,1,2)",
-                                       "sounds_volume (0-100)",
-                                       "music_volume (0-100)",
-                                       "fps_lock (15-999)",
-                                       "fps_show (0,1)"};
-    std::vector<std::string> commandsA{"explorer", "branch_delete (branch_code)"};
-    std::string finder = "find";
     std::vector<std::string> command_value;
     std::vector<std::string> files_branches;  // the arcs that hide a file, in the map's order
 
@@ -47,12 +38,34 @@ public:
     void update() override;
     void lateUpdate() override;
 
+    // Who sees a command in `help`.
+    enum class Gate { Everyone, Admin, Modules, SecondAct };
+    // One command of the terminal. A gated command whose `denies` is set answers with the
+    // lack of permissions while its gate is shut; the others only stay out of `help`.
+    struct Command {
+        std::string_view word;  // as typed, lower-cased
+        Gate gate;
+        bool denies;
+        std::string_view help;  // its line in `help`
+        bool takesValue;        // reads the word after it
+        void (ConsoleScript::*run)();  // null: listed in `help`, answered as unknown
+    };
+    // Every command in the order `help` lists them.
+    static const std::vector<Command>& commands();
+
 private:
-    bool hasValue() const { return command_value.size() > 1; }
-    const std::string& value() const { return command_value[1]; }
+    // The word after the command, for a command that takes one.
+    bool hasValue() const { return running_->takesValue && command_value.size() > 1; }
+    const std::string& value() const {
+        assert(hasValue());
+        return command_value[1];
+    }
     void denied() { ConsolePrint("you don't have enough permissions to execute this command."); }
 
+    bool open(Gate gate) const;
     void help();
+    void clear();
+    void exitGame();
     void graphicsPreset();
     void musicVolume();
     void fpsLock();
@@ -62,6 +75,7 @@ private:
     void explorer();
     void find();
 
+    const Command* running_ = nullptr;
     ConsoleBuffer output_;
     std::size_t back_ = 0;
     unsigned long long shownVersion_ = ~0ull;

@@ -258,6 +258,20 @@ TEST_F(ConsoleTest, RussianCommandWordIsLoweredToo) {
     EXPECT_EQ(send("ПОМОЩЬ"), "\n   >   ПОМОЩЬ\nThe command 'помощь' not found.\nPlease call for 'help'");
 }
 
+// Help is made from the command table, so every line it lists must be a word the console
+// answers; the one the game lists without answering stays unknown.
+TEST_F(ConsoleTest, EveryCommandHelpListsIsAnswered) {
+    store().set(keys::kAdminLevel, 1);
+    store().set(keys::kModulesOpened, 1);
+    store().set(keys::kAct2, 1);
+    for (const ConsoleScript::Command& c : ConsoleScript::commands()) {
+        if (c.word == "exit") continue;  // ends the game
+        const bool unknown = send(std::string(c.word)).find("not found") != std::string::npos;
+        EXPECT_EQ(unknown, c.run == nullptr) << c.word;
+    }
+    EXPECT_NE(send("sounds_volume 5").find("The command 'sounds_volume' not found."), std::string::npos);
+}
+
 TEST_F(ConsoleTest, GatesAreReadAtEveryCommand) {
     EXPECT_EQ(send("find"), "\n   >   find" + kDenied);
     store().set(keys::kAct2, 1);
