@@ -147,6 +147,10 @@ void LocalServices::post(Job job, float delaySeconds) {
 void LocalServices::begin() { haveDb_ = openDatabase(); }
 
 void LocalServices::end() {
+    // Reports asked for as the game closes are kept for the next launch, not dropped.
+    for (Job& job : jobs_)
+        if (haveDb_ && (job.command == Command::Score || job.command == Command::Progress)) run(job);
+    jobs_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }

@@ -200,6 +200,10 @@ void OnlineServices::begin() {
 }
 
 void OnlineServices::end() {
+    // Reports asked for as the game closes are kept for the next launch, not dropped.
+    for (Job& job : jobs_)
+        if (job.command == Command::Report) queue_.push(job.report);
+    jobs_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }

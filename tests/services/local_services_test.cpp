@@ -117,9 +117,9 @@ TEST_P(SignInModes, AnswersAfterAShortDelayFromItsOwnThread) {
         // Without a signed-in player a score waits in the save, unanswered.
         std::atomic<int> ok{-1};
         c.reportScore(10, "arcs", [&](bool s) { ok = s ? 1 : 0; });
+        EXPECT_TRUE(framesUntil(engine, [&] { return query("SELECT COUNT(*) FROM services_outbox") == 1; }));
         framesFor(engine, 0.5);
         EXPECT_EQ(ok.load(), -1);
-        EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 1);
         EXPECT_EQ(query("SELECT COUNT(*) FROM services_scores"), 0);
     }
 }
@@ -165,8 +165,8 @@ TEST_F(LocalServicesTest, ReportsBeforeSignInAreDeliveredOnceSignedIn) {
         std::atomic<int> score{-1}, boss{-1};
         c.reportScore(25, "arcs", [&](bool s) { score = s ? 1 : 0; });
         c.reportProgress("boss", 100, [&](bool s) { boss = s ? 1 : 0; });
-        framesFor(engine, 0.1);
-        EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 2) << "kept before any answer";
+        EXPECT_TRUE(framesUntil(engine, [&] { return query("SELECT COUNT(*) FROM services_outbox") == 2; }))
+            << "kept before any answer";
         ASSERT_EQ(signIn(c), 0);
         ASSERT_TRUE(framesUntil(engine, [&] { return score.load() >= 0 && boss.load() >= 0; }));
         EXPECT_EQ(score.load(), 1);
@@ -184,8 +184,7 @@ TEST_F(LocalServicesTest, ReportsBeforeSignInAreDeliveredOnceSignedIn) {
         ASSERT_EQ(signIn(c), 1);
         c.reportScore(70, "arcs", [](bool) {});
         c.reportProgress("first_arc", 100, [](bool) {});
-        framesFor(engine, 0.3);
-        client.reset();
+        client.reset();  // what was asked is done before the client goes
     }
     EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 2);
     LocalServices& c = make();

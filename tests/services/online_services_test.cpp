@@ -111,8 +111,9 @@ TEST_F(OnlineServicesTest, ReportsBeforeSignInGoOnceSignedInInOrderWithTheirReco
     std::atomic<int> score{-1}, boss{-1};
     c.reportScore(31, "arcs", [&](bool ok) { score = ok; });
     c.reportProgress("boss", 100, [&](bool ok) { boss = ok; });
+    EXPECT_TRUE(framesUntil(engine, [&] { return query("SELECT COUNT(*) FROM services_outbox") == 2; }))
+        << "kept in the save before sign-in";
     framesFor(engine, 0.3);
-    EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 2) << "kept in the save before sign-in";
     EXPECT_EQ(server.seen().size(), 0u) << "nothing goes before sign-in";
     ASSERT_EQ(signIn(c), GameServices::kSignedIn);
     ASSERT_TRUE(framesUntil(engine, [&] { return score.load() >= 0 && boss.load() >= 0; }));
@@ -176,8 +177,7 @@ TEST_F(OnlineServicesTest, OfflineReportsWaitInTheSaveForALaterLaunch) {
         EXPECT_EQ(signIn(c), GameServices::kInternalError);
         c.reportScore(44, "arcs", [](bool) {});
         c.reportProgress("first_arc", 100, [](bool) {});
-        framesFor(engine, 0.3);
-        client.reset();
+        client.reset();  // the game closes at once: the reports are kept all the same
     }
     EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 2);
     HttpResponder server([](const HttpResponder::Seen& s) {
