@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "server/names.h"
@@ -197,6 +198,17 @@ Response Api::handle(const Request& r) {
         if (p.size() == 2 && p[1] == "refresh" && post) return refresh(r);
         if (p.size() == 2 && p[1] == "scores" && post)
             return authorise(r, player, refusal) ? submitScore(r, player) : refusal;
+        if (p.size() == 3 && p[1] == "scores" && get) {
+            if (!validId(p[2])) return errorResponse(400, "bad_id", "a report id is 1 to 64 of A-Z a-z 0-9 _ . -");
+            return authorise(r, player, refusal) ? reportAnswer(player, p[2]) : refusal;
+        }
+        if (p.size() == 2 && p[1] == "stats" && get) {
+            const VerifyStats v = verifyStats();
+            return ok({{"verified", v.runs},
+                       {"verifyMs", v.ms},
+                       {"verifiedSeconds", v.seconds},
+                       {"verifyMsPerRunMinute", v.seconds > 0 ? v.ms / (v.seconds / 60) : 0.0}});
+        }
         if (p.size() == 2 && p[1] == "achievements") {
             if (post) return authorise(r, player, refusal) ? reportAchievement(r, player) : refusal;
             if (get) {
@@ -317,20 +329,56 @@ Response Api::submitScore(const Request& r, const std::string& player) {
     if (!decoded || recording.empty())
         return errorResponse(400, "bad_recording", "\"recording\" must be the run's recording in base64");
 
-    {
-        auto db = primary_.lease();
+    auto db = primary_.lease();
+    if (answered(*db, player, report, refusal)) return refusal;
+    // Acknowledged once stored: the replay follows in the workers, and the report's answer
+    // (GET /v1/scores/REPORT) becomes the verdict.
+    const Response accepted{202, json{{"accepted", true}, {"report", report}, {"state", "verifying"}}.dump()};
+    Transaction t(*db);
+    Rows fresh = db->exec(
+        "INSERT INTO services_reports (player_id, report_id, kind, status, answer, received_at) "
+        "VALUES ($1, $2, 'score', 202, $3, now()) ON CONFLICT (player_id, report_id) DO NOTHING RETURNING report_id",
+        {player, report, accepted.body});
+    if (fresh.size() == 0) {
+        t.commit();
         if (answered(*db, player, report, refusal)) return refusal;
+        return unavailable("the report is being answered; retry");
     }
-    // The slow part, with no connection held.
-    const Verifier::Result v = verifier_.verify(recording);
-    if (v.outcome == Verifier::Outcome::Busy) {
-        Response busy = errorResponse(503, "busy", "every replay worker is busy; retry");
-        busy.retryAfter = 1;
-        return busy;
-    }
-    if (v.outcome == Verifier::Outcome::Failed)
-        return errorResponse(500, "verify_failed", "the recording could not be replayed: " + v.what);
+    db->exec(
+        "INSERT INTO services_pending (player_id, report_id, board, score, recording, received_at) "
+        "VALUES ($1, $2, $3, $4, $5, now())",
+        {player, report, board, std::to_string(score), byteaParam(recording)});
+    t.commit();
+    return accepted;
+}
 
+Response Api::reportAnswer(const std::string& player, const std::string& report) {
+    auto db = primary_.lease();
+    Response answer;
+    if (answered(*db, player, report, answer)) return answer;
+    return errorResponse(404, "no_report", "no report of yours has that id");
+}
+
+Api::Pending Api::verifyNext() {
+    auto db = primary_.lease();
+    Transaction t(*db);
+    // The row stays locked while its replay runs: a server that dies meanwhile lets it go.
+    Rows job = db->exec(
+        "SELECT player_id, report_id, board, score, recording FROM services_pending "
+        "ORDER BY received_at LIMIT 1 FOR UPDATE SKIP LOCKED");
+    if (job.size() == 0) {
+        t.commit();
+        return Pending::None;
+    }
+    const std::string player = job.text(0, 0), report = job.text(0, 1), board = job.text(0, 2);
+    const std::int64_t score = job.integer(0, 3);
+    const std::string recording = job.bytes(0, 4);
+    const Verifier::Result v = verifier_.verify(recording);
+    if (v.outcome == Verifier::Outcome::Busy || v.outcome == Verifier::Outcome::Failed) {
+        // The server's own trouble, not the recording's: it waits for a later try.
+        if (!v.what.empty()) std::fprintf(stderr, "arcflip-server: a replay failed: %s\n", v.what.c_str());
+        return Pending::Failed;
+    }
     Response answer;
     if (v.outcome != Verifier::Outcome::Verified) {
         answer = errorResponse(422, "not_verified",
@@ -340,64 +388,71 @@ Response Api::submitScore(const Request& r, const std::string& player) {
         answer = errorResponse(422, "not_reproduced",
                                "the recording replays to " + std::to_string(v.score) + " on " + v.scene + ", not " +
                                    std::to_string(score) + " on " + board);
-    }
-    auto db = primary_.lease();
-    Transaction t(*db);
-    Rows fresh = db->exec(
-        "INSERT INTO services_reports (player_id, report_id, kind, status, answer, received_at) "
-        "VALUES ($1, $2, 'score', 0, '', now()) ON CONFLICT (player_id, report_id) DO NOTHING RETURNING report_id",
-        {player, report});
-    if (fresh.size() == 0) {
-        // Another server took the same report meanwhile: its answer stands.
-        t.commit();
-        if (answered(*db, player, report, refusal)) return refusal;
-        return unavailable("the report is being answered; retry");
-    }
-    if (answer.status == 200) {
-        Rows name = db->exec("SELECT name FROM services_players WHERE id = $1", {player});
-        const std::string shown = name.size() ? name.text(0, 0) : "Player";
-        Rows up = db->exec(
-            "INSERT INTO services_best AS b (board, player_id, name, score, reached_at) "
-            "VALUES ($1, $2, $3, $4, clock_timestamp()) ON CONFLICT (board, player_id) DO UPDATE SET "
-            "score = excluded.score, reached_at = excluded.reached_at, name = excluded.name "
-            "WHERE excluded.score > b.score RETURNING b.score",
-            {board, player, shown, std::to_string(score)});
-        const bool improved = up.size() == 1;
-        if (improved)
-            db->exec(
-                "INSERT INTO services_recordings (board, player_id, data) VALUES ($1, $2, $3) "
-                "ON CONFLICT (board, player_id) DO UPDATE SET data = excluded.data",
-                {board, player, byteaParam(recording)});
-        Rows mine = db->exec("SELECT score, reached_at FROM services_best WHERE board = $1 AND player_id = $2",
-                             {board, player});
-        Rows rank = db->exec(
-            "SELECT COUNT(*) + 1 FROM services_best WHERE board = $1 AND "
-            "(score > $2 OR (score = $2 AND (reached_at, player_id) < ($3::timestamptz, $4)))",
-            {board, mine.text(0, 0), mine.text(0, 1), player});
-        // Only the board's best keep their recordings.
-        Rows edge = db->exec(
-            "SELECT score, reached_at, player_id FROM services_best WHERE board = $1 "
-            "ORDER BY score DESC, reached_at, player_id OFFSET $2 LIMIT 1",
-            {board, std::to_string(options_.keptRecordings - 1)});
-        if (edge.size() == 1)
-            db->exec(
-                "DELETE FROM services_recordings r USING services_best b WHERE r.board = $1 AND b.board = $1 AND "
-                "b.player_id = r.player_id AND "
-                "(b.score < $2 OR (b.score = $2 AND (b.reached_at, b.player_id) > ($3::timestamptz, $4)))",
-                {board, edge.text(0, 0), edge.text(0, 1), edge.text(0, 2)});
-        answer = ok({{"recorded", true},
-                     {"board", board},
-                     {"score", score},
-                     {"best", mine.integer(0, 0)},
-                     {"improved", improved},
-                     {"rank", rank.integer(0, 0)},
-                     {"verifyMs", std::lround(v.elapsedMs)},
-                     {"seconds", v.seconds}});
+    } else {
+        answer = record(*db, player, board, score, recording);
+        json a = json::parse(answer.body);
+        a["report"] = report;
+        a["verifyMs"] = std::lround(v.elapsedMs);
+        a["seconds"] = v.seconds;
+        answer.body = a.dump();
     }
     db->exec("UPDATE services_reports SET status = $3, answer = $4 WHERE player_id = $1 AND report_id = $2",
              {player, report, std::to_string(answer.status), answer.body});
+    db->exec("DELETE FROM services_pending WHERE player_id = $1 AND report_id = $2", {player, report});
     t.commit();
-    return answer;
+    {
+        std::lock_guard lock(statsMutex_);
+        verifyMs_ += v.elapsedMs;
+        verifiedSeconds_ += v.seconds;
+        ++verified_;
+    }
+    return Pending::Done;
+}
+
+Response Api::record(Connection& db, const std::string& player, const std::string& board, std::int64_t score,
+                     const std::string& recording) {
+    Rows name = db.exec("SELECT name FROM services_players WHERE id = $1", {player});
+    const std::string shown = name.size() ? name.text(0, 0) : "Player";
+    Rows up = db.exec(
+        "INSERT INTO services_best AS b (board, player_id, name, score, reached_at) "
+        "VALUES ($1, $2, $3, $4, clock_timestamp()) ON CONFLICT (board, player_id) DO UPDATE SET "
+        "score = excluded.score, reached_at = excluded.reached_at, name = excluded.name "
+        "WHERE excluded.score > b.score RETURNING b.score",
+        {board, player, shown, std::to_string(score)});
+    const bool improved = up.size() == 1;
+    if (improved)
+        db.exec(
+            "INSERT INTO services_recordings (board, player_id, data) VALUES ($1, $2, $3) "
+            "ON CONFLICT (board, player_id) DO UPDATE SET data = excluded.data",
+            {board, player, byteaParam(recording)});
+    Rows mine = db.exec("SELECT score, reached_at FROM services_best WHERE board = $1 AND player_id = $2",
+                        {board, player});
+    Rows rank = db.exec(
+        "SELECT COUNT(*) + 1 FROM services_best WHERE board = $1 AND "
+        "(score > $2 OR (score = $2 AND (reached_at, player_id) < ($3::timestamptz, $4)))",
+        {board, mine.text(0, 0), mine.text(0, 1), player});
+    // Only the board's best keep their recordings.
+    Rows edge = db.exec(
+        "SELECT score, reached_at, player_id FROM services_best WHERE board = $1 "
+        "ORDER BY score DESC, reached_at, player_id OFFSET $2 LIMIT 1",
+        {board, std::to_string(options_.keptRecordings - 1)});
+    if (edge.size() == 1)
+        db.exec(
+            "DELETE FROM services_recordings r USING services_best b WHERE r.board = $1 AND b.board = $1 AND "
+            "b.player_id = r.player_id AND "
+            "(b.score < $2 OR (b.score = $2 AND (b.reached_at, b.player_id) > ($3::timestamptz, $4)))",
+            {board, edge.text(0, 0), edge.text(0, 1), edge.text(0, 2)});
+    return ok({{"recorded", true},
+               {"board", board},
+               {"score", score},
+               {"best", mine.integer(0, 0)},
+               {"improved", improved},
+               {"rank", rank.integer(0, 0)}});
+}
+
+Api::VerifyStats Api::verifyStats() {
+    std::lock_guard lock(statsMutex_);
+    return {verified_, verifyMs_, verifiedSeconds_};
 }
 
 Response Api::top(const Request& r, const std::string& board) {

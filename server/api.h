@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "server/http_server.h"
@@ -20,10 +21,22 @@ public:
     Api(Pool& primary, Pool& reads, Tokens& tokens, Verifier& verifier, Options options);
     Response handle(const Request& request);
 
+    // One waiting score replayed and answered, by one of the server's verify workers.
+    enum class Pending { None, Done, Failed };
+    Pending verifyNext();
+    struct VerifyStats {
+        long long runs = 0;
+        double ms = 0, seconds = 0;
+    };
+    VerifyStats verifyStats();
+
 private:
     Response signIn(const Request& r);
     Response refresh(const Request& r);
     Response submitScore(const Request& r, const std::string& player);
+    Response reportAnswer(const std::string& player, const std::string& report);
+    Response record(Connection& db, const std::string& player, const std::string& board, std::int64_t score,
+                    const std::string& recording);
     Response top(const Request& r, const std::string& board);
     Response around(const Request& r, const std::string& board, const std::string& player);
     Response recording(const std::string& board, const std::string& player);
@@ -39,6 +52,9 @@ private:
     Tokens& tokens_;
     Verifier& verifier_;
     Options options_;
+    std::mutex statsMutex_;
+    long long verified_ = 0;
+    double verifyMs_ = 0, verifiedSeconds_ = 0;
 };
 
 std::string base64Decode(const std::string& in, bool& ok);

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,11 +84,27 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
         }
-        srv::Pool primary(db, dbConnections);
+        srv::Pool primary(db, dbConnections + vo.workers);
         srv::Pool reads(readDb, dbConnections);
         srv::Verifier verifier(vo);
         srv::Api api(primary, reads, tokens, verifier, ao);
         srv::HttpServer server(http, [&](const srv::Request& r) { return api.handle(r); });
+        // The verify workers: each takes the oldest waiting score no other worker holds.
+        std::atomic<bool> stopping{false};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < vo.workers; ++i)
+            workers.emplace_back([&] {
+                while (!stopping.load()) {
+                    srv::Api::Pending p = srv::Api::Pending::Failed;
+                    try {
+                        p = api.verifyNext();
+                    } catch (const std::exception& e) {
+                        std::cerr << "arcflip-server: verify worker: " << e.what() << std::endl;
+                    }
+                    if (p != srv::Api::Pending::Done)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(p == srv::Api::Pending::None ? 20 : 500));
+                }
+            });
         signal(SIGPIPE, SIG_IGN);
         if (!portFile.empty()) {
             const std::string tmp = portFile + ".tmp";
@@ -97,6 +114,8 @@ int main(int argc, char** argv) {
         std::cout << "arcflip-server: schema " << version << ", listening on http://" << http.address << ":"
                   << server.port() << std::endl;
         server.run();
+        stopping = true;
+        for (auto& w : workers) w.join();
     } catch (const std::exception& e) {
         std::cerr << "arcflip-server: " << e.what() << std::endl;
         return 1;

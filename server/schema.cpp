@@ -27,6 +27,13 @@ constexpr const char* kMigrations[] = {
     // a retry after a lost answer is answered again and counted once.
     "CREATE TABLE services_reports (player_id TEXT NOT NULL, report_id TEXT NOT NULL, kind TEXT NOT NULL, status INTEGER NOT NULL,"
     "  answer TEXT NOT NULL, received_at TIMESTAMPTZ NOT NULL, PRIMARY KEY (player_id, report_id));",
+    // 3: scores waiting for their replay. A submission is acknowledged once it is here; any
+    // server's workers take them one by one (SKIP LOCKED), and one that dies mid-replay
+    // leaves its row to the next.
+    "CREATE TABLE services_pending (player_id TEXT NOT NULL, report_id TEXT NOT NULL, board TEXT NOT NULL,"
+    "  score BIGINT NOT NULL, recording BYTEA NOT NULL, received_at TIMESTAMPTZ NOT NULL,"
+    "  PRIMARY KEY (player_id, report_id));"
+    "CREATE INDEX services_pending_age ON services_pending (received_at);",
 };
 
 }  // namespace

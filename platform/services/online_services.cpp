@@ -389,7 +389,8 @@ void OnlineServices::handle(Step step, const HttpTransport::Response& a, std::un
                 retryAt_ = clock_ + options_.retrySeconds;
                 return;
             }
-            const bool kept = a.status == 200;
+            // 202: the server has it and replays it; its verdict shows on the board.
+            const bool kept = a.status == 200 || a.status == 202;
             // A refusal (a recording that does not replay to its score) is final: sent again
             // it would be refused again.
             if (kept)

@@ -61,10 +61,48 @@ def recording(scene, score, forged=False, seconds=60):
     return base64.b64encode(json.dumps(rec).encode()).decode()
 
 
+def verdict(token, report, server=0):
+    # A score is acknowledged when stored; its answer becomes the replay's verdict.
+    for _ in range(400):
+        status, j = call(SERVERS[server], "GET", "/v1/scores/" + report, token=token)
+        if status != 202:
+            return status, j
+        time.sleep(0.025)
+    raise AssertionError("no verdict for " + report)
+
+
 def submit(token, board, score, rec=None, report=None, server=0):
-    return call(SERVERS[server], "POST", "/v1/scores",
-                {"report": report or uuid.uuid4().hex, "board": board, "score": score,
-                 "recording": rec if rec is not None else recording(board, score)}, token)
+    report = report or uuid.uuid4().hex
+    status, j = call(SERVERS[server], "POST", "/v1/scores",
+                     {"report": report, "board": board, "score": score,
+                      "recording": rec if rec is not None else recording(board, score)}, token)
+    if status != 202:
+        return status, j
+    assert j == {"accepted": True, "report": report, "state": "verifying"}, j
+    status, j = verdict(token, report, server)
+    if status == 200:
+        j = {k: v for k, v in j.items() if k not in ("verifyMs",)}
+    return status, j
+
+
+def real_runs():
+    # Runs the real game plays by itself (a bot), headless, and records.
+    store = os.path.join(DIR, "bot", "store.db")
+    if not os.path.isdir(os.path.join(DIR, "bot", "recordings")):
+        os.makedirs(os.path.dirname(store), exist_ok=True)
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", ALSOFT_DRIVERS="null", SDL_VIDEODRIVER="dummy")
+        subprocess.run([os.path.join(BUILD, "arcflip"), "--headless", "--store", store, "--bot", "reactive:0.25",
+                        "--bot-runs", "3", "--seed", "11", "--scene", "arc_TEMP0"], env=env, check=True,
+                       capture_output=True, timeout=120)
+    folder = os.path.join(DIR, "bot", "recordings", "last")
+    runs = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        out = subprocess.run([os.path.join(BUILD, "arcflip"), "--verify", os.path.join(folder, name)],
+                             capture_output=True, text=True)
+        runs.append((data, json.loads(out.stdout.strip().splitlines()[-1])))
+    return runs
 
 
 def psql(conninfo, sql):
@@ -218,14 +256,40 @@ class VerifiedScores(unittest.TestCase):
         self.assertEqual(j["entries"], [])
         self.assertEqual(psql(ENV["PRIMARY"], "SELECT count(*) FROM services_best WHERE board = '%s'" % board), "0")
 
+    def test_real_recordings_of_the_game_verify_and_forgeries_do_not(self):
+        runs = real_runs()
+        self.assertGreaterEqual(len(runs), 2)
+        p = sign_in("RealBot")
+        best = 0
+        for data, v in runs:
+            self.assertTrue(v["verified"], v)
+            best = max(best, v["score"])
+            status, j = submit(p["token"], v["scene"], v["score"], base64.b64encode(data).decode())
+            self.assertEqual(status, 200, j)
+            self.assertEqual(j["score"], v["score"])
+            self.assertEqual(j["best"], best)
+        data, v = runs[0]
+        status, j = submit(p["token"], v["scene"], v["score"] + 1, base64.b64encode(data).decode())
+        self.assertEqual((status, j["error"]), (422, "not_reproduced"))
+        status, j = submit(p["token"], "A11", v["score"], base64.b64encode(data).decode())
+        self.assertEqual((status, j["error"]), (422, "not_reproduced"))
+        # A forged recording: an input moved, or the file cut short.
+        forged = bytearray(data)
+        forged[len(forged) // 2] ^= 0x5A
+        for bad in (bytes(forged), data[: len(data) // 2]):
+            status, j = submit(p["token"], v["scene"], v["score"], base64.b64encode(bad).decode())
+            self.assertEqual((status, j["error"]), (422, "not_verified"), j)
+
     def test_a_report_sent_twice_counts_once_and_is_answered_alike(self):
         board = fresh_board()
         p = sign_in("Retrier")
         report = uuid.uuid4().hex
         first = submit(p["token"], board, 70, report=report, server=0)
-        second = submit(p["token"], board, 70, report=report, server=1)
-        self.assertEqual(first, second)
         self.assertEqual(first[0], 200)
+        status, again = call(SERVERS[1], "POST", "/v1/scores", {"report": report, "board": board, "score": 70,
+                                                                "recording": recording(board, 70)}, p["token"])
+        self.assertEqual(status, 200, "a report already answered gets its answer again")
+        self.assertEqual({k: v for k, v in again.items() if k != "verifyMs"}, first[1])
         refused = submit(p["token"], board, 99, recording(board, 99, forged=True), report="x" + report)
         self.assertEqual(submit(p["token"], board, 99, recording(board, 99), report="x" + report), refused)
         self.assertEqual(psql(ENV["PRIMARY"], "SELECT count(*) FROM services_reports WHERE report_id = '%s'" % report),
