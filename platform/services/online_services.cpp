@@ -188,7 +188,8 @@ void OnlineServices::gatherInput(Engine& engine) {
 void OnlineServices::begin() {
     if (sqlite3_open_v2(options_.databasePath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK ||
-        (sqlite3_busy_timeout(db_, 2000), !queue_.open(db_))) {
+        (sqlite3_busy_timeout(db_, 2000), sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr),
+         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr), !queue_.open(db_))) {
         logLine("services: cannot keep reports in " + options_.databasePath + ": " +
                 (db_ ? sqlite3_errmsg(db_) : "out of memory") + "; they go only while this game runs");
         sqlite3_close_v2(db_);
