@@ -3,6 +3,7 @@
 # project's own, and arcflip-server on 127.0.0.1.
 #   tools/server.sh start DIR BUILD [SERVERS]   initdb (once), both clusters, SERVERS servers (1)
 #   tools/server.sh stop DIR
+#   tools/server.sh restart DIR N                server N started again on its port
 #   tools/server.sh pg-kill DIR | pg-start DIR   the primary killed with SIGKILL / started again
 # PostgreSQL refuses to run as root: then its clusters belong to the user "postgres" (or
 # "nobody") and run as it. Passwords and the token secret are made here, readable only by
@@ -80,9 +81,12 @@ CONF
   printf 'PRIMARY="%s"\nSTANDBY="%s"\nPGPASSFILE=%s\n' "$primary" "$standby" "$dir/pgpass" >>"$dir/env"
   for n in $(seq 1 "$servers"); do
     rm -f "$dir/server$n.port"
-    PGPASSFILE="$dir/pgpass" nohup "$build/server/arcflip-server" --db "$primary" --read-db "$standby" \
+    # The command is kept, so that a server killed in the fault tests comes back as it was.
+    printf '%q ' env PGPASSFILE="$dir/pgpass" ARCFLIP_REAL_GAME="${ARCFLIP_REAL_GAME:-}" \
+      "$build/server/arcflip-server" --db "$primary" --read-db "$standby" \
       --secret-file "$dir/secret" --game "${ARCFLIP_SERVER_GAME:-$build/arcflip}" --work-dir "$dir/work" \
-      --port-file "$dir/server$n.port" ${ARCFLIP_SERVER_ARGS:-} >"$dir/server$n.log" 2>&1 &
+      ${ARCFLIP_SERVER_ARGS:-} >"$dir/server$n.cmd"
+    eval exec "$(cat "$dir/server$n.cmd")" --port-file "$dir/server$n.port" >"$dir/server$n.log" 2>&1 &
     echo $! >"$dir/server$n.pid"
   done
   for n in $(seq 1 "$servers"); do
@@ -102,6 +106,11 @@ stop)
     [ -d "$dir/$c" ] && as_pg "$pgbin/pg_ctl" -D "$dir/$c" -m fast -w stop >/dev/null 2>&1 || true
   done
   ;;
+restart)  # DIR N: server N again, on the port it had
+  n=$3
+  eval exec "$(cat "$dir/server$n.cmd")" --port "$(cat "$dir/server$n.port")" >>"$dir/server$n.log" 2>&1 &
+  echo $! >"$dir/server$n.pid"
+  ;;
 pg-kill)
   kill -9 "$(head -1 "$dir/primary/postmaster.pid")"
   ;;
@@ -116,7 +125,7 @@ pg-start)
   exit 1
   ;;
 *)
-  echo "usage: $0 start DIR BUILD [SERVERS] | stop DIR | pg-kill DIR | pg-start DIR" >&2
+  echo "usage: $0 start DIR BUILD [SERVERS] | stop DIR | restart DIR N | pg-kill DIR | pg-start DIR" >&2
   exit 2
   ;;
 esac
