@@ -257,7 +257,7 @@ PlayScript::Step PlayScript::replay(const std::vector<std::string>& w, std::stri
         return Step::Failed;
     }
     if (!host_.engine().hasScene(rec.scene)) {
-        error = "replay: no scene named " + quoted(rec.scene);
+        error = "replay: no scene named " + af::quoted(rec.scene);
         return Step::Failed;
     }
     replay_.reset();
