@@ -305,14 +305,9 @@ void buildInstaller(Engine& e) {
         if (esster_otherLang* l = langRef.get()) l->SetRussian();
         showLanguage(e);
     });
-    Ref<errorBox_scr> boxRef(&box);
-    ignore.onClick.push_back([langRef, boxRef] {
-        if (esster_otherLang* l = langRef.get()) l->ErrorAdd();
-        if (errorBox_scr* b = boxRef.get()) b->IgnoreButton();
-    });
-    del.onClick.push_back([boxRef] {
-        if (errorBox_scr* b = boxRef.get()) b->DeleteButton();
-    });
+    ignore.onClick.push_back(calls(lang, &esster_otherLang::ErrorAdd));
+    ignore.onClick.push_back(calls(box, &errorBox_scr::IgnoreButton));
+    del.onClick.push_back(calls(box, &errorBox_scr::DeleteButton));
 }
 
 void buildLoading(Engine& e) {

@@ -90,10 +90,7 @@ void buildTutorial(Engine& e) {
     screen.rus = kRussian;
     help.add<TutorialGameplay_help>().a = &screen;
 
-    Ref<SceneObject> helpRef(&help);
-    next.onClick.push_back([helpRef] {
-        if (SceneObject* h = helpRef.get()) h->setActive(true);
-    });
+    next.onClick.push_back(calls(help, &SceneObject::setActive, true));
 }
 
 }  // namespace af
