@@ -27,6 +27,8 @@ const std::vector<ArcSettings>& arcTable() {
         {.id = "arc_TEMP0", .buildIndex = 2,
          .place = {.name = tr("FIRST LIGHT", "ПЕРВЫЙ СВЕТ"), .price = 0, .at = {-470, 50}},
          .tracks = {.tune = {.root = 45, .minor = true, .bpm = 128, .actionSeconds = 60, .variation = 0}},
+         // It hides no file: a gray cube here could be touched and never collected.
+         .spawns = {.grayCube = false},
          .ads = true},
         // Branch S: cold blues and cyans, bombs first.
         {.id = "S", .buildIndex = 5,

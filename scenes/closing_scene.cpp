@@ -9,6 +9,7 @@
 #include "scenes/palette.h"
 #include "scenes/run_loadout.h"
 #include "scenes/screen_kit.h"
+#include "shell/store_writers.h"
 #include "terminal/settings.h"
 
 namespace af {
@@ -17,6 +18,7 @@ namespace {
 
 namespace ui = kit::ui;
 constexpr int kMapIndex = 10;
+constexpr int kFinalLevel = 5;
 
 // The closing lines come one after another.
 AnimClip storyClip() {
@@ -37,6 +39,8 @@ void buildClosingScene(Engine& e) {
     screen::camera(s);
     SceneObject& canvas = screen::canvas(s);
     RewardSystem& popup = addRewardPopup(s, canvas);
+    // The end of the road is the last level of the map's row.
+    s.add(kit::Node{.name = "LevelUp"}).add<progress_set>().Progress = kFinalLevel;
 
     s.add(ui::Text{.name = "Title", .at = {0, 250}, .box = {1100, 110}, .text = tr("CONNECTION CLOSED", "СОЕДИНЕНИЕ ЗАКРЫТО"),
                    .fontSize = 76, .color = palette::kAvatar},

@@ -43,8 +43,7 @@ SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& ca
     no.onClick.push_back(calls(confirm, &SceneObject::setActive, false));
     Ref<save> eraserRef(&eraser);
     yes.onClick.push_back([&e, eraserRef] {
-        if (save* r = eraserRef.get()) r->ResetData();
-        e.loadScene(0);
+        if (save* r = eraserRef.get()) startOver(e, *r);
     });
     return open.object();
 }

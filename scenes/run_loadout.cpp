@@ -15,6 +15,7 @@
 #include "scenes/kit.h"
 #include "scenes/palette.h"
 #include "shell/language.h"
+#include "shell/store_writers.h"
 #include "state/keys.h"
 #include "terminal/settings.h"
 
@@ -34,9 +35,12 @@ constexpr Color kGreyedButton{0.35f, 0.35f, 0.4f, 0.9f};
 
 // The cooldown: a dark fill over the button that drains from full to nothing.
 AnimClip fillingClip() {
-    AnimClip c = anim::clip(AbilityScript::kCooldownSeconds, false);
-    c.tracks.push_back(anim::track("Fill", AnimProperty::Active, {{0, 1}, {AbilityScript::kCooldownSeconds, 0}}));
-    c.tracks.push_back(anim::track("Fill", AnimProperty::ScaleY, {{0, 1}, {AbilityScript::kCooldownSeconds, 0}}));
+    constexpr float kEnd = AbilityScript::kCooldownSeconds;
+    AnimClip c = anim::clip(kEnd, false);
+    // Shown for the whole cooldown: a straight line from 1 to 0 would cross one half, and
+    // hide the fill, half-way through.
+    c.tracks.push_back(anim::track("Fill", AnimProperty::Active, {{0, 1}, {kEnd - 0.001f, 1}, {kEnd, 0}}));
+    c.tracks.push_back(anim::track("Fill", AnimProperty::ScaleY, {{0, 1}, {kEnd, 0}}));
     return c;
 }
 
@@ -135,6 +139,14 @@ void payReward(Rewarding& reward, RewardSystem& system) {
         if (auto* a = p->get<af::Animator>()) a->play("show", 0);
 }
 
+namespace {
+int mapDepth(const ArcSettings& arc) {
+    int depth = 1;
+    for (const ArcSettings* a = &arc; a && !a->place.follows.empty(); a = arcById(a->place.follows)) ++depth;
+    return depth;
+}
+}  // namespace
+
 music& addArcMusic(kit::Scope& s, const ArcSettings& arc, SceneObject& canvas, RewardSystem& rewardSystem) {
     const ArcMusic tracks = arcMusic(arc.tracks.tune);
     SceneObject& m = s.add(kit::Node{.name = "Music", .audio = kit::Audio{.volume = arc.tracks.musicVolume, .loop = true}});
@@ -149,6 +161,10 @@ music& addArcMusic(kit::Scope& s, const ArcSettings& arc, SceneObject& canvas, R
                                                           .color = kBanner, .active = false}}},
                            &canvas);
     SceneObject& display = holder.object();
+    // The first completion of an arc raises the player's level to the arc's depth on the map
+    // (the first arc 1, the next ones 2, 3, 4): the banner's child wakes with the banner.
+    SceneObject& raise = s.add(kit::Node{.name = "LevelUp"}, s.find("CompletedBanner", &display));
+    raise.add<progress_set>().Progress = mapDepth(arc);
     Rewarding& first = addReward(display, rewardSystem, rewards::kFirstArc, rewards::kFirstArcUnits,
                                  rewards::kFirstArcAchievement);
     af::Animator& a = display.add<af::Animator>();

@@ -14,13 +14,12 @@ void addSettings(Scope& s, SceneObject& camera, SceneObject* extra, SceneObject&
     rules.add<framerate>();
     rules.add<SpeedHack>();
 
-    Text& counter = s.add(ui::Text{.name = "FpsCounter", .anchor = ui::Anchor::TopLeft, .at = {70, -14},
-                                   .box = {130, 24}, .order = 95, .text = same(""), .fontSize = 18,
-                                   .color = palette::kTextDim, .align = TextAlign::Left},
+    // The bare number, in the corner above every title; its format is the behaviour's own "{0}".
+    Text& counter = s.add(ui::Text{.name = "FpsCounter", .anchor = ui::Anchor::TopLeft, .at = {26, -9},
+                                   .box = {48, 18}, .order = 95, .text = same(""), .fontSize = 14,
+                                   .color = palette::kTextDim, .align = TextAlign::Left, .minFontSize = 8},
                           &canvas);
-    fps_show& fps = counter.object().add<fps_show>();
-    fps.m_Text = &counter;
-    fps.display = "FPS {0}";
+    counter.object().add<fps_show>().m_Text = &counter;
 }
 
 void addSettingsTo(Engine& e) {

@@ -4,7 +4,10 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "shell/glitch.h"
 #include "shell/time_scale.h"
+#include "run/avatar.h"
+#include "run/spawner.h"
 #include "state/keys.h"
 
 namespace af {
@@ -38,6 +41,23 @@ void save::loading() {
 void save::ResetData() {
     prefs().deleteAll();
     scene = 0;
+}
+
+void startOver(Engine& e, save& eraser) {
+    for (const auto& o : e.objects()) {
+        if (o->destroyed() || o->parent()) continue;
+        if (o->keptAlive()) {
+            if (o->get<GlitchText>()) e.destroy(*o);
+            continue;
+        }
+        o->setActive(false);
+    }
+    GlitchText::isCreated = false;
+    generator::start = false;
+    player2::godMode = false;
+    eraser.ResetData();
+    setTimeScale(e, 1);
+    e.loadScene(0);
 }
 
 void sceneman::awake() { startRoutine(Load()); }

@@ -6,6 +6,8 @@
 
 namespace af {
 
+class Engine;
+
 // Records the scene that the launch screen opens next time.
 class save2 final : public Behaviour {
 public:
@@ -40,6 +42,12 @@ public:
     // Forgets everything stored: the next launch is a first start again.
     void ResetData();
 };
+
+// A complete reset, as the reset control promises: a first start. Everything of the scene
+// stops at once (so that no behaviour writes a key again in this frame), the glitch that
+// follows the player from scene to scene ends, the store is erased through `eraser`, the
+// run's process-wide values go back to their first state, and the launch screen loads.
+void startOver(Engine& e, save& eraser);
 
 // Opens a scene as soon as it is created, running the clock while it loads.
 class sceneman final : public Behaviour {

@@ -131,6 +131,10 @@ public:
     // Above 0: a text too big for its box is drawn smaller, down to this size; for the
     // few small labels whose text another behaviour may replace with a longer one.
     float minFontSize = 0;
+    // With wrap off, a line wider than the box scrolls sideways so that this code point
+    // shows, and what lies beyond the box is not drawn (an input field's caret).
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t keepInView = kNone;
 };
 
 class Image final : public Component {

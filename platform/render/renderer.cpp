@@ -31,6 +31,11 @@ bool Renderer::headless() const { return impl_->options.headless; }
 
 void* Renderer::sdlWindow() const { return impl_->window; }
 
+void Renderer::windowSize(int& w, int& h) const {
+    w = h = 0;
+    if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+}
+
 void Renderer::componentAdded(Component& c) {
     Impl& m = *impl_;
     if (auto* s = componentAs<Shape>(c))

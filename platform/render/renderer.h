@@ -45,6 +45,7 @@ public:
     // Window coordinates (as mouse events give them) to canvas units, y up.
     Vec2 windowToCanvas(int x, int y) const;
     void* sdlWindow() const;  // SDL_Window*, null headless
+    void windowSize(int& w, int& h) const;  // the window's size in window coordinates; 0 headless
     bool headless() const;
     const std::string& backendName() const;  // the SDL render driver in use
 

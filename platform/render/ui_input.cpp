@@ -35,6 +35,9 @@ std::size_t codepointCount(const std::string& s) {
 void showField(InputField& f, bool caretShown) {
     Text* view = f.textView.get();
     if (!view) return;
+    // One line that follows the caret sideways: a long line never spills out of the field.
+    view->wrap = false;
+    view->keepInView = f.caret();
     if (!caretShown) {
         if (view->text != f.text) view->text = f.text;
         return;

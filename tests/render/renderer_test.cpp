@@ -398,12 +398,18 @@ TEST(RendererWindowTest, DrawsAndMapsThePointerThroughTheLetterbox) {
     cam.add<Camera>().background = {0.2f, 0.4f, 0.6f, 1};
     engine.frame(1.0f / 60);
     EXPECT_EQ(r->stats().framesDrawn, 1);
+    // The window opens at the canvas's 16:9, as large as the screen allows.
+    int w = 0, h = 0;
+    r->windowSize(w, h);
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(w * 9, h * 16);
     const Vec2 topLeft = r->windowToCanvas(0, 0);
-    const Vec2 centre = r->windowToCanvas(640, 360);
+    const Vec2 centre = r->windowToCanvas(w / 2, h / 2);
     EXPECT_NEAR(topLeft.x, 0, 1e-3);
     EXPECT_NEAR(topLeft.y, 720, 1e-3);
-    EXPECT_NEAR(centre.x, 640, 1e-3);
-    EXPECT_NEAR(centre.y, 360, 1e-3);
+    const float pixel = 1280.0f / static_cast<float>(w);  // canvas units in one window pixel
+    EXPECT_NEAR(centre.x, 640, pixel);
+    EXPECT_NEAR(centre.y, 360, pixel);
     const std::string path = ::testing::TempDir() + "arcflip_window.png";
     ASSERT_TRUE(r->screenshot(path, error)) << error;
     Picture p;

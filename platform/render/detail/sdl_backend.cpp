@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/folders.h"
 #include "platform/render/detail/renderer_impl.h"
+#include "platform/render/window_size.h"
 
 namespace af {
 
@@ -87,7 +88,10 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
                     "' video driver); set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
             return false;
         }
-        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasW, kCanvasH,
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        const WindowSize size = openingWindowSize(usable.w, usable.h);
+        window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             error = std::string("cannot open the window: ") + SDL_GetError();

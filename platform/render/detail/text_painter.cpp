@@ -39,6 +39,20 @@ bool TextPainter::fits(const Face& f, float width, float height) const {
     return true;
 }
 
+float TextPainter::scrollOf(SDL_Renderer* r, Face& f, const Text& t, float width) {
+    const auto& lines = layout_.lines();
+    if (t.wrap || t.keepInView == Text::kNone || lines.size() != 1 || lines[0].width <= width + 0.5f) return -1;
+    const Line& line = lines[0];
+    float at = 0, advance = 0;
+    for (std::size_t i = line.begin; i < line.end && i <= t.keepInView; ++i) {
+        const Glyph* g = atlas_.glyphOf(r, f, layout_.codepoints()[i]);
+        advance = g ? static_cast<float>(g->advance) : 0;
+        if (i < t.keepInView) at += advance;
+    }
+    if (t.keepInView >= line.end) advance = 0;
+    return std::clamp(at + advance - width, 0.0f, line.width - width);
+}
+
 TextPainter::Face* TextPainter::fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit) {
     int px = static_cast<int>(std::lround(t.fontSize * pixelsPerUnit));
     if (px < 1 || px > kMaxPixelSize) return nullptr;
@@ -68,10 +82,14 @@ bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect,
     const float top = row == 0 ? 0 : (row == 1 ? (height - block) * 0.5f : height - block);
     float x0 = 1e30f, x1 = -1e30f;
     std::size_t paragraph = 0;  // first line of the paragraph being read
+    const float shift = scrollOf(r, *f, t, width);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         const float x = col == 0 ? 0 : (col == 1 ? (width - line.width) * 0.5f : width - line.width);
-        if (line.end > line.begin) {
+        if (shift >= 0) {
+            x0 = 0;  // scrolled: what shows fills the box
+            x1 = width;
+        } else if (line.end > line.begin) {
             x0 = std::min(x0, x);
             x1 = std::max(x1, x + line.width);
         }
@@ -104,12 +122,15 @@ void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec
     SDL_Color c = toSdl(t.color);
     if (alpha < 1) c.a = static_cast<Uint8>(std::lround(c.a * std::max(alpha, 0.0f)));
     const bool whole = kx == 1 && ky == 1;  // unscaled glyphs on whole pixels stay crisp
+    const float shift = scrollOf(r, *f, t, width);
     for (const Line& line : layout_.lines()) {
-        float x = col == 0 ? 0 : (col == 1 ? (width - line.width) * 0.5f : width - line.width);
+        float x = shift >= 0 ? -shift : col == 0 ? 0 : (col == 1 ? (width - line.width) * 0.5f : width - line.width);
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Glyph* g = atlas_.glyphOf(r, *f, layout_.codepoints()[i]);
             if (!g) continue;
-            if (g->page >= 0) {
+            // Scrolled, only the glyphs wholly inside the box are drawn.
+            const bool outside = shift >= 0 && (x < -0.5f || x + static_cast<float>(g->advance) > width + 0.5f);
+            if (g->page >= 0 && !outside) {
                 float qx = rect.x + (x + g->dx) * kx, qy = rect.y + (y + g->dy) * ky;
                 if (whole) {
                     qx = std::round(qx);

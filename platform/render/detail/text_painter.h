@@ -76,6 +76,9 @@ private:
     // when it cannot be drawn.
     Face* fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit);
     bool fits(const Face& f, float width, float height) const;
+    // How far a one-line text that keeps a code point in view is moved left; -1 when it
+    // is not scrolled (it fits, or keeps nothing in view).
+    float scrollOf(SDL_Renderer* r, Face& f, const Text& t, float width);
 
     bool software_ = false;
     GlyphAtlas atlas_;
