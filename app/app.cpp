@@ -23,6 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/folders.h"
 #include "platform/main_loop.h"
+#include "platform/replay/replayer.h"
 #include "platform/render/layout_check.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime.h"
@@ -60,15 +61,17 @@ public:
         faults = af::layoutFaults(r->uiPieces());
         return true;
     }
-    bool frame() override {
+    bool frame() override { return frameOf(step_); }
+    bool frameOf(float seconds) override {
         if (ending()) return false;
         if (!rt_.headless()) {
             const double now = Runtime::realSeconds();
             if (next_ == 0 || now > next_ + 0.25) next_ = now;  // first frame, or fell behind
-            next_ += step_;
+            next_ += seconds;
         }
-        if (bot_) bot_->beforeFrame(rt_.engine(), rt_.store(), step_);
-        rt_.frame(step_);
+        // A replay's input is the recording's alone.
+        if (bot_ && !Replayer::current()) bot_->beforeFrame(rt_.engine(), rt_.store(), seconds);
+        rt_.frame(seconds);
         if (!rt_.headless()) Runtime::sleepUntil(next_);
         return !ending();
     }

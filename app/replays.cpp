@@ -94,13 +94,10 @@ bool startSession(const AppOptions& options, bool headless, const Recording& rec
     if (!s.rt) return false;
     Engine& engine = s.rt->engine();
     s.replayer = std::make_unique<Replayer>(engine, s.rt->store(), rec, runFlags());
-    Replayer* replayer = s.replayer.get();
     AppOptions po = options;
     po.services = "offline";
-    s.providers = std::make_unique<Providers>(engine, po, ":memory:",
-                                              [replayer](std::int64_t score, const std::string& board) {
-                                                  replayer->noteScore(score, board);
-                                              });
+    // The services hand the run's score to the replay in progress.
+    s.providers = std::make_unique<Providers>(engine, po, ":memory:");
     registerScenes(engine);
     if (!engine.hasScene(rec.scene)) {
         error = "the recording's scene '" + rec.scene + "' is not in this game";
@@ -117,6 +114,8 @@ void endSession(ReplaySession& s) {
 }
 
 }  // namespace
+
+const char* gameVersion() { return ARCFLIP_VERSION; }
 
 GameFlags runFlags() {
     return {[] { return (player2::godMode ? 1u : 0u) | (generator::start ? 2u : 0u); },

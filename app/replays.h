@@ -9,6 +9,9 @@ namespace af {
 
 struct AppOptions;
 
+// The version recordings are made and checked under.
+const char* gameVersion();
+
 // The run's process-wide values that a recording carries: the avatar's invulnerability
 // (bit 0) and the spawner's switch (bit 1).
 GameFlags runFlags();

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/dump.h"
+#include "app/replays.h"
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/render/components.h"
@@ -96,6 +97,11 @@ bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std
     return true;
 }
 
+PlayScript::PlayScript(ScriptHost& host, std::ostream& out) : host_(host), out_(out) {}
+PlayScript::~PlayScript() = default;
+
+Store& PlayScript::store() { return replay_ ? replay_->store() : host_.store(); }
+
 PlayScript::Outcome PlayScript::run(std::istream& in) {
     std::string line, error;
     long long number = 0;
@@ -131,6 +137,8 @@ const std::vector<PlayScript::Command>& PlayScript::commands() {
         {"screenshot", 2, 2, "screenshot FILE", &P::screenshot},
         {"check", 2, 2, "check layout", &P::check},
         {"god", 2, 2, "god on|off", &P::god},
+        {"record", 2, 2, "record FILE", &P::record},
+        {"replay", 2, 2, "replay FILE", &P::replay},
         {"quit", 1, 1, "quit", &P::quit},
     };
     return table;
@@ -221,8 +229,52 @@ PlayScript::Step PlayScript::god(const std::vector<std::string>& w, std::string&
 
 PlayScript::Step PlayScript::quit(const std::vector<std::string>&, std::string&) { return Step::Quit; }
 
+PlayScript::Step PlayScript::record(const std::vector<std::string>& w, std::string& error) {
+    RunRecorder* recorder = RunRecorder::current();
+    if (!recorder) {
+        error = "record: this game records no runs";
+        return Step::Failed;
+    }
+    recorder->writeNextTo(w[1]);
+    return Step::Next;
+}
+
+PlayScript::Step PlayScript::replay(const std::vector<std::string>& w, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readRecordingFile(w[1], bytes, error)) {
+        error = "replay: " + error;
+        return Step::Failed;
+    }
+    Recording rec;
+    if (decodeRecording(bytes, rec, error) != DecodeResult::Ok) {
+        error = "replay: " + w[1] + ": " + error;
+        return Step::Failed;
+    }
+    if (rec.version != gameVersion()) {
+        error = "replay: " + w[1] + " was recorded by arcflip " + rec.version + "; this is arcflip " + gameVersion();
+        return Step::Failed;
+    }
+    if (!host_.engine().hasScene(rec.scene)) {
+        error = "replay: no scene named " + quoted(rec.scene);
+        return Step::Failed;
+    }
+    replay_.reset();
+    replay_ = std::make_unique<SandboxedReplay>(host_.engine(), std::move(rec), runFlags());
+    Replayer& r = replay_->replayer();
+    r.begin();
+    float dt = 0;
+    while (r.nextFrame(dt))
+        if (!host_.frameOf(dt)) return Step::Stopped;
+    r.finish();
+    if (r.mismatched()) {
+        error = "replay: " + w[1] + ": " + r.what();
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
 PlayScript::Step PlayScript::set(const std::vector<std::string>& w, std::string& error) {
-    Store& store = host_.store();
+    Store& store = this->store();
     const std::string& type = w[1];
     const std::string& key = w[2];
     const std::string& value = w[3];
@@ -344,7 +396,7 @@ PlayScript::Step PlayScript::dump(const std::vector<std::string>& w, std::string
     const std::string& what = w[1];
     std::string text;
     if (what == "store")
-        text = dumpStore(host_.store()) + "\n";
+        text = dumpStore(store()) + "\n";
     else if (what == "scene")
         text = dumpScene(host_.engine());
     else if (what == "log")

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@ namespace af {
 
 class Engine;
 class Store;
+class SandboxedReplay;
 
 // What a play script drives: the game's engine and store, its frames and its picture.
 class ScriptHost {
@@ -19,6 +21,11 @@ public:
     // Runs one frame of frameSeconds(); false once the game is ending (it quit, or the
     // process was asked to stop), when no more frames will run.
     virtual bool frame() = 0;
+    // One frame of the given length (a replay's frames keep the times they were played at).
+    virtual bool frameOf(float seconds) {
+        (void)seconds;
+        return frame();
+    }
     virtual float frameSeconds() const = 0;
     virtual bool screenshot(const std::string& pngPath, std::string& error) = 0;
     // The faults of the screen's layout as it would be drawn now (see layoutFaults); false
@@ -45,7 +52,8 @@ public:
         Failed,   // a line failed; see failure()
     };
 
-    PlayScript(ScriptHost& host, std::ostream& out) : host_(host), out_(out) {}
+    PlayScript(ScriptHost& host, std::ostream& out);
+    ~PlayScript();
 
     // Reads and runs lines until the input ends, a quit, a stop or a failing line.
     Outcome run(std::istream& in);
@@ -80,6 +88,10 @@ private:
     Step pointer(const std::vector<std::string>& w, std::string& error);
     Step type(const std::vector<std::string>& w, std::string& error);
     Step dump(const std::vector<std::string>& w, std::string& error);
+    Step record(const std::vector<std::string>& w, std::string& error);
+    Step replay(const std::vector<std::string>& w, std::string& error);
+    // The store the game reads: the save, or a replayed run's own.
+    Store& store();
     bool emit(const std::string& text, const std::vector<std::string>& w, std::size_t fileWord, std::string& error);
 
     ScriptHost& host_;
@@ -87,6 +99,7 @@ private:
     std::vector<std::string> words_;
     std::string failure_;
     bool godMode_ = false;  // `god on`: the avatar stays invulnerable
+    std::unique_ptr<SandboxedReplay> replay_;
 };
 
 }  // namespace af

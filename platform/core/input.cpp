@@ -27,7 +27,7 @@ SceneObject* Input::modal() const {
 }
 
 void Input::beginFrame() {
-    blocked_ = modal() != nullptr;
+    blocked_ = forcedBlock_ >= 0 ? forcedBlock_ == 1 : modal() != nullptr;
     down_.fill(false);
     up_.fill(false);
     pointerFrame_.clear();

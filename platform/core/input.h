@@ -69,6 +69,10 @@ public:
     void setReplayDriven(bool on) { replayDriven_ = on; }
     bool replayDriven() const { return replayDriven_; }
     void noteDevicePress() { ++devicePresses_; }
+    // Whether a modal screen takes all input this frame. A replay forces what the run saw
+    // (1 blocked, 0 not) in place of its own screens; -1 lets the screens decide again.
+    bool blocked() const { return blocked_; }
+    void forceBlocked(int state) { forcedBlock_ = state; }
     std::uint64_t devicePresses() const { return devicePresses_; }
 
     void queuePress(Key k) { queue_.push_back({k, true}); }
@@ -93,6 +97,7 @@ private:
     Ref<SceneObject> modal_;
     bool blocked_ = false;
     bool replayDriven_ = false;
+    int forcedBlock_ = -1;
     std::uint64_t devicePresses_ = 0;
 };
 

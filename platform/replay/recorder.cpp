@@ -55,8 +55,11 @@ void RunRecorder::begin(const std::string& scene) {
     run_.checkpoints.reserve(kReservedCheckpoints);
     frames_ = 0;
     frameSeconds_ = 0;
+    blocked_ = false;
     startTime_ = engine_.time().time;
     nextCheckpoint_ = 1;
+    path_ = std::move(nextPath_);
+    nextPath_.clear();
     active_ = true;
 }
 
@@ -87,6 +90,14 @@ void RunRecorder::gatherInput(Engine& engine) {
         }
     }
     const Input& in = engine.input();
+    if (in.blocked() != blocked_) {
+        blocked_ = in.blocked();
+        Recording::Event e;
+        e.frame = frames_;
+        e.kind = Recording::Event::Kind::Blocked;
+        e.flags = blocked_ ? 1 : 0;
+        run_.events.push_back(e);
+    }
     for (const auto& k : in.keyEvents()) {
         Recording::Event e;
         e.frame = frames_;
@@ -95,7 +106,9 @@ void RunRecorder::gatherInput(Engine& engine) {
         e.down = k.pressed;
         run_.events.push_back(e);
     }
+    // While a modal screen is up the pointer goes to it alone, not to the game.
     for (const auto& p : in.pointerEvents()) {
+        if (blocked_) break;
         Recording::Event e;
         e.frame = frames_;
         e.kind = Recording::Event::Kind::Pointer;
@@ -129,7 +142,11 @@ void RunRecorder::stop() {
 
 void RunRecorder::finish(Recording::End end) {
     active_ = false;
-    if (frames_ == 0) return;  // built and left before a frame ran: nothing was played
+    if (frames_ == 0) {
+        // Built and left before a frame ran: nothing was played; the file waits for the next.
+        if (!path_.empty()) nextPath_ = std::move(path_);
+        return;
+    }  // built and left before a frame ran: nothing was played
     run_.end = end;
     run_.frames = frames_;
     if (!run_.checkpoints.empty() && run_.checkpoints.back().frame == frames_) run_.checkpoints.pop_back();
@@ -137,6 +154,11 @@ void RunRecorder::finish(Recording::End end) {
     finished_.recording = std::move(run_);
     finished_.bytes = encodeRecording(finished_.recording);
     hasFinished_ = true;
+    if (!path_.empty()) {
+        std::string error;
+        if (!writeRecordingFile(path_, finished_.bytes, error)) Log::write("record: " + error);
+        path_.clear();
+    }
     for (auto& fn : listeners_) fn(finished_);
 }
 

@@ -52,6 +52,11 @@ public:
     void stop();
     // While paused nothing new is recorded (a demo playing in the game's own engine).
     void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+
+    // The next run to start is also written to this file when it ends (play scripts'
+    // `record FILE`); a failure is logged.
+    void writeNextTo(std::string path) { nextPath_ = std::move(path); }
 
     bool recording() const { return active_; }
     // The last run that finished, or null before the first; its bytes are what an online
@@ -73,12 +78,14 @@ private:
     bool hasFinished_ = false;
     bool active_ = false;
     bool paused_ = false;
+    bool blocked_ = false;
     std::uint32_t frames_ = 0;
     float frameSeconds_ = 0;
     std::uint32_t flags_ = 0;
     double startTime_ = 0;
     double nextCheckpoint_ = 1;
     std::vector<std::function<void(const FinishedRun&)>> listeners_;
+    std::string nextPath_, path_;
 };
 
 }  // namespace af

@@ -19,6 +19,7 @@ constexpr unsigned char kKeyRelease = 0x20;
 constexpr unsigned char kPointer = 0x40;  // | 1: up, | 2: aimed at a named object
 constexpr unsigned char kFrameTime = 0x50;
 constexpr unsigned char kFlags = 0x51;
+constexpr unsigned char kBlocked = 0x52;
 constexpr std::size_t kMaxText = 4096;
 constexpr std::uint32_t kMaxCount = 50'000'000;
 
@@ -205,6 +206,10 @@ std::vector<std::uint8_t> encodeRecording(const Recording& r) {
                 w.byte(kFlags);
                 w.varint(e.flags);
                 break;
+            case Recording::Event::Kind::Blocked:
+                w.byte(kBlocked);
+                w.byte(e.flags ? 1 : 0);
+                break;
         }
     }
     w.varint(r.checkpoints.size());
@@ -297,6 +302,13 @@ DecodeResult decodeRecording(const std::vector<std::uint8_t>& bytes, Recording& 
         } else if (code == kFlags) {
             e.kind = Recording::Event::Kind::Flags;
             e.flags = static_cast<std::uint32_t>(r.varint());
+        } else if (code == kBlocked) {
+            e.kind = Recording::Event::Kind::Blocked;
+            e.flags = r.byte();
+            if (e.flags > 1) {
+                error = "event " + std::to_string(i) + " blocks input neither on nor off";
+                return DecodeResult::Malformed;
+            }
         } else {
             error = "event " + std::to_string(i) + " has an unknown kind";
             return DecodeResult::Malformed;

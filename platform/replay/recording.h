@@ -33,7 +33,7 @@ struct Recording {
     };
 
     struct Event {
-        enum class Kind : unsigned char { Key, Pointer, FrameTime, Flags };
+        enum class Kind : unsigned char { Key, Pointer, FrameTime, Flags, Blocked };
         std::uint32_t frame = 0;  // 1 = the run's first frame
         Kind kind = Kind::Key;
         bool down = false;       // key press / pointer down
@@ -41,7 +41,8 @@ struct Recording {
         Vec2 position;           // pointer, canvas units
         std::string target;      // pointer aimed at a named UI object; empty: at the position
         float seconds = 0;       // frame time from this frame on
-        std::uint32_t flags = 0; // the game's process-wide flags from this frame on
+        std::uint32_t flags = 0; // the game's process-wide flags from this frame on; for
+                                 // Blocked, 1 while a modal screen takes all input
     };
 
     struct Checkpoint {

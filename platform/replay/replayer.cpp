@@ -1,5 +1,7 @@
 #include "platform/replay/replayer.h"
 
+#include <cassert>
+
 #include "platform/core/log.h"
 #include "platform/render/components.h"
 #include "platform/replay/state_hash.h"
@@ -31,8 +33,16 @@ SceneObject* findNamedUiObject(Engine& engine, const std::string& name) {
     return plain;
 }
 
+namespace {
+Replayer* g_replay = nullptr;
+}  // namespace
+
+Replayer* Replayer::current() { return g_replay; }
+
 Replayer::Replayer(Engine& engine, Store& store, const Recording& recording, GameFlags flags)
     : engine_(engine), store_(store), rec_(recording), flags_(std::move(flags)) {
+    previous_ = g_replay;
+    g_replay = this;
     engine_.onSceneChange([this] {
         if (!ended_ && frame_ > 0 && engine_.inFrame()) end(Recording::End::SceneLeft);
     });
@@ -40,7 +50,9 @@ Replayer::Replayer(Engine& engine, Store& store, const Recording& recording, Gam
 }
 
 Replayer::~Replayer() {
+    if (g_replay == this) g_replay = previous_;
     engine_.input().setReplayDriven(false);
+    engine_.input().forceBlocked(-1);
     engine_.removeSubsystem(this);
 }
 
@@ -58,6 +70,7 @@ void Replayer::begin() {
     engine_.input().reset();
     engine_.input().setHeldMask(rec_.heldKeys);
     engine_.input().setReplayDriven(true);
+    engine_.input().forceBlocked(0);
     if (flags_.write) flags_.write(rec_.flags);
     engine_.random().reseed(rec_.seed);
     engine_.visualRandom().reseed(visualSeed(rec_.seed));
@@ -99,6 +112,7 @@ bool Replayer::nextFrame(float& dt) {
             case Recording::Event::Kind::Flags:
                 if (flags_.write) flags_.write(e.flags);
                 break;
+            case Recording::Event::Kind::Blocked: in.forceBlocked(e.flags ? 1 : 0); break;
         }
     }
     dt = dt_;
@@ -163,6 +177,44 @@ void Replayer::finish() {
     badFrame_ = frame_;
     what_ = "the run had not " + std::string(endName(rec_.end)) + " by frame " + std::to_string(frame_) +
             ", where the recording ends";
+}
+
+}  // namespace af
+
+namespace af {
+
+SandboxedReplay::SandboxedReplay(Engine& engine, Recording recording, GameFlags flags)
+    : engine_(engine), recording_(std::move(recording)), gameFlags_(std::move(flags)) {
+    std::string error;
+    store_ = Store::open(":memory:", error);
+    assert(store_);
+    saved_ = &Store::current();
+    Store::setCurrent(store_.get());
+    if (RunRecorder* r = RunRecorder::current()) {
+        recorderWasPaused_ = r->paused();
+        r->stop();
+        r->setPaused(true);
+    }
+    if (gameFlags_.read) flags_ = gameFlags_.read();
+    clock_ = engine_.time();
+    replayer_ = std::make_unique<Replayer>(engine_, *store_, recording_, gameFlags_);
+}
+
+SandboxedReplay::~SandboxedReplay() {
+    replayer_.reset();
+    // The replay set the clocks to the run's; they go on from where the game's were, by as
+    // much as the replay took, so that nothing waiting on them sees time run backwards.
+    Time& t = engine_.time();
+    const Time& r = recording_.clock;
+    t.time = clock_.time + (t.time - r.time);
+    t.fixedTime = clock_.fixedTime + (t.fixedTime - r.fixedTime);
+    t.unscaledTime = clock_.unscaledTime + (t.unscaledTime - r.unscaledTime);
+    t.frameCount = clock_.frameCount + (t.frameCount - r.frameCount);
+    t.targetFrameRate = clock_.targetFrameRate;
+    t.vsync = clock_.vsync;
+    Store::setCurrent(saved_);
+    if (gameFlags_.write) gameFlags_.write(flags_);
+    if (RunRecorder* r = RunRecorder::current()) r->setPaused(recorderWasPaused_);
 }
 
 }  // namespace af

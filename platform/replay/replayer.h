@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ class Replayer final : public Subsystem {
 public:
     Replayer(Engine& engine, Store& store, const Recording& recording, GameFlags flags);
     ~Replayer() override;
+
+    // The replay in progress, or null: the game's services hand it the run's scores.
+    static Replayer* current();
     Replayer(const Replayer&) = delete;
     Replayer& operator=(const Replayer&) = delete;
 
@@ -72,6 +76,33 @@ private:
     std::string what_;
     std::int64_t score_ = 0;
     std::string board_;
+    Replayer* previous_ = nullptr;
+};
+
+// A replay inside a running game: the recording plays on an in-memory store of its own,
+// made the current one, so that the save is never touched; the recorder pauses. At the
+// end the save is current again. The caller loads whatever scene comes next.
+class SandboxedReplay {
+public:
+    SandboxedReplay(Engine& engine, Recording recording, GameFlags flags);
+    ~SandboxedReplay();
+    SandboxedReplay(const SandboxedReplay&) = delete;
+    SandboxedReplay& operator=(const SandboxedReplay&) = delete;
+
+    Replayer& replayer() { return *replayer_; }
+    Store& store() { return *store_; }
+    const Recording& recording() const { return recording_; }
+
+private:
+    Engine& engine_;
+    Recording recording_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Replayer> replayer_;
+    Store* saved_ = nullptr;
+    bool recorderWasPaused_ = false;
+    std::uint32_t flags_ = 0;
+    GameFlags gameFlags_;
+    Time clock_;
 };
 
 }  // namespace af
