@@ -144,7 +144,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
             Engine& engine = run->rt->engine();
             if (ending(engine)) return LoopTurn{false, 0};
             // Each frame lasts as long as the turn before it took, the first 1/fps.
-            const double now = Runtime::realSeconds();
+            const double now = loopSeconds();
             if (run->turns++ > 0) run->dt = static_cast<float>(now - run->last);
             run->last = now;
             if (run->bot) run->bot->beforeFrame(engine, run->rt->store(), run->dt);

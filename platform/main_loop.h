@@ -19,4 +19,8 @@ void runMainLoop(std::function<LoopTurn()> turn, std::function<void()> finished)
 // Whether runMainLoop returns only once the loop is over.
 bool mainLoopBlocks();
 
+// The clock that frame times are measured on: real seconds, less the time the loop was
+// paused (a hidden page), so that a resumed game goes on from where it stopped.
+double loopSeconds();
+
 }  // namespace af

@@ -16,4 +16,6 @@ void runMainLoop(std::function<LoopTurn()> turn, std::function<void()> finished)
 
 bool mainLoopBlocks() { return true; }
 
+double loopSeconds() { return Runtime::realSeconds(); }
+
 }  // namespace af

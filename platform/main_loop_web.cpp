@@ -11,7 +11,10 @@ struct Loop {
     std::function<LoopTurn()> turn;
     std::function<void()> finished;
     double capHz = 0;
-    double last = -1;
+    double next = 0;
+    bool paused = false;
+    double pausedAt = 0;
+    double pausedTotal = 0;
 };
 
 // The page counts the frames and the time spent in them (its loading screen gives way at
@@ -27,20 +30,50 @@ EM_JS(void, arcflipLoopState, (int running), {
     if (!running && Module.arcflipEnded) Module.arcflipEnded();
 });
 
+// The sound stops with the game; it starts again only if it was playing (a context the
+// player has not yet started by a gesture stays as it is).
+EM_JS(void, arcflipSoundPaused, (int paused), {
+    if (typeof AL === 'undefined' || !AL.currentCtx) return;
+    var ctx = AL.currentCtx.audioCtx;
+    if (paused) {
+        Module.arcflipSoundWasRunning = ctx.state === 'running';
+        if (Module.arcflipSoundWasRunning) ctx.suspend();
+    } else if (Module.arcflipSoundWasRunning) {
+        Module.arcflipSoundWasRunning = false;
+        ctx.resume();
+    }
+});
+
 Loop& loop() {
     static Loop l;
     return l;
 }
 
+void keepOnAnimationFrames() {
+    // SDL turns vertical sync off by putting emscripten's loop on timers (swap interval 0),
+    // which Chromium then starves of the animation frames that show a picture; a browser
+    // only ever shows a picture at an animation frame, so the loop is kept on them.
+    int mode = 0, value = 0;
+    emscripten_get_main_loop_timing(&mode, &value);
+    if (mode != EM_TIMING_RAF || value != 1) emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void onAnimationFrame() {
     Loop& l = loop();
-    // The browser cannot be made to sleep: a cap below the display's rate skips frames.
-    // Two milliseconds of slack keep a cap at the display's own rate from skipping any.
-    const double now = Runtime::realSeconds();
-    if (l.capHz > 0 && l.last >= 0 && now - l.last < 1.0 / l.capHz - 0.002) return;
-    l.last = now;
+    // The browser cannot be made to sleep: a cap below the display's rate skips animation
+    // frames, on a schedule of its own so that callbacks coming a little early or late
+    // (a busy page) neither skip a frame at the display's own rate nor drift.
+    const double now = loopSeconds();
+    if (l.capHz > 0) {
+        const double period = 1.0 / l.capHz;
+        if (l.next > 0 && now < l.next - period * 0.25) return;
+        l.next = (l.next > 0 && now - l.next < period) ? l.next + period : now + period;
+    } else {
+        l.next = 0;
+    }
     const double start = emscripten_get_now();
     const LoopTurn t = l.turn();
+    keepOnAnimationFrames();
     arcflipFrameShown(emscripten_get_now() - start);
     l.capHz = t.capHz;
     if (t.goOn) return;
@@ -63,4 +96,26 @@ void runMainLoop(std::function<LoopTurn()> turn, std::function<void()> finished)
 
 bool mainLoopBlocks() { return false; }
 
+double loopSeconds() {
+    const Loop& l = loop();
+    return (l.paused ? l.pausedAt : Runtime::realSeconds()) - l.pausedTotal;
+}
+
 }  // namespace af
+
+// The page is hidden or shown again: a game in a background tab neither plays nor sounds.
+extern "C" EMSCRIPTEN_KEEPALIVE void arcflip_page_visible(int visible) {
+    af::Loop& l = af::loop();
+    if (!l.turn || l.paused == !visible) return;
+    if (!visible) {
+        l.paused = true;
+        l.pausedAt = af::Runtime::realSeconds();
+        emscripten_pause_main_loop();
+        af::arcflipSoundPaused(1);
+    } else {
+        l.pausedTotal += af::Runtime::realSeconds() - l.pausedAt;
+        l.paused = false;
+        emscripten_resume_main_loop();
+        af::arcflipSoundPaused(0);
+    }
+}

@@ -60,6 +60,7 @@ std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& er
     }
     Store::setCurrent(rt->store_.get());
     rt->store_->setWrittenHook(keepSaveFiles);
+    rt->store_->setEmptyLogEachFlush(saveFilesCopiedWhole());
     rt->engine_ = std::make_unique<Engine>();
     Engine& engine = *rt->engine_;
     if (!options.headless) {

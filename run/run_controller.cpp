@@ -2,6 +2,7 @@
 
 #include "loadout/ad_hooks.h"
 #include "loadout/module_manager.h"
+#include "platform/core/device.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/store/store.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr float kBoost = 1.6f;
 constexpr int kAdEvery = 5;
 constexpr std::size_t kGunSlots = 4;
+constexpr int kLossBuzzMs = 200;
 }  // namespace
 
 // The spawner's flag outlives scenes, and a run left mid-way (L, a room) leaves it on:
@@ -58,6 +60,7 @@ void Main::OnClickDown() {
     Started = true;
     startedAt = engine().time().time;
     generator::start = true;
+    device::keepScreenOn(true);
     if (prefs().get(keys::kActiveModule) == 7)
         if (auto* mm = object().get<ModuleManager>()) mm->startRoutine(mm->MobileUpdate());
     startRoutine(GunsActivate());
@@ -90,7 +93,11 @@ void Main::Lose() {
         if (SceneObject* g = gun.get()) engine().destroy(*g);
     SetActiveObjs();
     generator::start = false;
+    device::keepScreenOn(false);
+    if (store.get(keys::kNoVibration) != 1) device::buzz(kLossBuzzMs);
 }
+
+void Main::onDestroy() { device::keepScreenOn(false); }
 
 void Main::Lucky() {
     Time& t = engine().time();

@@ -41,6 +41,8 @@ public:
     void start() override;
     void update() override;
     void fixedUpdate() override;
+    // A run left for another scene lets the screen sleep again.
+    void onDestroy() override;
 
     void OnClickDown();
     void OnClickUp();

@@ -58,6 +58,7 @@ inline constexpr Float kMusicVolume{"MusicVolume"};   // 0 to 1
 inline constexpr Float kSoundVolume{"SoundVolume"};   // 0 to 1
 inline constexpr Int kFpsLock{"FpsLock"};
 inline constexpr Int kShowFps{"show_fps"};
+inline constexpr Int kNoVibration{"NoVibration"};  // 1 = no buzz at a loss
 
 // Values of kLang.
 inline constexpr const char* kEnglish = "ENG";

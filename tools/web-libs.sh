@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${ARCFLIP_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arcflip-web}
 jobs=${JOBS:-$(nproc)}
-key=$( (cat "$0" "$here"/web-libs/*.patch; emcc --version | sed -n 1p) | sha256sum | cut -c1-12)
+key=$( (cat "$0" "$here"/web-libs/*; emcc --version | sed -n 1p) | sha256sum | cut -c1-12)
 prefix=$cache/prefix-$key
 if [ -f "$prefix/.done" ]; then
   echo "$prefix"
@@ -53,7 +53,8 @@ cmake_lib() {  # name source-dir cmake-options...
   local name=$1 src=$2
   shift 2
   echo "web libraries: $name" >&2
-  emcmake cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$work/log-$name" 2>&1 || return 1
   cmake --build "$work/build-$name" -j "$jobs" >>"$work/log-$name" 2>&1 || return 1
@@ -63,9 +64,13 @@ fail() { echo "web libraries: $1 failed; see $work/log-$1" >&2; exit 1; }
 
 # SDL2's configure links a program for each of its few hundred checks: it runs beside
 # the others, which take seconds each.
-cmake_lib SDL2 "$(srcdir libsdl2)" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF &
+# The game plays its sound through OpenAL and reads no sensors, batteries or haptics.
+cmake_lib SDL2 "$(srcdir libsdl2)" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF \
+  -DSDL_AUDIO=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF &
 sdl=$!
 
+# Only TrueType fonts are drawn: the other font drivers stay out of the game.
+cp "$here/web-libs/freetype-modules.h" "$(srcdir freetype)/include/freetype/config/ftmodule.h"
 cmake_lib freetype "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON || fail freetype
 cmake_lib box2d "$(srcdir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
@@ -81,7 +86,9 @@ echo "web libraries: sqlite3" >&2
   cd "$work/build-sqlite3"
   "$(srcdir sqlite3)/configure" --disable-tcl >>"$work/log-sqlite3" 2>&1
   make -j "$jobs" sqlite3.c >>"$work/log-sqlite3" 2>&1
-  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o >>"$work/log-sqlite3" 2>&1
+  emcc -Oz -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_JSON \
+    -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
+    -DSQLITE_OMIT_UTF16 -DSQLITE_DEFAULT_MEMSTATUS=0 -c sqlite3.c -o sqlite3.o >>"$work/log-sqlite3" 2>&1
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"
 ) || fail sqlite3

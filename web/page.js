@@ -8,7 +8,30 @@
   var bar = document.getElementById('bar');
   var status = document.getElementById('status');
   var fullscreen = document.getElementById('fullscreen');
+  var vibration = document.getElementById('vibration');
+  var install = document.getElementById('install');
+  var tools = document.getElementById('tools');
+  var rotate = document.getElementById('rotate');
+  var stage = document.getElementById('stage');
   var lastError = '';
+
+  // The game draws its 16:9 picture as large as fits, centred; the page's buttons go to
+  // the bars beside or above it when they are wide enough, and an upright phone shows
+  // how to see the picture whole in the bar below it.
+  function layout() {
+    var w = stage.clientWidth, h = stage.clientHeight;
+    var s = Math.min(w / 1280, h / 720), gw = 1280 * s, gh = 720 * s;
+    var side = (w - gw) / 2, band = (h - gh) / 2;
+    tools.classList.toggle('column', side >= 60);
+    tools.style.right = (side >= 60 ? Math.max(8, (side - 44) / 2) : 8) + 'px';
+    tools.style.bottom = (band >= 60 ? Math.max(8, (band - 44) / 2) : 8) + 'px';
+    var upright = h > w && band >= 96;
+    rotate.classList.toggle('shown', upright);
+    if (upright) rotate.style.top = (band + gh + 16) + 'px';
+    window.arcflipLayout = { width: w, height: h, game: [side, band, gw, gh], upright: upright };
+  }
+  window.addEventListener('resize', layout);
+  layout();
 
   function showMessage(text) {
     var box = document.getElementById('message');
@@ -60,6 +83,7 @@
   function fetchWithProgress(url, onBytes) {
     return fetch(url).then(function (response) {
       if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      // A gzipped file's length is that of its compressed bytes: the bar stops at full.
       var total = Number(response.headers.get('Content-Length')) || 0;
       if (!response.body || !response.body.getReader) {
         return response.arrayBuffer().then(function (b) { onBytes(b.byteLength, total || b.byteLength); return b; });
@@ -87,7 +111,7 @@
   function report() {
     var g = 0, t = 0;
     files.forEach(function (f) { g += got[f] || 0; t += totals[f] || 0; });
-    progress(t ? g / t * 0.9 : 0, 'Loading… ' + (g / 1048576).toFixed(1) + ' MB');
+    progress(t ? Math.min(1, g / t) * 0.9 : 0, 'Loading… ' + (g / 1048576).toFixed(1) + ' MB');
   }
 
   window.arcflipLoadStart = performance.now();
@@ -113,9 +137,16 @@
         progress(1, '');
         loading.classList.add('done');
         fullscreen.hidden = !(document.fullscreenEnabled || document.webkitFullscreenEnabled);
+        vibration.hidden = !navigator.vibrate;
+        showVibration();
         canvas.focus();
       },
       arcflipRefuse: showMessage,
+      arcflipBuzz: function (ms) {
+        window.arcflipBuzzes = (window.arcflipBuzzes | 0) + 1;
+        if (navigator.vibrate) navigator.vibrate(ms);
+      },
+      arcflipKeepScreenOn: keepScreenOn,
       arcflipEnded: function () {
         showMessage('arcflip has ended. Reload the page to play again.');
       },
@@ -144,13 +175,100 @@
       var go = stage.requestFullscreen || stage.webkitRequestFullscreen;
       if (go) {
         var p = go.call(stage);
-        if (p && p.catch) p.catch(function () {});
+        // A phone in full screen may hold the game sideways.
+        if (p && p.then) {
+          p.then(function () {
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
+          }).catch(function () {});
+        }
       }
     }
     canvas.focus();
   });
   // A tap anywhere gives the game the keyboard back.
   document.addEventListener('pointerdown', function (e) {
-    if (e.target !== fullscreen && !fullscreen.contains(e.target)) canvas.focus();
+    if (!tools.contains(e.target)) canvas.focus();
   });
+
+  // The vibration at a loss: a setting of the save, switched here.
+  function vibrationOn() {
+    return !!(window.Module && Module.calledRun && Module._arcflip_vibration());
+  }
+  function showVibration() {
+    vibration.setAttribute('aria-pressed', vibrationOn() ? 'true' : 'false');
+    vibration.title = vibrationOn() ? 'Vibration at a loss: on' : 'Vibration at a loss: off';
+  }
+  vibration.addEventListener('click', function () {
+    if (!window.Module || !Module.calledRun) return;
+    var on = !vibrationOn();
+    Module._arcflip_set_vibration(on ? 1 : 0);
+    showVibration();
+    if (on && navigator.vibrate) navigator.vibrate(60);
+    canvas.focus();
+  });
+
+  // The screen stays on while a run goes on; the browser lets the lock go whenever the
+  // page is hidden, so it is taken again when the page shows.
+  var wakeWanted = false, wakeLock = null, wakeAsking = false;
+  function keepScreenOn(on) {
+    wakeWanted = on;
+    wake();
+  }
+  function wake() {
+    window.arcflipWakeLocked = !!wakeLock;
+    if (!('wakeLock' in navigator)) return;
+    if (wakeWanted && !wakeLock && !wakeAsking && document.visibilityState === 'visible') {
+      wakeAsking = true;
+      navigator.wakeLock.request('screen').then(function (lock) {
+        wakeAsking = false;
+        wakeLock = lock;
+        lock.addEventListener('release', function () {
+          if (wakeLock === lock) wakeLock = null;
+          window.arcflipWakeLocked = !!wakeLock;
+        });
+        if (!wakeWanted) {
+          wakeLock = null;
+          lock.release();
+        }
+        window.arcflipWakeLocked = !!wakeLock;
+      }).catch(function () { wakeAsking = false; });
+    } else if (!wakeWanted && wakeLock) {
+      var lock = wakeLock;
+      wakeLock = null;
+      lock.release();
+      window.arcflipWakeLocked = false;
+    }
+  }
+  document.addEventListener('visibilitychange', wake);
+
+  // Installed, the game opens full screen from the phone's home screen, also offline.
+  var offered = null;
+  window.addEventListener('beforeinstallprompt', function (e) {
+    e.preventDefault();
+    offered = e;
+    install.hidden = false;
+    window.arcflipInstallOffered = true;
+  });
+  install.addEventListener('click', function () {
+    if (!offered) return;
+    var asked = offered;
+    offered = null;
+    install.hidden = true;
+    asked.prompt();
+    if (asked.userChoice) asked.userChoice.then(function (c) { window.arcflipInstallChoice = c.outcome; });
+  });
+  window.addEventListener('appinstalled', function () {
+    install.hidden = true;
+    offered = null;
+  });
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').then(function (r) {
+      window.arcflipServiceWorker = 'registered';
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      window.arcflipServiceWorker = 'ready';
+    }).catch(function (e) {
+      window.arcflipServiceWorker = 'failed: ' + e.message;
+    });
+  }
 })();

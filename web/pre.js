@@ -36,35 +36,100 @@
     addRunDependency('arcflip-save');
     FS.syncfs(true, function (err) {
       if (err) console.error('arcflip: the save could not be read from the browser\'s storage: ' + err);
-      removeRunDependency('arcflip-save');
+      IDBFS.getDB(saveRoot, function (err, handle) {
+        if (err) console.error('arcflip: the browser\'s storage cannot be opened: ' + err);
+        db = handle || null;
+        var now = local();
+        Object.keys(now).forEach(function (p) { known[p] = now[p].sig; });
+        removeRunDependency('arcflip-save');
+      });
     });
   });
 
-  // Copies the save folder to IndexedDB; a request while a copy runs makes one more
-  // copy after it, so the last write is always the last copied.
-  var copying = false, again = false;
-  Module.arcflipKeepSaveFiles = function () {
-    if (copying) {
-      again = true;
+  // IDBFS's own database, read once at the start; the writes after that are our own, in
+  // IDBFS's record format (so the start reads them back): IDBFS's copy needs several
+  // rounds to the database before it writes anything, and a page that is going away never
+  // gets them.
+  var db = null;
+  var known = {};  // path -> what the database holds of it: "mtime size", or "dir"
+  // IDBFS keeps the folders below its mount point and the files in them.
+  function walk(path, out) {
+    var st = FS.stat(path);
+    if (FS.isDir(st.mode)) {
+      if (path !== saveRoot) out[path] = { st: st, sig: 'dir' };
+      FS.readdir(path).forEach(function (name) {
+        if (name !== '.' && name !== '..') walk(path + '/' + name, out);
+      });
+    } else if (FS.isFile(st.mode) && !/-shm$/.test(path)) {
+      // The shared-memory index is rebuilt from the log by each start.
+      out[path] = { st: st, sig: st.mtime.getTime() + ' ' + st.size };
+    }
+  }
+  function local() {
+    var out = {};
+    walk(saveRoot, out);
+    return out;
+  }
+  // Writes what changed in the save folder since the last write, in one transaction that
+  // is under way when this returns; `flush` is the store's flush it holds. The save and
+  // its log are written every time: a change within the same millisecond keeps the size.
+  Module.arcflipKeepSaveFiles = function (flush) {
+    if (!db) {
+      failed(flush, 'IndexedDB is not available');
       return;
     }
-    copying = true;
-    FS.syncfs(false, function (err) {
-      copying = false;
-      if (err) console.error('arcflip: the save could not be written to the browser\'s storage: ' + err);
-      Module.arcflipSaves = (Module.arcflipSaves | 0) + 1;
-      if (again) {
-        again = false;
-        Module.arcflipKeepSaveFiles();
-      }
-    });
+    var now = local(), wrote = {};
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      Object.keys(now).forEach(function (p) {
+        var e = now[p];
+        if (known[p] === e.sig && !/\/store\.db(-wal)?$/.test(p)) return;
+        var record = { timestamp: e.st.mtime, mode: e.st.mode };
+        if (e.sig !== 'dir') record.contents = FS.readFile(p);
+        store.put(record, p);
+        wrote[p] = e.sig;
+      });
+      Object.keys(known).forEach(function (p) {
+        if (!now[p]) {
+          store.delete(p);
+          wrote[p] = null;
+        }
+      });
+      tx.oncomplete = function () {
+        Object.keys(wrote).forEach(function (p) {
+          if (wrote[p] === null) delete known[p];
+          else known[p] = wrote[p];
+        });
+        Module.arcflipSaves = (Module.arcflipSaves | 0) + 1;
+        Module.arcflipSavedFlush = flush;
+        if (Module._arcflip_save_kept) Module._arcflip_save_kept(flush);
+      };
+      tx.onerror = tx.onabort = function (e) {
+        if (e && e.preventDefault) e.preventDefault();
+        var why = String((tx.error && tx.error.message) || 'the transaction was aborted');
+        failed(flush, why);
+      };
+      // Committed now, without waiting for the requests' answers to come back.
+      if (tx.commit) tx.commit();
+    } catch (e) {
+      failed(flush, String(e));
+    }
   };
+  function failed(flush, why) {
+    Module.ccall('arcflip_save_failed', null, ['number', 'string'], [flush, why]);
+  }
 
-  function hidden() {
-    if (Module.calledRun && Module._arcflip_page_hidden) Module._arcflip_page_hidden();
+  // Hidden (another tab, the phone's home screen, the page closing): the last changes are
+  // written now, and the game and its sound stop until it shows again.
+  function visibility(visible) {
+    if (!Module.calledRun) return;
+    if (!visible && Module._arcflip_page_hidden) Module._arcflip_page_hidden();
+    if (Module._arcflip_page_visible) Module._arcflip_page_visible(visible ? 1 : 0);
   }
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') hidden();
+    visibility(document.visibilityState !== 'hidden');
   });
-  window.addEventListener('pagehide', hidden);
+  window.addEventListener('pagehide', function () { visibility(false); });
+  window.addEventListener('pageshow', function (e) { if (e.persisted) visibility(document.visibilityState !== 'hidden'); });
 })();

@@ -26,27 +26,46 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_compile_definitions(UTF8PROC_STATIC)
 # clang 14 takes a coroutine that loops around its waits for one that calls itself.
 add_compile_options(-Wno-infinite-recursion)
-# Exceptions stay on as on the desktop (number parsing and options catch them).
-add_compile_options(-fexceptions)
+# Emscripten's exceptions go through JavaScript around every call that might throw, which
+# more than doubles the code: only the two files that catch (the options and the scene
+# number) are built with them. A throw elsewhere ends the game, as an uncaught one does on
+# the desktop.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/app/app.cpp" "${CMAKE_SOURCE_DIR}/app/options.cpp"
+  PROPERTIES COMPILE_OPTIONS -fexceptions)
 add_link_options(-fexceptions)
+# The first picture waits for the whole download: built for size.
+add_compile_options(-Oz)
+add_link_options(-Oz)
 
 # The page's files: arcflip.js, arcflip.wasm and arcflip.data (the font), beside web/'s page.
 function(arcflip_web_page target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+  # The font is downloaded before the first picture: only the letters, box drawing and
+  # signs that the game's two languages use (a sixth of its size), hinting kept.
+  set(subset "${CMAKE_BINARY_DIR}/font/DejaVuSansMono.ttf")
+  add_custom_command(OUTPUT "${subset}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/font"
+    COMMAND /usr/bin/python3 -m fontTools.subset "${font}" "--output-file=${subset}" --layout-features=
+      "--unicodes=U+0020-007E,U+00A0-00FF,U+0400-045F,U+2010-2027,U+2030-203A,U+2190-2195,U+2500-259F,U+25A0-25FF,U+2713,U+FFFD"
+    DEPENDS "${font}")
+  add_custom_target(${target}_font DEPENDS "${subset}")
+  add_dependencies(${target} ${target}_font)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_arcflip_page_hidden,_arcflip_scene,_arcflip_ui_point
+    -sEXPORTED_FUNCTIONS=_main,_arcflip_page_hidden,_arcflip_page_visible,_arcflip_save_kept,_arcflip_save_failed,_arcflip_scene,_arcflip_ui_point,_arcflip_vibration,_arcflip_set_vibration,_arcflip_min_text_units,_arcflip_ui_rect,_arcflip_pointer,_arcflip_store_int
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,ccall,addRunDependency,removeRunDependency
     -lidbfs.js
-    "--preload-file=${font}@${font}"
+    "--preload-file=${subset}@${font}"
+    # The game allocates little once it runs; the smaller allocator serves.
+    -sMALLOC=emmalloc
     "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" "${subset}")
   set(page_files)
   # The page's icon is the game's own.
   foreach(pair index.html=web/index.html page.js=web/page.js page.css=web/page.css
-               icon.svg=dist/org.arcflip.arcflip.svg)
+               manifest.webmanifest=web/manifest.webmanifest icon.svg=dist/org.arcflip.arcflip.svg)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 out)
     list(GET pair 1 src)
@@ -55,5 +74,18 @@ function(arcflip_web_page target)
       DEPENDS "${CMAKE_SOURCE_DIR}/${src}")
     list(APPEND page_files "${CMAKE_BINARY_DIR}/web/${out}")
   endforeach()
+  # The icons an installed game shows, in the sizes phones ask for.
+  foreach(size 192 512)
+    set(png "${CMAKE_BINARY_DIR}/web/icon-${size}.png")
+    add_custom_command(OUTPUT "${png}"
+      COMMAND rsvg-convert -w ${size} -h ${size} -o "${png}" "${CMAKE_SOURCE_DIR}/dist/org.arcflip.arcflip.svg"
+      DEPENDS "${CMAKE_SOURCE_DIR}/dist/org.arcflip.arcflip.svg")
+    list(APPEND page_files "${png}")
+  endforeach()
   add_custom_target(${target}_page ALL DEPENDS ${page_files})
+  # Last: the service worker's version and file list, and the gzipped twins.
+  add_custom_target(${target}_pack ALL
+    COMMAND "${CMAKE_SOURCE_DIR}/web/pack.sh" "${CMAKE_BINARY_DIR}/web"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/web/pack.sh")
+  add_dependencies(${target}_pack ${target} ${target}_page)
 endfunction()

@@ -240,15 +240,11 @@ void InputDevice::pointerEvent(int windowX, int windowY, bool down) {
 }
 
 void InputDevice::fingerEvent(float nx, float ny, bool motion, bool down) {
-    if (!renderer_) return;
-    auto* window = static_cast<SDL_Window*>(renderer_->sdlWindow());
-    if (!window) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    // Touch positions come as fractions of the window.
-    const int x = static_cast<int>(nx * static_cast<float>(w) + 0.5f);
-    const int y = static_cast<int>(ny * static_cast<float>(h) + 0.5f);
-    const Vec2 p = renderer_->windowToCanvas(x, y);
+    if (!renderer_ || !renderer_->sdlWindow()) return;
+    // SDL's renderer has put the position into its viewport as the event was queued; the
+    // renderer leaves that viewport on the whole window between frames, so these are
+    // fractions of the window, which the renderer maps through the letterbox.
+    const Vec2 p = renderer_->windowFractionToCanvas(nx, ny);
     engine_.input().setPointerPosition(p);
     if (!motion) engine_.input().queuePointer({down, p, {}});
 }

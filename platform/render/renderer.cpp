@@ -78,6 +78,7 @@ void Renderer::render(Engine& engine) {
     m.layout();
     m.drawFrame();
     SDL_RenderPresent(m.sdl);
+    m.viewportWhole();
 }
 
 void Renderer::fixedStepDone(Engine&) { impl_->recordStep(); }
@@ -115,16 +116,20 @@ void Renderer::handleResize() { impl_->layout(); }
 
 Vec2 Renderer::windowToCanvas(int x, int y) const {
     const Impl& m = *impl_;
-    float px = static_cast<float>(x), py = static_cast<float>(y);
-    if (m.window) {
-        // Mouse events come in window points; the letterbox is in output pixels.
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(m.window, &ww, &wh);
-        if (ww > 0 && wh > 0) {
-            px *= static_cast<float>(m.outputW) / ww;
-            py *= static_cast<float>(m.outputH) / wh;
-        }
+    // Mouse events come in window points, which differ from output pixels on a dense screen.
+    int ww = m.outputW, wh = m.outputH;
+    if (m.window) SDL_GetWindowSize(m.window, &ww, &wh);
+    if (ww <= 0 || wh <= 0) {
+        ww = m.outputW;
+        wh = m.outputH;
     }
+    return windowFractionToCanvas(static_cast<float>(x) / static_cast<float>(ww),
+                                  static_cast<float>(y) / static_cast<float>(wh));
+}
+
+Vec2 Renderer::windowFractionToCanvas(float fx, float fy) const {
+    const Impl& m = *impl_;
+    const float px = fx * static_cast<float>(m.outputW), py = fy * static_cast<float>(m.outputH);
     const float cx = (px - m.letterbox.x) / m.letterbox.w * kCanvasWidth;
     const float cy = kCanvasHeight - (py - m.letterbox.y) / m.letterbox.h * kCanvasHeight;
     return {cx, cy};

@@ -44,6 +44,10 @@ public:
     void handleResize();
     // Window coordinates (as mouse events give them) to canvas units, y up.
     Vec2 windowToCanvas(int x, int y) const;
+    // A point of the window given as fractions of its width and height (as finger events
+    // give them) to canvas units, y up. The one mapping through the letterbox: the mouse's
+    // comes through here too.
+    Vec2 windowFractionToCanvas(float fx, float fy) const;
     void* sdlWindow() const;  // SDL_Window*, null headless
     void windowSize(int& w, int& h) const;  // the window's size in window coordinates; 0 headless
     bool headless() const;

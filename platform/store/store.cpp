@@ -608,7 +608,7 @@ bool Store::writeChanges(std::string& error) {
     // A checkpoint costs several syncs, so the log is emptied only once it has grown.
     std::error_code ec;
     const auto walSize = std::filesystem::file_size(path_ + "-wal", ec);
-    if (!ec && walSize > kWalLimit) emptyLog();
+    if (emptyLogEachFlush_ || (!ec && walSize > kWalLimit)) emptyLog();
     return true;
 }
 
@@ -634,8 +634,10 @@ bool Store::flush() {
         failing_ = false;
         // The report that a crash test (and a reader of the log) trusts: every change
         // made before this line is on the disk.
-        Log::write("store: flush " + std::to_string(flushes_) + " durable");
-        if (writtenHook_) writtenHook_();
+        if (writtenHook_)
+            writtenHook_(flushes_);
+        else
+            Log::write("store: flush " + std::to_string(flushes_) + " durable");
     }
     for (auto& entry : slots_) entry.second.dirty = false;
     dirtyCount_ = 0;

@@ -126,9 +126,14 @@ public:
     // failure retries every 2 s.
     void tick(double realSecondsNow);
 
-    // Runs after each transaction that reached the file (where the file system is only
-    // in memory, the file is then copied to lasting storage).
-    void setWrittenHook(std::function<void()> hook) { writtenHook_ = std::move(hook); }
+    // Runs after each transaction that reached the file, with the flush's number, in place
+    // of the store's own report that it is durable: where the file system is only in
+    // memory, the file is first copied to lasting storage, and the hook reports it then.
+    void setWrittenHook(std::function<void(long long flush)> hook) { writtenHook_ = std::move(hook); }
+    // Whether each flush also empties the write-ahead log into the file: where the files
+    // are copied whole after each flush, the log would otherwise only grow, and a start
+    // that finds it would be taken for a start after a crash.
+    void setEmptyLogEachFlush(bool on) { emptyLogEachFlush_ = on; }
 
     bool hasUnsavedChanges() const { return dirtyCount_ > 0 || wipePending_; }
     // Moves on whenever a value may have changed, and no two stores ever share one: a
@@ -218,7 +223,8 @@ private:
     int saveFd_ = -1;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
-    std::function<void()> writtenHook_;
+    std::function<void(long long)> writtenHook_;
+    bool emptyLogEachFlush_ = false;
 };
 
 // Shorthand for the current store.

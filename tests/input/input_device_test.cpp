@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -253,14 +255,67 @@ TEST_F(DevicePointer, TouchPositionsAreMappedFromTheWindowToTheCanvas) {
     push(finger(0.25f, 0.75f, true));
     engine.frame(kFrame);
     ASSERT_EQ(pointerEventsThisFrame(), 1u);
+    // Where the mouse at the nearest window pixel lands, within that pixel.
     const Vec2 expected = renderer->windowToCanvas(static_cast<int>(w * 0.25f + 0.5f), static_cast<int>(h * 0.75f + 0.5f));
     const Vec2 got = engine.input().pointerEvents()[0].position;
-    EXPECT_NEAR(got.x, expected.x, 0.01f);
-    EXPECT_NEAR(got.y, expected.y, 0.01f);
+    EXPECT_NEAR(got.x, expected.x, Renderer::kCanvasWidth / static_cast<float>(w));
+    EXPECT_NEAR(got.y, expected.y, Renderer::kCanvasHeight / static_cast<float>(h));
     // A quarter across and three quarters down the window: left of middle, below it (y up).
     EXPECT_LT(got.x, Renderer::kCanvasWidth / 2);
     EXPECT_LT(got.y, Renderer::kCanvasHeight / 2);
 }
+
+// Fingers and the mouse land on the same canvas point on every shape of window: SDL's
+// renderer maps fingers into its viewport before the game sees them, which a letterbox
+// once turned into a second mapping.
+struct WindowShape {
+    int w, h;
+};
+void PrintTo(const WindowShape& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
+class DeviceTapShapes : public DevicePointer, public ::testing::WithParamInterface<WindowShape> {};
+
+TEST_P(DeviceTapShapes, FingerAndMouseReachTheCanvasPointUnderThem) {
+    const WindowShape shape = GetParam();
+    auto* window = static_cast<SDL_Window*>(renderer->sdlWindow());
+    SDL_SetWindowSize(window, shape.w, shape.h);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w, shape.w);
+    ASSERT_EQ(h, shape.h);
+    engine.frame(kFrame);  // the resize is seen and a frame drawn into the new letterbox
+    engine.frame(kFrame);
+    // The 16:9 canvas as large as fits, centred.
+    const float s = std::min(w / Renderer::kCanvasWidth, h / Renderer::kCanvasHeight);
+    const float left = (w - Renderer::kCanvasWidth * s) / 2, top = (h - Renderer::kCanvasHeight * s) / 2;
+    const Vec2 targets[] = {{640, 360}, {100, 80}, {1200, 650}, {20, 700}};
+    for (const Vec2 t : targets) {
+        const float x = left + t.x * s, y = top + (Renderer::kCanvasHeight - t.y) * s;
+        const float tolerance = 1.5f / s;  // a window pixel, in canvas units
+        push(finger(x / w, y / h, true));
+        engine.frame(kFrame);
+        ASSERT_EQ(pointerEventsThisFrame(), 1u);
+        Vec2 got = engine.input().pointerEvents()[0].position;
+        EXPECT_NEAR(got.x, t.x, tolerance) << "finger at canvas " << t.x << "," << t.y;
+        EXPECT_NEAR(got.y, t.y, tolerance) << "finger at canvas " << t.x << "," << t.y;
+        push(finger(x / w, y / h, false));
+        engine.frame(kFrame);
+
+        push(mouseButton(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), true));
+        engine.frame(kFrame);
+        ASSERT_EQ(pointerEventsThisFrame(), 1u);
+        got = engine.input().pointerEvents()[0].position;
+        EXPECT_NEAR(got.x, t.x, tolerance) << "mouse at canvas " << t.x << "," << t.y;
+        EXPECT_NEAR(got.y, t.y, tolerance) << "mouse at canvas " << t.x << "," << t.y;
+        push(mouseButton(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false));
+        engine.frame(kFrame);
+    }
+}
+
+// Landscape as the canvas, portrait (bars above and below), wide (bars at the sides).
+INSTANTIATE_TEST_SUITE_P(Shapes, DeviceTapShapes,
+                         ::testing::Values(WindowShape{1280, 720}, WindowShape{390, 844}, WindowShape{844, 390},
+                                           WindowShape{1600, 700}, WindowShape{800, 800}));
 
 TEST_F(DevicePointer, TextArrivesOnlyWhileAFieldWantsIt) {
     SDL_Event text{};

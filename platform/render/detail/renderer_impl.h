@@ -35,6 +35,10 @@ struct Renderer::Impl {
     void layout();
     // frame_draw.cpp
     void drawFrame();
+    // Between frames the viewport is the whole window: SDL's renderer maps each finger
+    // event into the viewport as it is queued, and any other one would move fingers
+    // before InputDevice sees them (a letterboxed window lost its taps that way).
+    void viewportWhole() { SDL_RenderSetViewport(sdl, nullptr); }
     void clearScreen(SDL_Color c);
     void drawCameras();
     void recordStep();

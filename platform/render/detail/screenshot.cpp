@@ -115,6 +115,7 @@ bool Renderer::screenshot(const std::string& pngPath, std::string& error) {
     }
     // The frame is still on the screen's back buffer; the viewport limits the read to the letterbox.
     bool ok = SDL_RenderReadPixels(m.sdl, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+    m.viewportWhole();
     if (!ok) error = std::string("screenshot: cannot read the picture: ") + SDL_GetError();
     std::vector<unsigned char> png;
     std::string why;
