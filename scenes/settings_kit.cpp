@@ -2,6 +2,7 @@
 
 #include "scenes/kit.h"
 #include "terminal/settings.h"
+#include "terminal/settings_screen.h"
 
 namespace af::kit {
 
@@ -13,6 +14,7 @@ void addSettings(Scope& s, SceneObject& camera, SceneObject* extra, SceneObject&
     SceneObject& rules = s.add(Node{.name = "Settings"});
     rules.add<framerate>();
     rules.add<SpeedHack>();
+    rules.add<UiScale>().canvas = &canvas;
 
     // The bare number, in the corner above every title; its format is the behaviour's own "{0}".
     Text& counter = s.add(ui::Text{.name = "FpsCounter", .anchor = ui::Anchor::TopLeft, .at = {26, -9},

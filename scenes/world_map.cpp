@@ -12,6 +12,7 @@
 #include "scenes/reset_control.h"
 #include "scenes/run_sounds.h"
 #include "scenes/settings_kit.h"
+#include "scenes/settings_screen.h"
 #include "shell/glitch.h"
 #include "shell/store_writers.h"
 #include "state/keys.h"
@@ -603,6 +604,7 @@ void buildMainMenu(Engine& e) {
     rows(s, canvas);
     tutorialMessages(s, canvas);
     terminal(s, canvas);
+    addSettingsScreen(s, canvas);
     kit::addSettings(s, cam, &stars, canvas);
 
     // Branches the terminal may delete: the side branch; the road to the boss stays.
