@@ -122,8 +122,8 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                                      .animator = kit::Animator{.states = {{"Refused", priceFlash()}}}},
                             ui::Rect{.name = "Actions", .at = {0, -110}, .box = {240, 80},
                                      .animator = kit::Animator{}},
-                            ui::Button{.name = "CloseInfo", .anchor = ui::Anchor::TopRight, .at = {-22, -22},
-                                       .box = {36, 36}, .label = same("×"), .fontSize = 28},
+                            ui::Button{.name = "CloseInfo", .anchor = ui::Anchor::TopRight, .at = {-26, -24},
+                                       .box = {44, 40}, .label = same("×"), .fontSize = 28},
                         }},
               &root.object())
             .object();
