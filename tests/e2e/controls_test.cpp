@@ -58,7 +58,8 @@ protected:
 TEST_F(ControlsPlay, ARemappedKeyAndPadButtonPlayARun) {
     // On the map's settings screen: the one button to F and to the pad's B.
     test::RunResult r = play("set int Loaded 1\nset int firstStart 1\nload MainMenu\nwait 0.5\n"
-                             "click SettingsButton\nframes 2\nclick BindKeyButton\nframes 2\nkeyboard tap f\n"
+                             "set string lang ENG\nclick SettingsButton\nframes 2\ncheck layout\nclick BindKeyButton\nframes 2\n"
+                             "check layout\nkeyboard tap f\n"
                              "frames 2\nclick BindPadButton\nframes 2\npad tap b\nframes 2\n"
                              "dump scene " + path("settings.jsonl") + "\nclick SettingsClose\nframes 2\n"
                              "dump store " + path("store.json") + "\n");
@@ -90,7 +91,7 @@ TEST_F(ControlsPlay, ARemappedKeyAndPadButtonPlayARun) {
 
 TEST_F(ControlsPlay, FlashingAndSizeAreSettingsKeptInTheSave) {
     test::RunResult r = play("set int Loaded 1\nset int firstStart 1\nload MainMenu\nwait 0.5\n"
-                             "click SettingsButton\nframes 2\nclick ReduceFlashingButton\nclick UiScaleButton\n"
+                             "click SettingsButton\nframes 2\ncheck layout\nclick ReduceFlashingButton\nclick UiScaleButton\n"
                              "click UiScaleButton\nframes 2\ndump scene " + path("on.jsonl") + "\n"
                              "dump store " + path("store.json") + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
