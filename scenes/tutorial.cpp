@@ -90,6 +90,7 @@ void buildTutorial(Engine& e) {
     screen.rus = kRussian;
     help.add<TutorialGameplay_help>().a = &screen;
 
+    panel.add<UiGroup>().main = &next;
     next.onClick.push_back(calls(help, &SceneObject::setActive, true));
 }
 

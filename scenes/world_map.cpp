@@ -127,6 +127,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                         }},
               &root.object())
             .object();
+    panel.add<UiGroup>().back = s.find("Canvas/ArcInfoRoot/ArcInfo/CloseInfo")->get<Button>();
     SceneObject& actions = *s.find("Canvas/ArcInfoRoot/ArcInfo/Actions");
     Button& buy = s.add(ui::Button{.name = "BuyButton", .box = {220, 70}, .label = tr("BUY", "КУПИТЬ"), .fontSize = 34,
                                    .color = Color{0.5f, 0.35f, 0.1f, 0.95f}},
@@ -309,20 +310,14 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
     sound.onClick.push_back(calls(fast, &FAST_SETTINGS::SoundSwitch));
     gfx.onClick.push_back(calls(fast, &FAST_SETTINGS::GraphicSwitch));
 
-    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {-65, -45}, .box = {220, 50},
-                                    .label = same("PostProcessing: Yes"), .fontSize = 17},
+    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {0, -45}, .box = {350, 50},
+                                    .label = same("PostProcessing: Yes"), .fontSize = 20},
                          &box);
     graphics& sw = post.object().add<graphics>();
     sw.graphicsObj = &glow;
     sw.TextComponent = post.object().getInChildren<Text>(true);
     post.onClick.push_back(calls(sw, &graphics::Switch));
 
-    Button& flash = s.add(ui::Button{.name = "FlashButton", .at = {115, -45}, .box = {120, 50},
-                                     .label = same("FLASH: ON"), .fontSize = 15},
-                          &box);
-    flash_switch& fs = flash.object().add<flash_switch>();
-    fs.TextComponent = flash.object().getInChildren<Text>(true);
-    flash.onClick.push_back(calls(fs, &flash_switch::Switch));
 }
 
 // Upgrades of the runs' values and the two abilities, bottom centre.
@@ -359,7 +354,6 @@ void upgrades(kit::Scope& s, SceneObject& canvas) {
         a.AbilityCost = u.price;
         a.AbilityLevelText = &level;
         a.AbilityCostText = &cost;
-        Ref<AbilityButton> r(&a);
         b.onClick.push_back(calls(a, &AbilityButton::LvlUp));
     }
     struct Unlock {
@@ -537,6 +531,7 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
     };
     open.onClick.push_back(calls(panel, &SceneObject::setActive, true));
     open.onClick.push_back(calls(*field, &InputField::focus));
+    panel.add<UiGroup>().back = s.find("Canvas/Terminal/CloseTerminal")->get<Button>();
     Signal& close = s.find("Canvas/Terminal/CloseTerminal")->get<Button>()->onClick;
     close.push_back(calls(*field, &InputField::blur));
     close.push_back(calls(panel, &SceneObject::setActive, false));
