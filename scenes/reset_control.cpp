@@ -41,6 +41,10 @@ SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& ca
     eraser.CanSave = false;
     eraser.CanLoad = false;
 
+    // The one button, Enter and Escape keep: erasing takes a deliberate choice.
+    UiGroup& keys = confirm.add<UiGroup>();
+    keys.main = &no;
+    keys.back = &no;
     open.onClick.push_back(calls(confirm, &SceneObject::setActive, true));
     no.onClick.push_back(calls(confirm, &SceneObject::setActive, false));
     Ref<save> eraserRef(&eraser);

@@ -80,6 +80,7 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
     Button& close = s.add(ui::Button{.name = "SettingsClose", .at = {0, -255}, .box = {260, 60},
                                      .label = tr("DONE", "ГОТОВО"), .fontSize = 26},
                           &box);
+    panel.add<UiGroup>().back = &close;
     open.onClick.push_back(calls(panel, &SceneObject::setActive, true));
     close.onClick.push_back(calls(panel, &SceneObject::setActive, false));
 }
