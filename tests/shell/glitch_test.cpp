@@ -81,7 +81,7 @@ TEST_F(Glitch, TheRussianWordKeepsFlickeringInCase) {
 }
 
 TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
-    prefs().setInt(keys::kReduceFlashing, 1);
+    prefs().set(keys::kReduceFlashing, 1);
     Text& t = text("Label", "PLAY");  // Russian: a six-letter apology, which would flicker
     make<GlitchText>("Glitch");
     runFor(0.06);
@@ -92,7 +92,7 @@ TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
     }
     // Switched back on, the flicker returns. Two flips of the same letter undo each
     // other, so the text is watched cycle by cycle rather than once.
-    prefs().setInt(keys::kReduceFlashing, 0);
+    prefs().set(keys::kReduceFlashing, 0);
     int flickered = 0;
     for (int cycle = 0; cycle < 6; ++cycle) {
         runFor(0.05);
