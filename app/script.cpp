@@ -129,6 +129,8 @@ const std::vector<PlayScript::Command>& PlayScript::commands() {
         {"wait", 2, 2, "wait SECONDS", &P::wait},
         {"frames", 2, 2, "frames N", &P::frames},
         {"key", 3, 3, "key down|up|tap KEY", &P::key},
+        {"keyboard", 3, 3, "keyboard down|up|tap NAME", &P::device},
+        {"pad", 3, 3, "pad down|up|tap BUTTON", &P::device},
         {"press", 2, 2, "press|release|click NAME", &P::pointer},
         {"release", 2, 2, "press|release|click NAME", &P::pointer},
         {"click", 2, 2, "press|release|click NAME", &P::pointer},
@@ -356,6 +358,29 @@ PlayScript::Step PlayScript::key(const std::vector<std::string>& w, std::string&
         error = "key: down, up or tap, not " + quoted(how);
         return Step::Failed;
     }
+    return Step::Next;
+}
+
+// A key or pad button as the device sends it: through the controls' bindings, so that a
+// moved control answers its new key and no longer its old one.
+PlayScript::Step PlayScript::device(const std::vector<std::string>& w, std::string& error) {
+    Input& in = host_.engine().input();
+    const bool pad = w[0] == "pad";
+    const std::string& how = w[1];
+    if (how != "down" && how != "up" && how != "tap") {
+        error = w[0] + ": down, up or tap, not " + quoted(how);
+        return Step::Failed;
+    }
+    std::string name;
+    for (char c : w[2]) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    Key fallback;
+    const bool known = !pad && keyFromName(name == "return" ? "enter" : name, fallback);
+    Key k;
+    const bool reaches = pad ? in.padKey(name, k) : in.keyboardKey(name, known ? &fallback : nullptr, k);
+    if (how != "up") in.notePhysicalPress(name, pad);
+    if (how != "up" && reaches) in.queuePress(k);
+    if (how == "tap" && !frame()) return Step::Stopped;
+    if (how != "down" && reaches) in.queueRelease(k);
     return Step::Next;
 }
 

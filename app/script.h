@@ -85,6 +85,7 @@ private:
     Step runFrames(std::int64_t n);
     bool frame();
     Step key(const std::vector<std::string>& w, std::string& error);
+    Step device(const std::vector<std::string>& w, std::string& error);
     Step pointer(const std::vector<std::string>& w, std::string& error);
     Step type(const std::vector<std::string>& w, std::string& error);
     Step dump(const std::vector<std::string>& w, std::string& error);

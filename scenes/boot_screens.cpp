@@ -198,11 +198,16 @@ void buildInstaller(Engine& e) {
                                           .text = tr("ZIKU ARKADE  -  Setup", "ZIKU ARKADE  -  Установка"),
                                           .fontSize = 28, .align = TextAlign::Right}}},
           &window);
-    // At the screen drop the caption moves up into the title bar, left of the title.
-    Text& langText = s.add(ui::Text{.name = "LangText", .anchor = ui::Anchor::TopLeft, .at = {40, -80},
+    // At the screen drop the caption jumps up and to the right, within the window's body
+    // under the title bar (it used to land on the bar, over the title's own row).
+    SceneObject& body = s.add(ui::Rect{.name = "WindowBody", .anchor = ui::Anchor::Stretch, .at = {0, -28},
+                                       .box = {0, -56}},
+                              &window)
+                            .object();
+    Text& langText = s.add(ui::Text{.name = "LangText", .anchor = ui::Anchor::TopLeft, .at = {40, -24},
                                     .box = {320, 44}, .text = tr("Language:", "Язык:"), .fontSize = 30,
                                     .align = TextAlign::Left},
-                           &window);
+                           &body);
     langText.object().get<UiRect>()->pivot = {0, 1};
     Button& english = s.add(ui::Button{.name = "EnglishButton", .at = {-170, 0}, .box = {280, 84},
                                        .label = same("English"), .fontSize = 36},
@@ -222,8 +227,8 @@ void buildInstaller(Engine& e) {
                                          .color = {0.12f, 0.2f, 0.4f, 0}, .raycast = false},
                                &window)
                              .object();
-    Text& toaster = s.add(ui::Text{.name = "Toaster", .anchor = ui::Anchor::Stretch, .text = same(""),
-                                   .fontSize = 40, .color = {1, 1, 1, 0}},
+    Text& toaster = s.add(ui::Text{.name = "Toaster", .anchor = ui::Anchor::Stretch, .box = {-10, 0}, .text = same(""),
+                                   .fontSize = 40, .color = {1, 1, 1, 0}, .minFontSize = 10},
                           &toast);
     Animator& toastAnim = s.add(toastStates(), toast);
 
@@ -234,7 +239,7 @@ void buildInstaller(Engine& e) {
                                  &canvas)
                                .object();
     Text& backendText = s.add(ui::Text{.name = "BackendText", .anchor = ui::Anchor::Stretch, .box = {-20, -16},
-                                       .text = tr("setup: language?", "setup: язык?"), .fontSize = 16,
+                                       .text = tr("setup: language?", "setup: язык?"), .fontSize = 14,
                                        .color = {0.4f, 1, 0.5f, 1}, .align = TextAlign::BottomLeft},
                               &backend);
 
@@ -251,7 +256,7 @@ void buildInstaller(Engine& e) {
                    .fontSize = 40, .color = palette::kHostileLaser},
           &errorWindow);
     s.add(ui::Text{.name = "ErrorText", .at = {0, 20}, .box = {620, 110},
-                   .text = tr("The language package LANG_OTHER is damaged.\nThe installation may not finish.",
+                   .text = tr("The language package LANG_OTHER\nis damaged. The installation\nmay not finish.",
                               "Языковой пакет LANG_OTHER повреждён.\nУстановка может не завершиться."),
                    .fontSize = 26},
           &errorWindow);

@@ -182,7 +182,7 @@ af::Button& Scope::add(const ui::Button& b, SceneObject* parent) {
     if (!b.label.en.empty() || !b.label.ru.empty())
         // A little room at the sides; a longer text put in later (the glitch's) shrinks to fit.
         add(ui::Text{.name = "Label", .anchor = ui::Anchor::Stretch, .box = {-12, 0}, .text = b.label,
-                     .fontSize = b.fontSize, .color = b.labelColor, .minFontSize = b.fontSize * 0.5f},
+                     .fontSize = b.fontSize, .color = b.labelColor, .minFontSize = 8},
             &o);
     af::Button& button = o.add<af::Button>();
     button.interactable = b.interactable;

@@ -35,7 +35,7 @@ void buildLaunch(Engine& e) {
     s.add(ui::Text{.name = "Title", .at = {0, 170}, .box = {1000, 150}, .text = same("ARCFLIP"), .fontSize = 128,
                    .color = palette::kAvatar},
           &canvas);
-    s.add(ui::Text{.name = "Subtitle", .at = {0, 80}, .box = {1000, 50},
+    s.add(ui::Text{.name = "Subtitle", .at = {0, 68}, .box = {1000, 50},
                    .text = tr("one button. every press flips you.", "одна кнопка. каждое нажатие — разворот."),
                    .fontSize = 30, .color = palette::kTextDim},
           &canvas);

@@ -44,7 +44,7 @@ void buildLounge(Engine& e) {
     music.add<MusicScript>();
 
     SceneObject& canvas = s.add(ui::Rect{.name = "Canvas", .anchor = ui::Anchor::Stretch}).object();
-    s.add(ui::Text{.name = "Title", .anchor = ui::Anchor::Top, .at = {0, -90}, .box = {800, 70},
+    s.add(ui::Text{.name = "Title", .anchor = ui::Anchor::Top, .at = {0, -90}, .box = {800, 80},
                    .text = tr("LOUNGE", "ЛАУНЖ"), .fontSize = 64, .color = pal::kAward},
           &canvas);
     Text& id = s.add(ui::Text{.name = "RoomId", .anchor = ui::Anchor::Top, .at = {0, -150}, .box = {300, 36},
@@ -54,8 +54,8 @@ void buildLounge(Engine& e) {
     lid.LVLID1 = &id;
     lid.PRFX = "L";
     s.add(ui::Text{.name = "About", .at = {0, 110}, .box = {900, 80},
-                   .text = tr("A quiet room above the corridor. Your files hum in the dark.",
-                              "Тихая комната над коридором. Твои файлы гудят в темноте."),
+                   .text = tr("A quiet room above the corridor.\nYour files hum in the dark.",
+                              "Тихая комната над коридором.\nТвои файлы гудят в темноте."),
                    .fontSize = 26, .color = pal::kText},
           &canvas);
 

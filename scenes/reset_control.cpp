@@ -7,6 +7,8 @@
 namespace af {
 
 namespace ui = kit::ui;
+// Opaque: the map behind the dimming must not show through the question.
+constexpr Color kWindow{0.04f, 0.04f, 0.1f, 1};
 
 SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& canvas, Vec2 at) {
     Engine& e = s.engine();
@@ -19,7 +21,7 @@ SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& ca
                                            .color = {0, 0, 0, 0.7f}, .active = false},
                                  &canvas)
                                .object();
-    SceneObject& box = s.add(ui::Image{.name = "ResetWindow", .box = {720, 300}, .color = palette::kPanel}, &confirm)
+    SceneObject& box = s.add(ui::Image{.name = "ResetWindow", .box = {720, 300}, .color = kWindow}, &confirm)
                            .object();
     s.add(ui::Text{.name = "ResetQuestion", .at = {0, 55}, .box = {660, 140},
                    .text = tr("Erase all progress and settings?\nThe game starts over with its installation.",

@@ -53,10 +53,11 @@ void addRoomMenu(kit::Scope& s, SceneObject& panel, pause& p) {
         Button& b = s.add(ui::Button{.name = "Room_" + scene, .at = {x, -200}, .box = {300, 70},
                                      .label = roomLabel(scene), .fontSize = 30},
                           &panel);
-        x += 340;
-        s.add(ui::Text{.name = "Price", .anchor = ui::Anchor::Bottom, .at = {0, -16}, .box = {300, 26},
+        // The price reads under the button, on the panel.
+        s.add(ui::Text{.name = "Price", .at = {x, -250}, .box = {300, 26},
                        .text = same(std::to_string(static_cast<int>(r.price))), .fontSize = 20, .color = pal::kAward},
-              &b.object());
+              &panel);
+        x += 340;
         SetRoom& room = b.object().add<SetRoom>();
         room.Menu = &menu;
         room.Price = r.price;

@@ -10,6 +10,8 @@
 #include "scenes/world_map.h"
 #include "scenes/screen_kit.h"
 #include "scenes/settings_kit.h"
+#include "shell/controls.h"
+#include "platform/store/store.h"
 #include "scenes/tutorial.h"
 
 namespace af {
@@ -32,6 +34,9 @@ SceneBuilder withSettings(SceneBuilder build) {
 }  // namespace
 
 void registerScenes(Engine& engine) {
+    // The controls as the save has them, again after a scene change (a reset erases them).
+    loadControls(engine.input(), Store::current());
+    engine.onSceneChange([&engine] { loadControls(engine.input(), Store::current()); });
     engine.registerScene("Launch", 0, withSettings(buildLaunch));
     engine.registerScene("ZIKU_ARKADE", 1, withSettings(buildInstaller));
     engine.registerScene("Loading", 3, withSettings(buildLoading));

@@ -2,6 +2,7 @@
 
 #include "scenes/kit.h"
 #include "terminal/settings.h"
+#include "terminal/settings_screen.h"
 
 namespace af::kit {
 
@@ -13,10 +14,11 @@ void addSettings(Scope& s, SceneObject& camera, SceneObject* extra, SceneObject&
     SceneObject& rules = s.add(Node{.name = "Settings"});
     rules.add<framerate>();
     rules.add<SpeedHack>();
+    rules.add<UiScale>().canvas = &canvas;
 
     // The bare number, in the corner above every title; its format is the behaviour's own "{0}".
-    Text& counter = s.add(ui::Text{.name = "FpsCounter", .anchor = ui::Anchor::TopLeft, .at = {26, -9},
-                                   .box = {48, 18}, .order = 95, .text = same(""), .fontSize = 14,
+    Text& counter = s.add(ui::Text{.name = "FpsCounter", .anchor = ui::Anchor::TopLeft, .at = {20, -9},
+                                   .box = {36, 18}, .order = 95, .text = same(""), .fontSize = 14,
                                    .color = palette::kTextDim, .align = TextAlign::Left, .minFontSize = 8},
                           &canvas);
     counter.object().add<fps_show>().m_Text = &counter;

@@ -12,6 +12,7 @@
 #include "scenes/reset_control.h"
 #include "scenes/run_sounds.h"
 #include "scenes/settings_kit.h"
+#include "scenes/settings_screen.h"
 #include "shell/glitch.h"
 #include "shell/store_writers.h"
 #include "state/keys.h"
@@ -121,8 +122,8 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                                      .animator = kit::Animator{.states = {{"Refused", priceFlash()}}}},
                             ui::Rect{.name = "Actions", .at = {0, -110}, .box = {240, 80},
                                      .animator = kit::Animator{}},
-                            ui::Button{.name = "CloseInfo", .anchor = ui::Anchor::TopRight, .at = {-22, -22},
-                                       .box = {36, 36}, .label = same("×"), .fontSize = 28},
+                            ui::Button{.name = "CloseInfo", .anchor = ui::Anchor::TopRight, .at = {-26, -24},
+                                       .box = {44, 40}, .label = same("×"), .fontSize = 28},
                         }},
               &root.object())
             .object();
@@ -637,6 +638,7 @@ void buildMainMenu(Engine& e) {
     rows(s, canvas);
     tutorialMessages(s, canvas);
     terminal(s, canvas);
+    addSettingsScreen(s, canvas);
     kit::addSettings(s, cam, &stars, canvas);
 
     // Branches the terminal may delete: the side branch; the road to the boss stays.

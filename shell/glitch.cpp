@@ -3,6 +3,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "shell/language.h"
+#include "platform/store/store.h"
+#include "state/keys.h"
 
 namespace af {
 
@@ -35,9 +37,12 @@ Routine GlitchText::Glitching2() {
     gathered_.clear();
     for (Text* t : scratch_) gathered_.emplace_back(t);
     Random& rng = engine().visualRandom();  // drawing never shifts the gameplay stream
-    for (Text* t : scratch_)
-        if (codepointCount(t->text) == kFlickerLength)
-            flipCaseAt(t->text, static_cast<std::size_t>(rng.range(0, static_cast<int>(kFlickerLength))));
+    // Letters flickering twenty times a second are what a player who asked for less
+    // flashing must be spared; the apology itself stays.
+    if (prefs().getInt(keys::kReduceFlashing) == 0)
+        for (Text* t : scratch_)
+            if (codepointCount(t->text) == kFlickerLength)
+                flipCaseAt(t->text, static_cast<std::size_t>(rng.range(0, static_cast<int>(kFlickerLength))));
     co_await waitSeconds{kInterval};
     startRoutine(Glitching());
     startRoutine(Glitching2());

@@ -59,6 +59,15 @@ inline constexpr Float kSoundVolume{"SoundVolume"};   // 0 to 1
 inline constexpr Int kFpsLock{"FpsLock"};
 inline constexpr Int kShowFps{"show_fps"};
 inline constexpr Int kNoVibration{"NoVibration"};  // 1 = no buzz at a loss
+inline constexpr Float kUiScale{"uiScale"};  // the screens' size, 1 to 1.5
+// The device names of the keys and pad buttons the controls were moved to; empty or
+// missing: the defaults (space, escape, l; a, start, back).
+inline constexpr String kKeyButton{"keyButton"};
+inline constexpr String kKeyPause{"keyPause"};
+inline constexpr String kKeyMap{"keyMap"};
+inline constexpr String kPadButton{"padButton"};
+inline constexpr String kPadPause{"padPause"};
+inline constexpr String kPadMap{"padMap"};
 
 // Values of kLang.
 inline constexpr const char* kEnglish = "ENG";

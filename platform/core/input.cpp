@@ -21,6 +21,61 @@ bool keyFromName(std::string_view name, Key& out) {
     return false;
 }
 
+Key controlKey(Control c) {
+    switch (c) {
+        case Control::Button: return Key::Space;
+        case Control::Pause: return Key::Escape;
+        default: return Key::L;
+    }
+}
+
+std::string_view defaultKeyName(Control c) {
+    static constexpr std::string_view kNames[kControls] = {"space", "escape", "l"};
+    return kNames[static_cast<std::size_t>(c)];
+}
+
+std::string_view defaultPadName(Control c) {
+    static constexpr std::string_view kNames[kControls] = {"a", "start", "back"};
+    return kNames[static_cast<std::size_t>(c)];
+}
+
+void Input::bindKey(Control c, std::string_view name) {
+    keyBinds_[static_cast<std::size_t>(c)] = name.empty() ? defaultKeyName(c) : name;
+}
+
+void Input::bindPad(Control c, std::string_view name) {
+    padBinds_[static_cast<std::size_t>(c)] = name.empty() ? defaultPadName(c) : name;
+}
+
+bool Input::keyboardKey(std::string_view name, const Key* fallback, Key& out) const {
+    for (std::size_t i = 0; i < kControls; ++i)
+        if (keyBinds_[i] == name) {
+            out = controlKey(static_cast<Control>(i));
+            return true;
+        }
+    if (!fallback) return false;
+    // A control's own key, now on another key, is left without one.
+    for (std::size_t i = 0; i < kControls; ++i)
+        if (controlKey(static_cast<Control>(i)) == *fallback) return false;
+    out = *fallback;
+    return true;
+}
+
+bool Input::padKey(std::string_view name, Key& out) const {
+    for (std::size_t i = 0; i < kControls; ++i)
+        if (padBinds_[i] == name) {
+            out = controlKey(static_cast<Control>(i));
+            return true;
+        }
+    return false;
+}
+
+void Input::notePhysicalPress(std::string_view name, bool pad) {
+    lastPress_.name = name;
+    lastPress_.pad = pad;
+    ++lastPress_.serial;
+}
+
 SceneObject* Input::modal() const {
     SceneObject* m = modal_.get();
     return m && !m->destroyed() && m->activeInHierarchy() ? m : nullptr;

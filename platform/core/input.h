@@ -20,6 +20,15 @@ enum class Key : unsigned char {
 // Names used by play scripts; returns false for an unknown name.
 bool keyFromName(std::string_view name, Key& out);
 
+// The controls a player can move to another key or pad button, and the game key each
+// reaches: the one button (Space), pause (Escape), the map (L).
+enum class Control : unsigned char { Button, Pause, Map, Count };
+inline constexpr std::size_t kControls = static_cast<std::size_t>(Control::Count);
+Key controlKey(Control c);
+// Their keys and pad buttons until the player moves them, by device name (lower case).
+std::string_view defaultKeyName(Control c);   // "space", "escape", "l"
+std::string_view defaultPadName(Control c);   // "a", "start", "back"
+
 // Keyboard state as behaviours see it. Device backends and play scripts queue events;
 // the engine applies them at the start of a frame, so "down this frame" means exactly one frame.
 class Input {
@@ -52,6 +61,25 @@ public:
     void queueText(std::string_view utf8) { textQueue_ += utf8; }
     bool wantsText() const { return wantsText_; }
     void setWantsText(bool w) { wantsText_ = w; }
+
+    // Physical keys and pad buttons by their device names, lower case ("f", "left shift";
+    // "a", "start"). A bound name reaches its control's key; the key a control was moved
+    // away from reaches nothing. `fallback` is the game key the device key is otherwise.
+    void bindKey(Control c, std::string_view name);  // empty: the default
+    void bindPad(Control c, std::string_view name);
+    const std::string& keyBinding(Control c) const { return keyBinds_[static_cast<std::size_t>(c)]; }
+    const std::string& padBinding(Control c) const { return padBinds_[static_cast<std::size_t>(c)]; }
+    bool keyboardKey(std::string_view name, const Key* fallback, Key& out) const;
+    bool padKey(std::string_view name, Key& out) const;
+    // What a device key or pad button press says, so that a settings screen can bind it;
+    // `serial` counts the presses.
+    void notePhysicalPress(std::string_view name, bool pad);
+    struct PhysicalPress {
+        std::string name;
+        bool pad = false;
+        unsigned serial = 0;
+    };
+    const PhysicalPress& lastPhysicalPress() const { return lastPress_; }
 
     struct KeyEvent {
         Key key;
@@ -96,6 +124,10 @@ private:
     bool wantsText_ = false;
     Ref<SceneObject> modal_;
     bool blocked_ = false;
+    std::array<std::string, kControls> keyBinds_{std::string("space"), std::string("escape"), std::string("l")};
+    std::array<std::string, kControls> padBinds_{std::string("a"), std::string("start"), std::string("back")};
+    PhysicalPress lastPress_;
+
     bool replayDriven_ = false;
     int forcedBlock_ = -1;
     std::uint64_t devicePresses_ = 0;

@@ -59,9 +59,17 @@ bool typesCharacter(Key k) {
 // Held editing keys repeat while text is typed.
 bool repeatsInText(Key k) { return k == Key::Backspace || k == Key::Left || k == Key::Right; }
 
+// Device names as the bindings hold them: lower case ASCII.
+void lowerInto(const char* name, std::string& out) {
+    out.clear();
+    for (const char* p = name ? name : ""; *p; ++p)
+        out += (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p - 'A' + 'a') : *p;
+}
+
 }  // namespace
 
 InputDevice::InputDevice(Engine& engine, Renderer* renderer) : engine_(engine), renderer_(renderer) {
+    keyHeldAs_.fill(kNoKey);
     engine_.addSubsystem(this);
     if (!renderer_ || !renderer_->sdlWindow()) return;
     polling_ = true;
@@ -206,21 +214,37 @@ void InputDevice::keyEvent(const SDL_Event& e, bool down) {
         paste();
         return;
     }
-    Key k;
-    if (!mapKey(sym, k)) return;
+    const std::size_t code = static_cast<std::size_t>(sym.scancode);
+    if (code >= keyHeldAs_.size()) return;
     if (!down) {
-        sourceUp(k);
+        if (keyHeldAs_[code] != kNoKey) sourceUp(static_cast<Key>(keyHeldAs_[code]));
+        keyHeldAs_[code] = kNoKey;
         return;
     }
+    Key mapped{};
+    const bool known = mapKey(sym, mapped);
+    Key k = mapped;
     if (e.key.repeat) {
-        if (typing && repeatsInText(k) && holders_[slot(k)] > 0) {
+        if (known && typing && repeatsInText(k) && holders_[slot(k)] > 0) {
             engine_.input().queueRelease(k);
             engine_.input().queuePress(k);
         }
         return;
     }
-    if (typing && typesCharacter(k)) return;
+    // Keys go by their place on the keyboard, so that a binding holds in every layout.
+    lowerInto(SDL_GetScancodeName(sym.scancode), scratchName_);
+    if (!typing) engine_.input().notePhysicalPress(scratchName_, false);
+    if (typing) {
+        // Text editing keeps every key as it is, wherever the controls were moved.
+        if (!known || typesCharacter(k)) return;
+    } else if (sym.sym == SDLK_AC_BACK) {
+        k = Key::Escape;  // the system's back button pauses, whatever else is bound
+    } else if (!engine_.input().keyboardKey(scratchName_, known ? &mapped : nullptr, k)) {
+        return;
+    }
     if (k == Key::F11 && renderer_) renderer_->toggleFullscreen();
+    if (keyHeldAs_[code] != kNoKey) return;
+    keyHeldAs_[code] = static_cast<signed char>(k);
     sourceDown(k);
 }
 
@@ -259,16 +283,21 @@ void InputDevice::controllerAdded(int deviceIndex) {
         Log::write(std::string("input: cannot open game controller: ") + SDL_GetError());
         return;
     }
-    pads_.push_back({gc, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc))});
+    Pad pad{gc, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc)), {}};
+    pad.heldAs.fill(kNoKey);
+    pads_.push_back(pad);
     Log::write(std::string("input: game controller connected: ") + (SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "unnamed"));
 }
 
 void InputDevice::controllerRemoved(std::int32_t instanceId) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instanceId == instanceId; });
     if (it == pads_.end()) return;
-    // A pad pulled out with its button held must not leave the key held.
-    if (it->south) sourceUp(Key::Space);
-    if (it->start) sourceUp(Key::Escape);
+    // A pad pulled out with a button held must not leave the key held.
+    for (signed char& k : it->heldAs)
+        if (k != kNoKey) {
+            sourceUp(static_cast<Key>(k));
+            k = kNoKey;
+        }
     SDL_GameControllerClose(static_cast<SDL_GameController*>(it->controller));
     pads_.erase(it);
     Log::write("input: game controller disconnected");
@@ -277,23 +306,19 @@ void InputDevice::controllerRemoved(std::int32_t instanceId) {
 void InputDevice::controllerButton(std::int32_t instanceId, int button, bool down) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instanceId == instanceId; });
     if (it == pads_.end()) return;
-    bool* held = nullptr;
-    Key k;
-    if (button == SDL_CONTROLLER_BUTTON_A) {
-        held = &it->south;
-        k = Key::Space;
-    } else if (button == SDL_CONTROLLER_BUTTON_START) {
-        held = &it->start;
-        k = Key::Escape;
-    } else {
+    if (button < 0 || static_cast<std::size_t>(button) >= it->heldAs.size()) return;
+    signed char& held = it->heldAs[static_cast<std::size_t>(button)];
+    if (!down) {
+        if (held != kNoKey) sourceUp(static_cast<Key>(held));
+        held = kNoKey;
         return;
     }
-    if (*held == down) return;
-    *held = down;
-    if (down)
-        sourceDown(k);
-    else
-        sourceUp(k);
+    lowerInto(SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button)), scratchName_);
+    engine_.input().notePhysicalPress(scratchName_, true);
+    Key k;
+    if (held != kNoKey || !engine_.input().padKey(scratchName_, k)) return;
+    held = static_cast<signed char>(k);
+    sourceDown(k);
 }
 
 }  // namespace af

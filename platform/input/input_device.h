@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -42,10 +43,13 @@ private:
     void syncTextInput();
     void paste();
 
+    static constexpr int kNoKey = -1;
     struct Pad {
         void* controller;  // SDL_GameController*
         std::int32_t instanceId;
-        bool south = false, start = false;
+        // The game key each held button went down as, so that it lets go of that one
+        // even when the buttons were moved meanwhile.
+        std::array<signed char, 32> heldAs;
     };
 
     Engine& engine_;
@@ -55,6 +59,8 @@ private:
     bool textOn_ = false;
     std::array<std::uint8_t, static_cast<std::size_t>(Key::Count)> holders_{};
     std::vector<Pad> pads_;
+    std::array<signed char, 512> keyHeldAs_;  // by scancode, as heldAs
+    std::string scratchName_;
 };
 
 }  // namespace af

@@ -123,6 +123,51 @@ TEST_F(DeviceKeys, AKeyHeldByTwoSourcesIsReleasedWithTheLast) {
     EXPECT_FALSE(engine.input().key(Key::Escape));
 }
 
+TEST_F(DeviceKeys, AMovedControlAnswersItsNewKeyOnly) {
+    Input& in = engine.input();
+    in.bindKey(Control::Button, "f");
+    in.bindKey(Control::Pause, "space");
+    feed(keyEvent(SDLK_f, SDL_SCANCODE_F, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Space));
+    EXPECT_EQ(in.lastPhysicalPress().name, "f");
+    // Rebinding while F is held: F still lets go of what it pressed.
+    in.bindKey(Control::Button, "g");
+    feed(keyEvent(SDLK_f, SDL_SCANCODE_F, false));
+    frame();
+    EXPECT_TRUE(in.keyUp(Key::Space));
+    // Space is the pause now; Escape, moved nowhere... is nothing (its control left it).
+    feed(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+    EXPECT_FALSE(in.key(Key::Space));
+    feed(keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true));
+    frame();
+    EXPECT_FALSE(in.keyDown(Key::Escape));
+    // The system's back button pauses whatever is bound; other keys are untouched.
+    feed(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, false));
+    feed(keyEvent(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, true));
+    feed(keyEvent(SDLK_z, SDL_SCANCODE_Z, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+    EXPECT_TRUE(in.keyDown(Key::Z));
+    // A Russian layout: the F key is still the F key.
+    in.bindKey(Control::Button, "f");
+    feed(keyEvent(0x430, SDL_SCANCODE_F, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Space));
+}
+
+TEST_F(DeviceKeys, TypingKeepsEveryKeyWhereverTheControlsAre) {
+    Input& in = engine.input();
+    in.bindKey(Control::Button, "return");
+    in.setWantsText(true);
+    feed(keyEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, true));
+    frame();
+    EXPECT_TRUE(in.keyDown(Key::Enter));
+    EXPECT_FALSE(in.key(Key::Space));
+}
+
 TEST_F(DeviceKeys, AReleaseWithoutAPressIsIgnored) {
     feed(keyEvent(SDLK_SPACE, SDL_SCANCODE_SPACE, false));
     frame();
@@ -379,6 +424,22 @@ TEST_F(DevicePad, SouthButtonIsTheOneButtonAndStartPauses) {
     EXPECT_TRUE(engine.input().keyDown(Key::Escape));
     button(SDL_CONTROLLER_BUTTON_B, true);
     EXPECT_FALSE(engine.input().keyDown(Key::Space));
+}
+
+TEST_F(DevicePad, MovedPadButtons) {
+    Input& in = engine.input();
+    in.bindPad(Control::Button, "b");
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_FALSE(in.keyDown(Key::Space));
+    EXPECT_EQ(in.lastPhysicalPress().name, "a");
+    EXPECT_TRUE(in.lastPhysicalPress().pad);
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_TRUE(in.keyDown(Key::Space));
+    button(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_TRUE(in.keyUp(Key::Space));
+    // The back button opens the map until moved.
+    button(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_TRUE(in.keyDown(Key::L));
 }
 
 TEST_F(DevicePad, SpaceAndThePadHoldTheButtonTogether) {

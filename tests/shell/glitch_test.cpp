@@ -80,6 +80,23 @@ TEST_F(Glitch, TheRussianWordKeepsFlickeringInCase) {
     EXPECT_GT(changed, 10);
 }
 
+TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
+    prefs().setInt(keys::kReduceFlashing, 1);
+    Text& t = text("Label", "PLAY");  // Russian: a six-letter apology, which would flicker
+    make<GlitchText>("Glitch");
+    runFor(0.06);
+    EXPECT_EQ(t.text, "прости");
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        runFor(0.05);
+        ASSERT_EQ(t.text, "прости") << "cycle " << cycle;
+    }
+    // Switched back on, the flicker returns.
+    prefs().setInt(keys::kReduceFlashing, 0);
+    runFor(0.11);
+    EXPECT_TRUE(equalsLowered(t.text, "прости"));
+    EXPECT_NE(t.text, "прости");
+}
+
 TEST_F(Glitch, AStoppedClockFreezesTheEffect) {
     Text& t = text("Label", "PLAY");
     make<GlitchText>("Glitch");
