@@ -9,9 +9,9 @@ pkgs=(build-essential cmake pkg-config
       python3 clang libclang-rt-14-dev lintian)
 # `setup.sh web`: also the browser build's (the libraries' sources come from the archive's
 # source packages, SQLite's amalgamation is made with tcl, the font is cut to the letters
-# the game uses) and its test's browser.
+# the game uses, the files are gzipped by zopfli) and its test's browser.
 if [ "${1:-}" = web ]; then
-  pkgs+=(emscripten ninja-build dpkg-dev tcl chromium python3-fonttools)
+  pkgs+=(emscripten ninja-build dpkg-dev tcl chromium python3-fonttools zopfli)
   command -v npm >/dev/null || pkgs+=(npm)
 fi
 # `setup.sh balance`: the plots of make balance.
