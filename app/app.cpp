@@ -26,9 +26,13 @@
 #include "platform/replay/replayer.h"
 #include "platform/render/layout_check.h"
 #include "platform/render/renderer.h"
+#include "platform/render/save_notice.h"
 #include "platform/runtime.h"
+#include "platform/render/renderer.h"
 #include "platform/store/store.h"
+#include "state/keys.h"
 #include "scenes/scenes.h"
+#include "state/keys.h"
 
 #ifndef ARCFLIP_VERSION
 #define ARCFLIP_VERSION "0"
@@ -97,10 +101,41 @@ void runHeadless(Runtime& rt, int fps, Bot* bot) {
     }
 }
 
+// The window opens where the player left it (the browser's page places its own).
+void restoreWindow(Runtime& rt) {
+#ifndef __EMSCRIPTEN__
+    Renderer* r = rt.renderer();
+    const Store& s = rt.store();
+    if (!r || s.get(keys::kWindowW) <= 0) return;
+    r->placeWindow({s.get(keys::kWindowX), s.get(keys::kWindowY), s.get(keys::kWindowW), s.get(keys::kWindowH),
+                    s.get(keys::kWindowFull) != 0});
+#else
+    (void)rt;
+#endif
+}
+
+void rememberWindow(Runtime& rt) {
+#ifndef __EMSCRIPTEN__
+    Renderer* r = rt.renderer();
+    if (!r || rt.headless()) return;
+    const Renderer::Placement p = r->windowPlacement();
+    if (p.w <= 0 || p.h <= 0) return;
+    Store& s = rt.store();
+    s.set(keys::kWindowX, p.x);
+    s.set(keys::kWindowY, p.y);
+    s.set(keys::kWindowW, p.w);
+    s.set(keys::kWindowH, p.h);
+    s.set(keys::kWindowFull, p.fullscreen ? 1 : 0);
+#else
+    (void)rt;
+#endif
+}
+
 // The end of every run: the save written, a stop signal reported, the runtime gone.
 int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& providers,
               std::unique_ptr<RunRecords>& records, int rc) {
     records->stop();
+    rememberWindow(*rt);
     const bool saved = rt->store().flushPatiently(kExitSaveSeconds);
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
@@ -268,6 +303,7 @@ int runApp(int argc, char** argv) {
         return failure == Runtime::Failure::Store ? kStoreRefused : kNoWindow;
     }
     Engine& engine = rt->engine();
+    restoreWindow(*rt);
     if (opt.seed) {
         engine.random().reseed(*opt.seed);
         engine.visualRandom().reseed(visualSeed(*opt.seed));
@@ -276,6 +312,7 @@ int runApp(int argc, char** argv) {
     auto providers = std::make_unique<Providers>(engine, opt, storePath, [](std::int64_t score, const std::string& board) {
         if (RunRecorder* r = RunRecorder::current()) r->noteScore(score, board);
     });
+    rt->saveNotice().english = [] { return prefs().get(keys::kLang) != keys::kRussian; };
     auto records = std::make_unique<RunRecords>(engine, rt->store(), storePath);
     registerScenes(engine);
     std::string scene;

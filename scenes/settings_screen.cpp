@@ -21,7 +21,8 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
                                          .color = {0, 0, 0, 0.75f}, .active = false},
                                &canvas)
                              .object();
-    SceneObject& box = s.add(ui::Image{.name = "SettingsWindow", .box = {900, 600}, .color = pal::kPanel}, &panel)
+    SceneObject& box = s.add(ui::Image{.name = "SettingsWindow", .box = {900, 600},
+                                       .color = Color{pal::kPanel.r, pal::kPanel.g, pal::kPanel.b, 0.97f}}, &panel)
                            .object();
     s.add(ui::Text{.name = "SettingsTitle", .at = {0, 255}, .box = {800, 50}, .text = tr("SETTINGS", "НАСТРОЙКИ"),
                    .fontSize = 36},

@@ -68,6 +68,12 @@ inline constexpr String kKeyMap{"keyMap"};
 inline constexpr String kPadButton{"padButton"};
 inline constexpr String kPadPause{"padPause"};
 inline constexpr String kPadMap{"padMap"};
+// The window as it was last left: place and size in window points, full screen 0/1.
+inline constexpr Int kWindowX{"windowX"};
+inline constexpr Int kWindowY{"windowY"};
+inline constexpr Int kWindowW{"windowW"};
+inline constexpr Int kWindowH{"windowH"};
+inline constexpr Int kWindowFull{"windowFull"};
 
 // Values of kLang.
 inline constexpr const char* kEnglish = "ENG";

@@ -108,8 +108,58 @@ void Renderer::toggleFullscreen() {
     Impl& m = *impl_;
     if (!m.window) return;
     const bool full = (SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    // Full screen forgets the window's own place and size; they are kept for the way back
+    // and for the save.
+    if (!full) {
+        SDL_GetWindowPosition(m.window, &m.windowed.x, &m.windowed.y);
+        SDL_GetWindowSize(m.window, &m.windowed.w, &m.windowed.h);
+    }
     if (SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) logSdl("fullscreen");
     handleResize();
+}
+
+Renderer::Placement Renderer::windowPlacement() const {
+    const Impl& m = *impl_;
+    Placement p;
+    if (!m.window) return p;
+    p.fullscreen = (SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (p.fullscreen && m.windowed.w > 0) {
+        p.x = m.windowed.x;
+        p.y = m.windowed.y;
+        p.w = m.windowed.w;
+        p.h = m.windowed.h;
+        return p;
+    }
+    SDL_GetWindowPosition(m.window, &p.x, &p.y);
+    SDL_GetWindowSize(m.window, &p.w, &p.h);
+    return p;
+}
+
+bool Renderer::placeWindow(const Placement& p) {
+    Impl& m = *impl_;
+    if (!m.window || p.w < 320 || p.h < 180) return false;
+    bool moved = false;
+    const SDL_Rect want{p.x, p.y, p.w, p.h};
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(d, &usable) != 0) continue;
+        if (p.w > usable.w || p.h > usable.h) continue;
+        SDL_SetWindowSize(m.window, p.w, p.h);
+        moved = true;
+        // A place is taken when most of the window falls on this display.
+        SDL_Rect common;
+        if (SDL_IntersectRect(&want, &usable, &common) && common.w * 2 >= p.w && common.h * 2 >= p.h) {
+            SDL_SetWindowPosition(m.window, p.x, p.y);
+            break;
+        }
+    }
+    if (p.fullscreen) {
+        m.windowed = want;
+        if (SDL_SetWindowFullscreen(m.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) logSdl("fullscreen");
+        moved = true;
+    }
+    handleResize();
+    return moved;
 }
 
 void Renderer::handleResize() { impl_->layout(); }

@@ -40,6 +40,17 @@ public:
     // Draws the current frame and writes it as a PNG (the canvas at its pixel size).
     bool screenshot(const std::string& pngPath, std::string& error);
     void toggleFullscreen();
+    // Where the window is: its place and size in window points when not full screen (the
+    // last such while it is), and whether it is full screen. All zero headless.
+    struct Placement {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool fullscreen = false;
+    };
+    Placement windowPlacement() const;
+    // Puts the window back where a placement says. A place that no display shows any
+    // more, or a size beyond the usable screen, is not taken: the window stays where it
+    // opened (the size alone is taken when it fits). False when nothing was moved.
+    bool placeWindow(const Placement& p);
     // The window's size changed: lays the letterbox out again.
     void handleResize();
     // Window coordinates (as mouse events give them) to canvas units, y up.

@@ -349,8 +349,10 @@ TEST_F(Cli, WithoutADisplayAWindowedStartExitsWithFour) {
     EXPECT_NE(r.err.find("arcflip: no display to open a window on"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 
+    // The offscreen driver's GL loads and unloads system libraries whose allocations the
+    // leak checker of a sanitized build would count against the game.
     auto asked = runToEnd({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen",
-                           ARCFLIP_BIN, "--store", store, "--script", "-"},
+                           "ASAN_OPTIONS=detect_leaks=0", ARCFLIP_BIN, "--store", store, "--script", "-"},
                           "quit\n");
     ASSERT_TRUE(asked.finished) << asked.err;
     EXPECT_EQ(asked.exitCode, 0) << "the driver asked for by name is used: " << asked.err;

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/child_process.h"
 
@@ -57,7 +58,8 @@ protected:
 TEST_F(ControlsPlay, ARemappedKeyAndPadButtonPlayARun) {
     // On the map's settings screen: the one button to F and to the pad's B.
     test::RunResult r = play("set int Loaded 1\nset int firstStart 1\nload MainMenu\nwait 0.5\n"
-                             "click SettingsButton\nframes 2\nclick BindKeyButton\nframes 2\nkeyboard tap f\n"
+                             "set string lang ENG\nclick SettingsButton\nframes 2\ncheck layout\nclick BindKeyButton\nframes 2\n"
+                             "check layout\nkeyboard tap f\n"
                              "frames 2\nclick BindPadButton\nframes 2\npad tap b\nframes 2\n"
                              "dump scene " + path("settings.jsonl") + "\nclick SettingsClose\nframes 2\n"
                              "dump store " + path("store.json") + "\n");
@@ -89,7 +91,7 @@ TEST_F(ControlsPlay, ARemappedKeyAndPadButtonPlayARun) {
 
 TEST_F(ControlsPlay, FlashingAndSizeAreSettingsKeptInTheSave) {
     test::RunResult r = play("set int Loaded 1\nset int firstStart 1\nload MainMenu\nwait 0.5\n"
-                             "click SettingsButton\nframes 2\nclick ReduceFlashingButton\nclick UiScaleButton\n"
+                             "click SettingsButton\nframes 2\ncheck layout\nclick ReduceFlashingButton\nclick UiScaleButton\n"
                              "click UiScaleButton\nframes 2\ndump scene " + path("on.jsonl") + "\n"
                              "dump store " + path("store.json") + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -105,6 +107,47 @@ TEST_F(ControlsPlay, FlashingAndSizeAreSettingsKeptInTheSave) {
              "dump store " + path("store.json") + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FLOAT_EQ(store()["uiScale"]["value"].get<float>(), 1.0f) << "130% is the last size; then 100% again";
+}
+
+// With a window (on a virtual display): where the player left it, at that size, in or out
+// of full screen, the next start opens it again; a place no display shows is not taken.
+TEST_F(ControlsPlay, TheWindowOpensWhereItWasLeft) {
+    if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    auto windowed = [&](const std::string& script) {
+        const fs::path file = dir / "window.txt";
+        std::ofstream(file) << script;
+        return test::runToEnd({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1600x900x24", ARCFLIP_BIN, "--store",
+                               path("save.db"), "--scene", "MainMenu", "--ads", "off", "--script", file.string()},
+                              "", 60);
+    };
+    auto window = [&] {
+        EXPECT_EQ(play("dump store " + path("store.json") + "\n").exitCode, 0);
+        const json s = store();
+        return std::vector<int>{s["windowX"]["value"], s["windowY"]["value"], s["windowW"]["value"],
+                                s["windowH"]["value"], s["windowFull"]["value"]};
+    };
+    test::RunResult r = windowed("wait 0.2\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int> first = window();
+    EXPECT_GT(first[2], 0);
+    EXPECT_EQ(first[4], 0);
+
+    ASSERT_EQ(play("set int windowX 60\nset int windowY 40\nset int windowW 800\nset int windowH 450\n").exitCode, 0);
+    ASSERT_EQ(windowed("wait 0.2\nquit\n").exitCode, 0);
+    EXPECT_EQ(window(), (std::vector<int>{60, 40, 800, 450, 0}));
+
+    // Full screen comes back full screen, with the window's own place kept for the way out.
+    ASSERT_EQ(play("set int windowFull 1\n").exitCode, 0);
+    ASSERT_EQ(windowed("wait 0.2\nquit\n").exitCode, 0);
+    EXPECT_EQ(window(), (std::vector<int>{60, 40, 800, 450, 1}));
+
+    // A display that is gone: the window opens where it would on a first start.
+    ASSERT_EQ(play("set int windowFull 0\nset int windowX 5000\nset int windowY 3000\n").exitCode, 0);
+    ASSERT_EQ(windowed("wait 0.2\nquit\n").exitCode, 0);
+    const std::vector<int> back = window();
+    EXPECT_LT(back[0], 1600);
+    EXPECT_LT(back[1], 900);
+    EXPECT_EQ(back[2], 800);
 }
 
 }  // namespace

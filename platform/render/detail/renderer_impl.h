@@ -28,6 +28,7 @@ struct TextureBackend {
 
 struct Renderer::Impl {
     explicit Impl(Engine& e) : engine(e) {}
+    SDL_Rect windowed{0, 0, 0, 0};  // the window's own place and size before it went full screen
 
     // sdl_backend.cpp
     ~Impl();
