@@ -7,6 +7,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
+const { serve } = require('./serve');
 
 const [webDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!webDir || !outDir) {
@@ -33,47 +34,6 @@ function check(ok, what) {
   return ok;
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The build's folder, served as is, a file's gzipped twin (NAME.gz) in its place where the
-// browser takes gzip. `net.offline` cuts every connection (the network is gone);
-// `net.build` > 1 serves a changed build (a new version of the service worker and page).
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.css': 'text/css', '.svg': 'image/svg+xml', '.data': 'application/octet-stream',
-    '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
-  const served = [], net = { offline: false, build: 1, log: [] };
-  const server = http.createServer((req, res) => {
-    if (net.offline) {
-      req.socket.destroy();
-      return;
-    }
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(dir, name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      served.push(name);
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    served.push(name);
-    let body = fs.readFileSync(file);
-    if (net.build > 1 && (name === 'sw.js' || name === 'index.html')) {
-      body = Buffer.from(String(body).replace(/var version = '([0-9a-f]+)'/, "var version = '$1-" + net.build + "'")
-        .replace('<title>arcflip</title>', '<title>arcflip</title><meta name="arcflip-build" content="' + net.build + '">'));
-    }
-    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
-    const gz = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && net.build === 1 && fs.existsSync(file + '.gz');
-    if (gz) {
-      body = fs.readFileSync(file + '.gz');
-      headers['Content-Encoding'] = 'gzip';
-    }
-    headers['Content-Length'] = body.length;
-    net.log.push({ name, bytes: body.length, gzip: gz, at: Date.now() });
-    res.writeHead(200, headers);
-    res.end(body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, served, net })));
-}
 
 async function launch(extra) {
   return puppeteer.launch({
