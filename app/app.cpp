@@ -26,11 +26,13 @@
 #include "platform/replay/replayer.h"
 #include "platform/render/layout_check.h"
 #include "platform/render/renderer.h"
+#include "platform/render/save_notice.h"
 #include "platform/runtime.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
 #include "scenes/scenes.h"
+#include "state/keys.h"
 
 #ifndef ARCFLIP_VERSION
 #define ARCFLIP_VERSION "0"
@@ -310,6 +312,7 @@ int runApp(int argc, char** argv) {
     auto providers = std::make_unique<Providers>(engine, opt, storePath, [](std::int64_t score, const std::string& board) {
         if (RunRecorder* r = RunRecorder::current()) r->noteScore(score, board);
     });
+    rt->saveNotice().english = [] { return prefs().get(keys::kLang) != keys::kRussian; };
     auto records = std::make_unique<RunRecords>(engine, rt->store(), storePath);
     registerScenes(engine);
     std::string scene;

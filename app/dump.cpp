@@ -67,6 +67,11 @@ std::string dumpScene(const Engine& engine) {
         j["activeInHierarchy"] = o.activeInHierarchy();
         const Vec3 p = o.position();
         j["position"] = {number(p.x), number(p.y), number(p.z)};
+        // A UI object is placed by its rectangle: where it lies on the 1280x720 canvas.
+        if (const UiRect* r = o.get<UiRect>()) {
+            const UiRect::Rect c = r->canvasRect();
+            j["rect"] = {number(c.x), number(c.y), number(c.w), number(c.h)};
+        }
         const Text* text = o.get<Text>();
         if (text) j["text"] = text->text;
         if (text)

@@ -12,6 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/animation.h"
 #include "platform/render/renderer.h"
+#include "platform/render/save_notice.h"
 #include "platform/render/ui_input.h"
 #include "platform/store/save_medium.h"
 #include "platform/store/store.h"
@@ -77,6 +78,7 @@ std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& er
     rt->physics_ = std::make_unique<PhysicsSystem>(engine);
     rt->animation_ = std::make_unique<AnimationSystem>(engine);
     rt->audio_ = std::make_unique<AudioSystem>(engine, !options.headless);
+    rt->saveNotice_ = std::make_unique<SaveNotice>(engine, *rt->store_);
     Runtime* self = rt.get();
     engine.onSceneChange([self] { self->flush(); });
     return rt;
@@ -84,6 +86,7 @@ std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& er
 
 Runtime::~Runtime() {
     // Layers go before the engine; the store (flushing in its destructor) after it.
+    saveNotice_.reset();
     audio_.reset();
     animation_.reset();
     physics_.reset();
@@ -97,6 +100,7 @@ Runtime::~Runtime() {
 void Runtime::frame(float dt) {
     engine_->frame(dt);
     store_->tick(realSeconds());
+    saveNotice_->update();
 }
 
 Renderer* Runtime::picture(std::string& error) {

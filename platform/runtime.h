@@ -14,6 +14,7 @@ class UiInput;
 class PhysicsSystem;
 class AnimationSystem;
 class AudioSystem;
+class SaveNotice;
 
 // One game process: the save store, the engine and its device and presentation layers,
 // made and torn down in the order the frame needs them. The store outlives the engine,
@@ -40,6 +41,8 @@ public:
     bool headless() const { return options_.headless; }
     // Null headless until the first screenshot asks for one.
     Renderer* renderer() { return renderer_.get(); }
+    // The line shown over every scene while the save cannot be written.
+    SaveNotice& saveNotice() { return *saveNotice_; }
 
     // One frame of `dt` seconds, then the store's clock, on real time: a write reaches
     // the file at most 2 s later however fast headless frames go.
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<SaveNotice> saveNotice_;
 };
 
 // SIGINT and SIGTERM only set a flag that the loops end on, so that the store is flushed

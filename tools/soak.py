@@ -8,7 +8,10 @@ something that is gone. `god on` keeps runs going. The game's memory is read at 
 game minute; it must stay flat (the last figure within 5% of the one after the first
 minute).
 
-    tools/soak.py BINARY [--minutes N] [--seed N] [--summary-only]
+    tools/soak.py BINARY [--minutes N] [--real-minutes N] [--seed N] [--summary-only]
+
+--real-minutes plays for that much time on the wall clock instead (as many game minutes
+as fit), and reports the log files' sizes too: the log beside the save is on throughout.
 """
 import argparse
 import json
@@ -86,6 +89,8 @@ def main():
     ap.add_argument("binary")
     ap.add_argument("--minutes", type=float, default=60)
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--real-minutes", type=float, default=None,
+                    help="play for this much wall-clock time instead of --minutes of game time")
     ap.add_argument("--summary-only", action="store_true", help="print only the figures")
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
@@ -104,11 +109,12 @@ def main():
     # includes what each scene needs once.
     for index in scenes:
         objects = game.step(f"load {index}", "frames 150", frames=150)
-    end = int(args.minutes * 60 * FPS)
+    end = int(args.minutes * 60 * FPS) if args.real_minutes is None else None
+    wall_end = started + args.real_minutes * 60 if args.real_minutes is not None else None
     gauge = 10 if 10 in scenes else scenes[0]
     next_minute = FPS * 60
     try:
-        while game.frames < end:
+        while (game.frames < end) if end is not None else (time.time() < wall_end):
             steps += 1
             roll = rng.random()
             buttons = [n for n, o in objects.items() if o.get("interactable") and n and not any(a in n for a in AVOID)]
@@ -168,6 +174,10 @@ def main():
     print(f"soak_rss_after_first_minute_mb: {first:.1f}")
     print(f"soak_final_rss_mb: {final:.1f} ({growth:+.1f}%)")
     print(f"peak_rss_mb: {peak:.1f}")
+    if args.real_minutes is not None:
+        logs = sorted(n for n in os.listdir(work) if n.startswith("arcflip.log"))
+        sizes = ", ".join(f"{n} {os.path.getsize(os.path.join(work, n)) / 1e6:.1f} MB" for n in logs)
+        print(f"soak_log_files: {sizes or 'none'}")
     ok = status == 0 and samples and final <= first * 1.05
     if not ok:
         print("soak: FAILED" + ("" if status == 0 else f" (exit status {status})"), file=sys.stderr)

@@ -175,6 +175,9 @@ bool LocalServices::openDatabase() {
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
+    // The file is outside input: what its schema names runs with no more rights than plain SQL.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (!exec(kSchema)) {
         sqlite3_close_v2(db_);
         db_ = nullptr;

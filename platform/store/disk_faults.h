@@ -13,6 +13,7 @@ public:
         IoError,     // writes and syncs fail as on a failing device
         ReadOnly,    // the save opens read-only and writes to open files are refused
         Unreadable,  // reads fail as on a failing device
+        SyncFails,   // writes pass but the device never confirms them
     };
 
     // The fault holds until cleared, or for the next `times` refused calls when times > 0.

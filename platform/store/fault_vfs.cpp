@@ -56,7 +56,7 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 int xSync(sqlite3_file* f, int flags) {
-    if (refuse(DiskFaults::Kind::IoError)) return SQLITE_IOERR_FSYNC;
+    if (refuse(DiskFaults::Kind::IoError) || refuse(DiskFaults::Kind::SyncFails)) return SQLITE_IOERR_FSYNC;
     return real(f)->pMethods->xSync(real(f), flags);
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }

@@ -42,9 +42,14 @@ constexpr std::uintmax_t kWalLimit = 1 << 20;
 // enough not to stall a frame for long; a failed write is retried anyway.
 constexpr int kBusyTimeoutMs = 100;
 
+// The extended code of the failure last described on this thread: a rollback after it
+// would reset the connection's own.
+thread_local int describedCode = SQLITE_OK;
+
 // What went wrong, in the player's words where SQLite's own are cryptic.
 std::string describe(sqlite3* db) {
     if (!db) return "out of memory";
+    describedCode = sqlite3_extended_errcode(db);
     switch (sqlite3_errcode(db) & 0xff) {
     case SQLITE_FULL: return "the disk is full";
     case SQLITE_IOERR: return "the disk failed to read or write it (I/O error)";
@@ -85,11 +90,49 @@ private:
     int rc_;
 };
 
-// A file that cannot be read is as lost to the game as a damaged one; both move aside.
+// A file too short for what it says it holds is damaged; a read the device failed is
+// not: the same file may read well a moment later, so it is never moved aside for that.
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || rc == SQLITE_IOERR_READ ||
-           rc == SQLITE_IOERR_SHORT_READ;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || rc == SQLITE_IOERR_SHORT_READ;
+}
+bool isReadFailure(int rc) { return rc == SQLITE_IOERR_READ; }
+
+// A failed read at start is tried again a few times before the start gives up.
+constexpr int kReadTries = 4;
+constexpr int kReadRetryMs = 150;
+
+// application_id: the save format in the high byte, the save's identity in the rest.
+constexpr std::uint32_t kIdentityMask = 0xffffff;
+std::uint32_t identityOf(std::uint32_t applicationId) { return applicationId & kIdentityMask; }
+int formatOf(std::uint32_t applicationId) { return static_cast<int>(applicationId >> 24); }
+
+// The application_id as the file itself holds it, before any log is applied; 0 when the
+// file is too short or not a database. Read through the descriptor the store holds open
+// anyway: closing another one on the file would drop every lock SQLite holds on it.
+std::uint32_t applicationIdInFile(int fd) {
+    unsigned char header[100];
+    if (fd < 0) return 0;
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return 0;
+    return std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 | std::uint32_t{header[70]} << 8 |
+           std::uint32_t{header[71]};
+}
+
+std::uint32_t newIdentity(sqlite3* db) {
+    std::uint32_t id = 0;
+    while (id == 0) {
+        sqlite3_randomness(sizeof id, &id);
+        id &= kIdentityMask;
+    }
+    (void)db;
+    return id;
+}
+
+std::string hex(std::uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06x", v);
+    return buf;
 }
 
 bool exec(sqlite3* db, const char* sql, std::string& error) {
@@ -168,6 +211,8 @@ std::string freeAsideName(const std::string& path, const char* tag = ".corrupt-"
 // what undoing a stranger's log needs; older ones only fill the disk.
 constexpr std::size_t kCopiesKeptBeforeReplay = 3;
 constexpr const char* kBeforeReplayTag = ".before-wal-";
+// A kept log is named so that no sqlite3 opening the kept copy replays it into the copy.
+constexpr const char* kKeptLogSuffix = ".log";
 
 // The copies kept aside before a replay of this save, newest first: "NAME.before-wal-TIME"
 // or, for another in the same second, "...-TIME-N". Their logs ("...-wal") go with them.
@@ -222,9 +267,12 @@ void pruneCopiesKeptBeforeReplay(const std::string& path, const std::string& mad
             continue;
         }
         std::error_code ec;
-        fs::path log = copy;
-        log += "-wal";
-        fs::remove(log, ec);
+        // Copies made by earlier versions keep their log as "-wal".
+        for (const char* suffix : {kKeptLogSuffix, "-wal"}) {
+            fs::path log = copy;
+            log += suffix;
+            if (!ec) fs::remove(log, ec);
+        }
         if (!ec) fs::remove(copy, ec);
         if (ec)
             Log::write("store: an old copy kept before a replay, " + copy.string() + ", could not be removed: " +
@@ -233,9 +281,11 @@ void pruneCopiesKeptBeforeReplay(const std::string& path, const std::string& mad
 }
 
 // SQLite replays a log found beside the file without asking whose it is: one copied in
-// with another save's folder would silently overwrite this save's keys. Nothing in the
-// log's header ties it to the file, so a crash's own log and a stranger's look alike;
-// the file and its log are therefore copied aside, untouched, before any replay.
+// with another save's folder would silently overwrite this save's keys. A save with an
+// identity in its header has the log checked against it after opening (see load()); for
+// a file without one (written by an earlier version, or never yet complete) a crash's
+// own log and a stranger's look alike, so the file and its log are copied aside,
+// untouched, before the replay.
 bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -247,17 +297,20 @@ bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
         if (!fs::exists(from, ec)) return true;
         return fs::copy_file(from, to, fs::copy_options::none, ec);
     };
-    if (!copy(path, aside) || !copy(wal, aside + "-wal")) {
+    const std::string keptLog = aside + kKeptLogSuffix;
+    if (!copy(path, aside) || !copy(wal, keptLog)) {
+        const bool full = ec == std::errc::no_space_on_device;
         const std::string why = ec.message();
         fs::remove(aside, ec);
-        fs::remove(aside + "-wal", ec);
+        fs::remove(keptLog, ec);
         // Replaying without a copy could lose the save for good; refusing loses nothing.
-        error = "the save " + path + " has a write-ahead log to replay, and it cannot be kept aside first: " + why;
+        error = "the save " + path + " has a write-ahead log to replay, and it cannot be kept aside first: " +
+                (full ? "the disk is full; free some space and start again" : why) + "; the save is left as it is";
         return false;
     }
     Log::write("store: " + path + " had a write-ahead log of " + std::to_string(walSize) +
-               " bytes, replayed on open; the file and its log as found were kept as " + aside + " and " + aside +
-               "-wal");
+               " bytes, replayed on open; the file and its log as found were kept as " + aside + " and " + keptLog +
+               " (to see the log's changes, rename it to " + aside + "-wal)");
     pruneCopiesKeptBeforeReplay(path, aside);
     return true;
 }
@@ -267,9 +320,21 @@ bool keepAsideBeforeReplay(const std::string& path, std::string& error) {
 Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
-    if (!flush()) Log::write("store: the last changes to " + path_ + " could not be saved and are lost");
-    // A clean exit leaves no log to replay, whoever opens the save next.
-    emptyLog();
+    if (!flush()) {
+        if (failureCode_ == SQLITE_IOERR_FSYNC)
+            Log::write("store: the last changes to " + path_ +
+                       " could not be confirmed on the disk (a sync failed); what was written is kept, and the next "
+                       "start reads whatever of it the disk holds");
+        else
+            Log::write("store: the last changes to " + path_ + " could not be saved (" + problem_ + ") and are lost");
+    }
+    if (failureCode_ == SQLITE_IOERR_FSYNC && db_) {
+        // Emptying or closing the log would throw away the unconfirmed changes it holds.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    } else {
+        // A clean exit leaves no log to replay, whoever opens the save next.
+        emptyLog();
+    }
     closeDb();
     if (saveFd_ >= 0) ::close(saveFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
@@ -296,7 +361,14 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) 
                                      : "cannot lock the save " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (!store->lockSave(error) || !keepAsideBeforeReplay(path, error) || !store->attach(error)) return nullptr;
+    if (!store->lockSave(error)) return nullptr;
+    std::error_code ec;
+    const auto walSize = std::filesystem::file_size(path + "-wal", ec);
+    if (!ec && walSize > 0) {
+        store->logOwner_ = identityOf(applicationIdInFile(store->saveFd_));
+        if (store->logOwner_ == 0 && !keepAsideBeforeReplay(path, error)) return nullptr;
+    }
+    if (!store->attach(error)) return nullptr;
     return store;
 }
 
@@ -321,17 +393,44 @@ bool Store::lockSave(std::string& error) {
 }
 
 bool Store::attach(std::string& error) {
+    namespace fs = std::filesystem;
     std::string reason;
-    bool unreadable = false;
-    if (load(reason, unreadable)) return true;
-    if (!unreadable) {
+    Loaded loaded = load(reason);
+    for (int tries = 1; loaded == Loaded::ReadFailed && tries < kReadTries; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryMs));
+        loaded = load(reason);
+    }
+    if (loaded == Loaded::ForeignLog) {
+        // The stranger's log goes under a name no sqlite3 replays; this save stays as it was.
+        const std::string kept = freeAsideName(path_, ".foreign-log-");
+        std::error_code ec;
+        fs::rename(path_ + "-wal", kept, ec);
+        if (ec) {
+            error = "the save " + path_ + " has a write-ahead log of another save beside it (" + reason +
+                    "), and it cannot be moved away: " + ec.message() + "; the save is left as it is";
+            return false;
+        }
+        fs::remove(path_ + "-shm", ec);
+        Log::write("store: " + path_ + " had a write-ahead log of another save beside it (" + reason +
+                   "); it was not replayed and is kept as " + kept + "; the save is as it was");
+        logOwner_ = 0;
+        loaded = load(reason);
+    }
+    switch (loaded) {
+    case Loaded::Ok: return true;
+    case Loaded::ReadFailed:
+        error = "cannot read the save " + path_ + " now: " + reason +
+                "; it is left as it is; start again once the disk reads";
+        return false;
+    case Loaded::Refused:
+    case Loaded::ForeignLog:
         error = "cannot open the save " + path_ + ": " + reason;
         return false;
+    case Loaded::Damaged: break;
     }
 
     // The damaged file keeps its write-ahead log untouched, so both move aside together.
     const std::string aside = freeAsideName(path_);
-    namespace fs = std::filesystem;
     std::error_code ec;
     fs::rename(path_, aside, ec);
     if (ec) {
@@ -350,54 +449,87 @@ bool Store::attach(std::string& error) {
     }
     Log::write("store: " + path_ + " is not a readable save (" + reason + "); moved it to " + aside +
                " and started an empty store");
+    logOwner_ = 0;
     if (!lockSave(error)) return false;
-    if (load(reason, unreadable)) return true;
+    if (load(reason) == Loaded::Ok) return true;
     error = "cannot create the save " + path_ + ": " + reason;
     return false;
 }
 
-bool Store::load(std::string& reason, bool& unreadable) {
-    unreadable = false;
+Store::Loaded Store::load(std::string& reason) {
     slots_.clear();
+    foreignSchema_.clear();
     stamp_ = newStamp();
     const int openRc =
         sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, faultVfsName());
-    auto fail = [&](std::string why, bool damaged) {
+    auto fail = [&](std::string why, Loaded how) {
         reason = std::move(why);
-        unreadable = damaged;
-        // Leave a damaged file exactly as found: no checkpoint of its log on close.
+        // Leave the file exactly as found: no checkpoint of its log on close.
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         closeDb();
         slots_.clear();
-        return false;
+        return how;
+    };
+    auto failed = [&](const std::string& why, int rc) {
+        return fail(why, isDamage(rc) ? Loaded::Damaged : isReadFailure(rc) ? Loaded::ReadFailed : Loaded::Refused);
     };
     // Opening reads the file's header already.
-    if (openRc != SQLITE_OK) return fail(describe(db_), db_ && isDamage(sqlite3_extended_errcode(db_)));
+    if (openRc != SQLITE_OK) return failed(describe(db_), db_ ? sqlite3_extended_errcode(db_) : openRc);
     // Extended codes tell a read that failed from other I/O errors.
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // The file is outside input: what its schema names runs with no more rights than plain SQL.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+
+    std::uint32_t applicationId = 0;
+    {
+        Statement id(db_, "PRAGMA application_id");
+        if (!id.next()) return failed(id.error(), id.rc());
+        applicationId = static_cast<std::uint32_t>(sqlite3_column_int(id.get(), 0));
+    }
+    identity_ = identityOf(applicationId);
+    // Before anything else is read: pages of another save's log would make this one look
+    // damaged. The log now read through must be this file's own: its copy of the header carries the
+    // identity the file had before the replay.
+    if (logOwner_ != 0 && identity_ != logOwner_)
+        return fail("its identity is " + hex(logOwner_) + ", the log's " + hex(identity_), Loaded::ForeignLog);
+    if (formatOf(applicationId) > kFormat)
+        return fail("it was written by a newer version of arcflip (save format " +
+                        std::to_string(formatOf(applicationId)) + "; this version reads up to " +
+                        std::to_string(kFormat) + "); it is left as it is",
+                    Loaded::Refused);
 
     {
         // The full check: the quick one misses rows absent from the key index, and writing
         // into such a file loses them (found by fuzzing). A save is small enough for it.
         Statement check(db_, "PRAGMA integrity_check");
-        if (!check.next()) return fail(check.error(), isDamage(check.rc()));
+        if (!check.next()) return failed(check.error(), check.rc());
         const std::string verdict = check.text(0);
-        if (verdict != "ok") return fail(verdict, true);
+        if (verdict != "ok") return fail(verdict, Loaded::Damaged);
     }
 
     std::set<std::string> tables;
     {
-        Statement list(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        while (list.next()) tables.insert(list.text(0));
-        if (!list.ok()) return fail(list.error(), isDamage(list.rc()));
+        Statement list(db_, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'trigger', 'view')");
+        while (list.next()) {
+            if (list.text(0) == "table") tables.insert(list.text(1));
+            else foreignSchema_.push_back(list.text(0) + " " + list.text(1));
+        }
+        if (!list.ok()) return failed(list.error(), list.rc());
     }
     // The game services keep their own tables in the same file; they are theirs to read.
     std::erase_if(tables, [](const std::string& t) { return t.rfind(kServicesPrefix, 0) == 0; });
-    const bool fresh = tables.empty();
-    if (!fresh) {
-        if (tables != std::set<std::string>{"prefs"}) return fail("it holds other tables than prefs", true);
+    const bool hasPrefs = tables.erase("prefs") > 0;
+    if (!tables.empty()) {
+        // A newer version may keep more beside the keys; they stay as they are.
+        std::string names;
+        for (const auto& t : tables) names += (names.empty() ? "" : ", ") + t;
+        Log::write("store: " + path_ + " holds tables this version does not use (" + names +
+                   "); they are kept as they are");
+    }
+    if (hasPrefs) {
         struct Column {
             const char* name;
             const char* type;
@@ -411,27 +543,36 @@ bool Store::load(std::string& reason, bool& unreadable) {
                                equalsIgnoreCase(info.text(2), expected[n].type) &&
                                sqlite3_column_int(info.get(), 3) == 1 &&
                                sqlite3_column_int(info.get(), 5) == expected[n].pk;
-            if (!match) return fail("its prefs table has another layout", true);
+            if (!match) return fail("its prefs table has another layout", Loaded::Damaged);
             ++n;
         }
-        if (!info.ok()) return fail(info.error(), isDamage(info.rc()));
-        if (n != std::size(expected)) return fail("its prefs table has another layout", true);
+        if (!info.ok()) return failed(info.error(), info.rc());
+        if (n != std::size(expected)) return fail("its prefs table has another layout", Loaded::Damaged);
 
         Statement rows(db_, "SELECT key, type, value FROM prefs");
+        constexpr int kRowsNamed = 10;
+        int ignored = 0;
         while (rows.next()) {
             std::string key = rows.text(0);
             Slot slot;
             std::string why;
-            if (!readValue(rows.get(), rows.text(1), slot.value, why))
-                return fail("the value of '" + key + "' is " + why, true);
+            if (!readValue(rows.get(), rows.text(1), slot.value, why)) {
+                // Left in the file as it is: the game reads the key as absent until it
+                // writes one of its own.
+                if (++ignored <= kRowsNamed)
+                    Log::write("store: " + path_ + ": ignored the key '" + key + "', whose value is " + why);
+                continue;
+            }
             slots_.emplace(std::move(key), std::move(slot));
         }
-        if (!rows.ok()) return fail(rows.error(), isDamage(rows.rc()));
+        if (!rows.ok()) return failed(rows.error(), rows.rc());
+        if (ignored > kRowsNamed)
+            Log::write("store: " + path_ + ": ignored " + std::to_string(ignored) + " keys in all");
     }
 
     {
         Statement version(db_, "PRAGMA user_version");
-        if (!version.next()) return fail(version.error(), isDamage(version.rc()));
+        if (!version.next()) return failed(version.error(), version.rc());
         flushes_ = std::max(0, sqlite3_column_int(version.get(), 0));
     }
 
@@ -440,15 +581,71 @@ bool Store::load(std::string& reason, bool& unreadable) {
         // be written again.
         Log::write("store: " + path_ + " is read-only; changes stay in memory and are saved once it can be written");
         failing_ = true;
+        problem_ = "the file is read-only";
         closeDb();
-        return true;
+        return Loaded::Ok;
     }
     std::string error;
-    if (!prepareWrites(error)) return fail(error, false);
-    return true;
+    if (!prepareWrites(error)) {
+        // As for a read-only file: the game plays on what it read, and the first flush
+        // tries again to make the file ready.
+        Log::write("store: cannot write " + path_ + " now: " + error +
+                   "; the game plays on what it read, and changes stay in memory until they can be saved");
+        noteFailure(error, describedCode);
+        closeDb();
+        return Loaded::Ok;
+    }
+    return Loaded::Ok;
 }
 
 bool Store::prepareWrites(std::string& error) {
+    if (!foreignSchema_.empty()) {
+        // Triggers and views run on writes and reads the game and the services make; the
+        // store made none, so they go, and a copy of the file with them is kept beside.
+        const std::string kept = freeAsideName(path_, ".with-triggers-");
+        {
+            Statement copy(db_, "VACUUM INTO ?1");
+            sqlite3_bind_text(copy.get(), 1, kept.c_str(), -1, SQLITE_TRANSIENT);
+            copy.next();
+            if (copy.rc() != SQLITE_DONE) {
+                error = "cannot keep a copy before removing the triggers and views it holds: " + copy.error();
+                return false;
+            }
+        }
+        std::string names;
+        if (!exec(db_, "BEGIN IMMEDIATE", error)) return false;
+        for (const std::string& object : foreignSchema_) {
+            const auto space = object.find(' ');
+            const std::string kind = object.substr(0, space), name = object.substr(space + 1);
+            std::string quoted = "\"";
+            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            quoted += '"';
+            const std::string drop = (kind == "view" ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + quoted;
+            if (!exec(db_, drop.c_str(), error)) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+            names += (names.empty() ? "" : ", ") + object;
+        }
+        if (!exec(db_, "COMMIT", error)) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        Log::write("store: " + path_ + " held schema objects the game never makes (" + names +
+                   "); they were removed and the file as found was kept as " + kept);
+        foreignSchema_.clear();
+    }
+    if (identity_ == 0) {
+        // Before the journal turns to WAL, so that a new file carries its identity in the
+        // file itself; an older save's is moved from the log into the file at once below.
+        identity_ = newIdentity(db_);
+        const std::string set = "PRAGMA application_id = " +
+                                std::to_string(static_cast<std::int32_t>(std::uint32_t(kFormat) << 24 | identity_));
+        if (!exec(db_, set.c_str(), error)) {
+            identity_ = 0;
+            return false;
+        }
+    }
     {
         Statement mode(db_, "PRAGMA journal_mode=WAL");
         if (!mode.next()) {
@@ -472,6 +669,9 @@ bool Store::prepareWrites(std::string& error) {
         error = describe(db_);
         return false;
     }
+    // A header written through the log reaches the file at once: a log found beside the
+    // file is checked against the file's own identity.
+    if (identityOf(applicationIdInFile(saveFd_)) != identity_) emptyLog();
     return true;
 }
 
@@ -482,7 +682,10 @@ bool Store::reopenForWrites(std::string& error) {
         closeDb();
         return false;
     }
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (sqlite3_db_readonly(db_, "main") == 1) {
         error = "the file is read-only";
         closeDb();
@@ -624,14 +827,17 @@ bool Store::flush() {
         if ((!upsert_ && !reopenForWrites(error)) || !writeChanges(error)) {
             if (!failing_)
                 Log::write("store: cannot save " + path_ + ": " + error + "; the changes stay in memory and are retried");
-            failing_ = true;
+            noteFailure(error, describedCode);
             pendingSince_ = lastTick_;
-            // On a full disk the log's own space is what the next try needs.
-            emptyLog();
+            // On a full disk the log's own space is what the next try needs; after a sync
+            // that failed, the log holds the changes, unconfirmed, and must stay.
+            if ((failureCode_ & 0xff) == SQLITE_FULL) emptyLog();
             return false;
         }
         if (failing_) Log::write("store: saved " + path_ + " again");
         failing_ = false;
+        problem_.clear();
+        failureCode_ = 0;
         // The report that a crash test (and a reader of the log) trusts: every change
         // made before this line is on the disk.
         if (writtenHook_)
@@ -644,6 +850,12 @@ bool Store::flush() {
     wipePending_ = false;
     pendingSince_ = NAN;
     return true;
+}
+
+void Store::noteFailure(const std::string& error, int code) {
+    failing_ = true;
+    problem_ = error;
+    failureCode_ = code;
 }
 
 bool Store::flushPatiently(double seconds) {

@@ -55,9 +55,16 @@ public:
         std::string stringValue;
     };
 
+    // The save format this build writes (the high byte of the file's application_id; the
+    // low three bytes are the save's random identity). A file of a later format is refused
+    // as it is, never moved.
+    static constexpr int kFormat = 1;
+
     // `path` is a file, or ":memory:" for a store that keeps nothing. Returns null with
-    // a message in `error` when the file is held by another instance or cannot be used.
-    // A file that is not a readable store is moved aside, never overwritten.
+    // a message in `error` when the file is held by another instance, cannot be read just
+    // now, is of a newer format, or cannot be used. A file that is not a readable store is
+    // moved aside, never overwritten. A file that cannot be written (read-only, full disk)
+    // plays from what it holds while the store keeps trying to save.
     static std::unique_ptr<Store> open(const std::string& path, std::string& error);
 
     ~Store();
@@ -136,6 +143,10 @@ public:
     void setEmptyLogEachFlush(bool on) { emptyLogEachFlush_ = on; }
 
     bool hasUnsavedChanges() const { return dirtyCount_ > 0 || wipePending_; }
+    // True while the file cannot take the changes (read-only, full or failing disk); the
+    // game plays on from memory and the store keeps trying. problem() says why.
+    bool savingFails() const { return failing_; }
+    const std::string& problem() const { return problem_; }
     // Moves on whenever a value may have changed, and no two stores ever share one: a
     // value read at some stamp is still the value while the stamp stays.
     std::uint64_t stamp() const { return stamp_; }
@@ -195,9 +206,11 @@ private:
     void markDirty(Slot& slot);
     bool writeChanges(std::string& error);
     void emptyLog();
+    enum class Loaded { Ok, Damaged, ReadFailed, ForeignLog, Refused };
     bool attach(std::string& error);
     bool lockSave(std::string& error);
-    bool load(std::string& reason, bool& unreadable);
+    Loaded load(std::string& reason);
+    void noteFailure(const std::string& error, int code);
     bool prepareWrites(std::string& error);
     bool reopenForWrites(std::string& error);
     void closeDb();
@@ -218,6 +231,17 @@ private:
     double lastTick_ = NAN;
     double pendingSince_ = NAN;
     bool failing_ = false;
+    std::string problem_;
+    // The primary SQLite code of the last failed write: a sync that failed leaves the
+    // changes in the file, unconfirmed, unlike a write the disk refused.
+    int failureCode_ = 0;
+    // Before a write-ahead log is replayed: the identity the file itself carries (0 when
+    // it has none), which the log must match.
+    std::uint32_t logOwner_ = 0;
+    std::uint32_t identity_ = 0;
+    // Triggers and views found in the file, which the store never made: dropped (after a
+    // copy of the file is kept) before anything writes.
+    std::vector<std::string> foreignSchema_;
     long long flushes_ = 0;
     int lockFd_ = -1;
     int saveFd_ = -1;

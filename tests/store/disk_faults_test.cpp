@@ -13,6 +13,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/render/components.h"
+#include "platform/render/save_notice.h"
 #include "platform/runtime.h"
 #include "platform/store/disk_faults.h"
 #include "platform/store/store.h"
@@ -31,6 +33,7 @@ const char* name(Fault f) {
     case Fault::IoError: return "I/O error";
     case Fault::ReadOnly: return "read-only file";
     case Fault::Unreadable: return "unreadable file";
+    case Fault::SyncFails: return "unconfirmed writes";
     case Fault::None: break;
     }
     return "none";
@@ -181,7 +184,7 @@ TEST_F(DiskFaultTest, FullDiskAtExitIsRetriedUntilItPasses) {
         DiskFaults::set(Fault::DiskFull);
         EXPECT_FALSE(store->flushPatiently(0.3));
     }
-    EXPECT_EQ(countLines("could not be saved and are lost"), 1);
+    EXPECT_EQ(countLines("could not be saved (the disk is full) and are lost"), 1);
     DiskFaults::clear();
     auto store = open();
     expectEverythingIn(*store, 6, 120.0f);
@@ -212,22 +215,122 @@ TEST_F(DiskFaultTest, ReadOnlySavePlaysOnWhatItHoldsAndSavesOnceWritable) {
     EXPECT_EQ(store->getString("IsRewarded_1"), "x");
 }
 
-TEST_F(DiskFaultTest, SaveThatCannotBeReadAtStartIsMovedAsideAndTheGameStartsEmpty) {
+// A read the device fails at start is not damage: one is ridden out, and a device that
+// keeps failing stops the start with a message and leaves the save as it is.
+TEST_F(DiskFaultTest, ReadsThatFailAtStartNeverMoveTheSaveAside) {
     saveWithProgress();
     const std::string before = readBytes(path_);
-    DiskFaults::set(Fault::Unreadable, 1);
+    auto nothingAside = [&] {
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+    };
+    {
+        DiskFaults::set(Fault::Unreadable, 1);
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(DiskFaults::refused(), 1);
+        expectEverythingIn(*store, 4, 120.0f);
+        nothingAside();
+    }
+    {
+        DiskFaults::set(Fault::Unreadable);
+        std::string error;
+        EXPECT_FALSE(Store::open(path_, error));
+        EXPECT_NE(error.find("cannot read the save " + path_ + " now"), std::string::npos) << error;
+        EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+        EXPECT_GT(DiskFaults::refused(), 1) << "tried again";
+        nothingAside();
+        EXPECT_EQ(readBytes(path_), before);
+    }
+    DiskFaults::clear();
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->get(keys::kTryCount), 0);
-    std::vector<fs::path> aside;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-        const std::string file = e.path().filename().string();
-        const bool log = file.ends_with("-wal") || file.ends_with("-shm");
-        if (file.find(".corrupt-") != std::string::npos && !log) aside.push_back(e.path());
+    expectEverythingIn(*store, 4, 120.0f);
+}
+
+// A full disk at the first start (nothing can be written, not even the new file's
+// header) plays from memory as a read-only save does, says so, and saves once there is room.
+TEST_F(DiskFaultTest, FullDiskAtStartPlaysFromMemoryAndSavesOnceThereIsRoom) {
+    DiskFaults::set(Fault::DiskFull);
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->savingFails());
+        EXPECT_EQ(store->problem(), "the disk is full");
+        EXPECT_EQ(countLines("cannot write " + path_ + " now: the disk is full"), 1);
+        store->set(keys::kTryCount, 3);
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(countLines("cannot save"), 0) << "said once already";
+        DiskFaults::clear();
+        EXPECT_TRUE(store->flush());
+        EXPECT_FALSE(store->savingFails());
+        EXPECT_EQ(countLines("saved " + path_ + " again"), 1);
     }
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(readBytes(aside[0]), before) << "the unreadable file is kept as it was";
-    EXPECT_EQ(countLines(aside[0].string()), 1);
+    auto store = open();
+    EXPECT_EQ(store->get(keys::kTryCount), 3);
+}
+
+// The player sees that progress is not being kept, over every scene, for as long as it
+// is not; a full disk at the first start and a read-only save alike.
+TEST_F(DiskFaultTest, ASaveThatCannotBeWrittenShowsANoticeUntilItIs) {
+    for (Fault fault : {Fault::DiskFull, Fault::ReadOnly}) {
+        SCOPED_TRACE(name(fault));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (fault == Fault::ReadOnly) saveWithProgress();
+        DiskFaults::set(fault);
+        Runtime::Options o;
+        o.headless = true;
+        o.storePath = path_;
+        std::string error;
+        Runtime::Failure failure;
+        auto rt = Runtime::create(o, error, failure);
+        ASSERT_TRUE(rt) << error;
+        Engine& engine = rt->engine();
+        registerScenes(engine);
+        ASSERT_TRUE(engine.loadScene(firstScene()));
+        rt->frame(1.0f / 60);
+        auto noticeText = [&]() -> std::string {
+            SceneObject* n = engine.find(SaveNotice::kTextName);
+            return n && n->activeInHierarchy() && n->get<Text>() ? n->get<Text>()->text : std::string();
+        };
+        EXPECT_TRUE(rt->saveNotice().shown());
+        EXPECT_NE(noticeText().find(fault == Fault::DiskFull ? "the disk is full" : "read-only"), std::string::npos)
+            << noticeText();
+        // It stays across scene loads.
+        std::string other;
+        ASSERT_TRUE(engine.sceneNameOf(2, other));
+        ASSERT_TRUE(engine.loadScene(other));
+        rt->frame(1.0f / 60);
+        EXPECT_NE(noticeText(), "");
+
+        DiskFaults::clear();
+        rt->store().setInt("noticeProbe", 1);
+        ASSERT_TRUE(rt->flush());
+        rt->frame(1.0f / 60);
+        EXPECT_FALSE(rt->saveNotice().shown());
+        EXPECT_EQ(noticeText(), "");
+    }
+}
+
+// Writes that reach the file but are never confirmed are not reported as lost, and the
+// log that holds them is kept: the next start finds them.
+TEST_F(DiskFaultTest, UnconfirmedWritesAtExitAreNotReportedAsLost) {
+    saveWithProgress();
+    {
+        auto store = open();
+        store->set(keys::kTryCount, 5);
+        ASSERT_TRUE(store->flush());  // the log is not new: its header needs no sync
+        DiskFaults::set(Fault::SyncFails);
+        store->set(keys::kTryCount, 9);
+        EXPECT_FALSE(store->flushPatiently(0.3));
+    }
+    EXPECT_EQ(countLines("are lost"), 0);
+    EXPECT_EQ(countLines("could not be confirmed"), 1);
+
+    DiskFaults::clear();
+    auto store = open();
+    expectEverythingIn(*store, 9, 120.0f);
 }
 
 }  // namespace

@@ -97,6 +97,20 @@ protected:
         return log;
     }
 
+    std::vector<fs::path> filesNamed(const std::string& part) const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().find(part) != std::string::npos) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The save as an earlier version left it: no identity in its header.
+    void withoutIdentity() {
+        Peer p(path_);
+        ASSERT_TRUE(p.exec("PRAGMA application_id = 0"));
+    }
+
     std::vector<fs::path> asideFiles() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir_))
@@ -311,19 +325,12 @@ TEST_F(StoreTest, FileThatIsNotAStoreIsMovedAsideUntouched) {
              std::ofstream(path, std::ios::binary) << std::string("\0\xff garbage \x01\x02", 13)
                                                    << std::string(5000, 'x');
          }},
-        {"other table", withSql("CREATE TABLE scores (name TEXT, value INT); INSERT INTO scores VALUES ('a', 1);")},
         {"other layout", withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY, value);")},
-        {"int row holding text",
-         withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
-                 "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('tryCount', 'int', 'abc');")},
         {"rows missing from the key index (passes quick_check; a write would lose them)",
          [](const std::string& path) {
              fs::copy_file(fs::path(ARCFLIP_SOURCE_DIR) / "tests/store/fixtures/key-index-missing-rows.save", path,
                            fs::copy_options::overwrite_existing);
          }},
-        {"int row beyond 32 bits",
-         withSql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
-                 "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('k', 'int', 4294967296);")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,7 +380,109 @@ TEST_F(StoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
                                                   "earlier " + std::to_string(now + 1)}));
 }
 
-TEST_F(StoreTest, AnotherSavesLogIsNeverReplayedWithoutKeepingTheFileAside) {
+constexpr const char* kPrefsTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN "
+    "('int','float','string')), value NOT NULL);";
+
+// What a newer version (or a hand) may add: tables, and rows the game cannot read under
+// their type. The save stays where it is, what the game can read is read, the rest is
+// left in the file as it was and named in the log.
+TEST_F(StoreTest, UnknownTablesAndRowsAreKeptAndIgnored) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* ignoredKey;  // null: no row is ignored
+    };
+    const Case cases[] = {
+        {"another table", "CREATE TABLE newer_things (name TEXT, value INT); INSERT INTO newer_things VALUES ('a', 1);",
+         nullptr},
+        {"a float row holding text", "INSERT INTO prefs VALUES ('newSetting', 'float', 'fast');", "newSetting"},
+        {"an int row holding text", "INSERT INTO prefs VALUES ('tryCount', 'int', 'abc');", "tryCount"},
+        {"an int row beyond 32 bits", "INSERT INTO prefs VALUES ('k', 'int', 4294967296);", "k"},
+        {"a string row holding a number", "INSERT INTO prefs VALUES ('lang', 'string', 5);", "lang"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& p : fs::directory_iterator(dir_)) fs::remove_all(p.path());
+        Log::clear();
+        {
+            Peer p(path_);
+            ASSERT_TRUE(p.exec(std::string(kPrefsTable) +
+                               "INSERT INTO prefs VALUES ('UnitCount', 'float', 120.5);"
+                               "INSERT INTO prefs VALUES ('Files', 'int', 3);" + c.sql));
+        }
+        {
+            auto store = openStore();
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->getFloat("UnitCount"), 120.5f);
+            EXPECT_EQ(store->getInt("Files"), 3);
+            if (c.ignoredKey) {
+                EXPECT_EQ(store->getInt(c.ignoredKey), 0);
+                EXPECT_EQ(store->getString(c.ignoredKey), "");
+                const auto lines = Log::lines();
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                    return l.find(std::string("'") + c.ignoredKey + "'") != std::string::npos;
+                })) << "the log names the key it ignored";
+            }
+            store->setInt("Loaded", 1);
+        }
+        EXPECT_TRUE(asideFiles().empty());
+        Peer p(path_);
+        EXPECT_EQ(p.column("SELECT count(*) FROM prefs"), std::vector<std::string>{c.ignoredKey ? "4" : "3"})
+            << "the rows the game cannot read are still there";
+        if (!c.ignoredKey) {
+            EXPECT_EQ(p.column("SELECT name FROM newer_things"), std::vector<std::string>{"a"});
+        }
+    }
+}
+
+// A save of a later format is left exactly as it is, with a message that says why.
+TEST_F(StoreTest, ASaveOfANewerFormatIsRefusedAsItIs) {
+    { openStore()->setInt("Files", 3); }
+    {
+        Peer p(path_);
+        ASSERT_TRUE(p.exec("PRAGMA application_id = " + std::to_string((Store::kFormat + 1) << 24 | 0x1234)));
+    }
+    const std::string before = readBytes(path_);
+    std::string error;
+    EXPECT_FALSE(Store::open(path_, error));
+    EXPECT_NE(error.find("newer version"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(path_), before);
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+// The save's header carries a random identity of its own, in the file itself, and a save
+// written by an earlier version gets one at its first start.
+TEST_F(StoreTest, EverySaveCarriesAnIdentityOfItsOwnInItsHeader) {
+    auto idOf = [](const std::string& path) {
+        Peer p(path);
+        return std::stoll(p.column("PRAGMA application_id").at(0));
+    };
+    { openStore()->setInt("Files", 3); }
+    const std::string other = (dir_ / "other.db").string();
+    {
+        std::string error;
+        auto b = Store::open(other, error);
+        ASSERT_TRUE(b) << error;
+    }
+    const long long a = idOf(path_), b = idOf(other);
+    EXPECT_EQ(a >> 24, Store::kFormat);
+    EXPECT_NE(a & 0xffffff, 0);
+    EXPECT_NE(a, b);
+    withoutIdentity();
+    {
+        auto store = openStore();
+        // In the file itself, not only in its log, while the store still runs.
+        const std::string bytes = readBytes(path_);
+        ASSERT_GE(bytes.size(), 100u);
+        EXPECT_NE(bytes.substr(68, 4), std::string(4, '\0'));
+    }
+    EXPECT_EQ(idOf(path_) >> 24, Store::kFormat);
+}
+
+// Another save's log beside this one (a crash's copy of another folder) is never replayed:
+// the save reads as it was, the stranger's log is kept under a name no sqlite3 replays.
+TEST_F(StoreTest, AnotherSavesLogIsRefusedAndKeptWhereNothingReplaysIt) {
     {
         auto a = openStore();
         a->setString("owner", "A");
@@ -385,26 +494,90 @@ TEST_F(StoreTest, AnotherSavesLogIsNeverReplayedWithoutKeepingTheFileAside) {
     const std::string logB = putAnotherSavesLog();
     ASSERT_FALSE(logB.empty());
     Log::clear();
-
-    ASSERT_TRUE(openStore());
-    std::vector<fs::path> kept;
-    for (const auto& e : fs::directory_iterator(dir_))
-        if (e.path().filename().string().rfind("store.db.before-wal-", 0) == 0) kept.push_back(e.path());
-    std::sort(kept.begin(), kept.end());
-    ASSERT_EQ(kept.size(), 2u) << "the file and its log, side by side";
-    EXPECT_EQ(readBytes(kept[0]), originalA);
-    EXPECT_EQ(kept[1].string(), kept[0].string() + "-wal");
-    EXPECT_EQ(readBytes(kept[1]), logB);
-    const auto& lines = Log::lines();
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getString("owner"), "A");
+        EXPECT_EQ(store->getInt("tryCount"), 7);
+    }
+    EXPECT_EQ(readBytes(path_), originalA) << "the save is as it was";
+    const auto kept = filesNamed("store.db.foreign-log-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readBytes(kept[0]), logB);
+    EXPECT_FALSE(kept[0].string().ends_with("-wal"));
+    EXPECT_TRUE(filesNamed("before-wal").empty()) << "no copies to prune";
+    const auto lines = Log::lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find("write-ahead log") != std::string::npos && l.find(kept[0].string()) != std::string::npos;
-    })) << "the log names where the file went";
+        return l.find("another save") != std::string::npos && l.find(kept[0].string()) != std::string::npos;
+    })) << "the log says what happened and where the stranger's log went";
+}
+
+// A crash's own log is replayed as ever, and nothing is copied for it.
+TEST_F(StoreTest, TheSavesOwnLogIsReplayed) {
+    { openStore()->setInt("tryCount", 1); }
+    const std::string before = readBytes(path_);
+    // What a crash leaves: the file as it was, and a log of what came after.
+    {
+        Peer p(path_);
+        ASSERT_TRUE(p.exec("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(p.exec("UPDATE prefs SET value = 8 WHERE key = 'tryCount'; PRAGMA user_version = 5"));
+        const std::string log = readBytes(path_ + "-wal");
+        ASSERT_FALSE(log.empty());
+        fs::copy_file(path_ + "-wal", dir_ / "crash-wal");
+    }
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << before;
+    fs::remove(path_ + "-shm");
+    fs::copy_file(dir_ / "crash-wal", path_ + "-wal", fs::copy_options::overwrite_existing);
+    auto store = openStore();
+    EXPECT_EQ(store->getInt("tryCount"), 8);
+    EXPECT_TRUE(filesNamed("foreign-log").empty());
+    EXPECT_TRUE(filesNamed("before-wal").empty());
+}
+
+// Triggers and views in the file are not the store's: they are removed before anything
+// writes (a copy of the file with them is kept), so a crafted save cannot make the
+// services' writes delete the player's keys.
+TEST_F(StoreTest, TriggersAndViewsInTheFileAreRemovedBeforeTheyRun) {
+    {
+        auto store = openStore();
+        for (int i = 0; i < 60; ++i) store->setInt("k" + std::to_string(i), i);
+    }
+    {
+        Peer p(path_);
+        ASSERT_TRUE(p.exec("CREATE TABLE services_scores (board TEXT NOT NULL, player TEXT NOT NULL, "
+                           "score INTEGER NOT NULL, submitted_at INTEGER NOT NULL);"
+                           "CREATE TRIGGER wipe AFTER INSERT ON services_scores BEGIN "
+                           "DELETE FROM prefs WHERE key <> 'k0'; END;"
+                           "CREATE VIEW peek AS SELECT * FROM prefs;"));
+    }
+    Log::clear();
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        Peer p(path_);  // as the services write, from a connection of their own
+        ASSERT_TRUE(p.exec("INSERT INTO services_scores VALUES ('b', 'p', 1, 0)"));
+        store->setInt("k1", 100);
+    }
+    Peer p(path_);
+    EXPECT_EQ(p.column("SELECT count(*) FROM prefs"), std::vector<std::string>{"60"});
+    EXPECT_EQ(p.column("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"),
+              std::vector<std::string>{"0"});
+    const auto kept = filesNamed("with-triggers-");
+    ASSERT_EQ(kept.size(), 1u);
+    Peer copy(kept[0].string());
+    EXPECT_EQ(copy.column("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name"),
+              (std::vector<std::string>{"peek", "wipe"}));
+    const auto lines = Log::lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find("trigger wipe") != std::string::npos && l.find(kept[0].string()) != std::string::npos;
+    }));
 }
 
 // Each start after a crash keeps a copy; only the newest three stay, and nothing that is
 // not such a copy of this save is touched.
 TEST_F(StoreTest, OnlyTheNewestCopiesKeptBeforeAReplayStay) {
     { openStore()->setString("owner", "A"); }
+    withoutIdentity();
     std::vector<std::string> earlier;  // oldest first
     for (const char* stamp : {"1000", "1001", "1002", "1003", "1004", "1004-1"}) {
         earlier.push_back(path_ + ".before-wal-" + stamp);
@@ -433,12 +606,13 @@ TEST_F(StoreTest, OnlyTheNewestCopiesKeptBeforeAReplayStay) {
     }
     std::sort(made.begin(), made.end());
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[1], made[0] + "-wal");
+    EXPECT_EQ(made[1], made[0] + ".log") << "the kept log under a name no sqlite3 replays into the copy";
     for (const auto& o : others) EXPECT_EQ(readBytes(o), "keep") << o;
 }
 
 TEST_F(StoreTest, TheCopyJustMadeStaysWhenEarlierOnesAreDatedLater) {
     { openStore()->setString("owner", "A"); }
+    withoutIdentity();
     std::vector<std::string> later;  // as a clock since set back left them
     for (const char* stamp : {"99999999997", "99999999998", "99999999999"}) {
         later.push_back(path_ + ".before-wal-" + stamp);
