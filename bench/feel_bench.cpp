@@ -2,6 +2,7 @@
 // before while it flies, at the refresh rates of common displays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/physics/body.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime.h"
+#include "platform/store/store.h"
 #include "run/run_controller.h"
 #include "run/avatar.h"
 #include "run/process_values.h"
@@ -78,5 +80,48 @@ void BM_StillFrames(benchmark::State& state) {
     state.counters["still_frames_per_1000"] = counted ? 1000.0 * static_cast<double>(still) / static_cast<double>(counted) : -1;
 }
 BENCHMARK(BM_StillFrames)->Arg(60)->Arg(120)->Arg(144)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From the one button on the end panel, once it takes input, to the next run's first
+// frame: frames last 1/60 s, or longer when one takes longer (a scene load), as a paced
+// window shows them. The mean of three losses.
+void BM_PressToRun(benchmark::State& state) {
+    af::Log::setEcho(false);
+    constexpr float kFrame = 1.0f / 60;
+    double total = 0;
+    int restarts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rt = headless("arc_TEMP0", 2);
+        af::Engine& engine = rt->engine();
+        af::player2::godMode = false;
+        rt->store().setInt("tryCount", 1);  // no interstitial in the way
+        for (int loss = 0; loss < 3; ++loss) {
+            for (int i = 0; i < 30; ++i) rt->frame(kFrame);
+            af::Main* run = engine.findOfType<af::Main>();
+            if (!run) break;
+            run->OnClickDown();
+            for (int i = 0; i < 60 * 600 && !run->GO; ++i) rt->frame(kFrame);
+            if (!run->GO) break;
+            const af::Ref<af::Main> lost(run);
+            for (int i = 0; i < 60; ++i) rt->frame(kFrame);  // past the beat
+            engine.input().queuePress(af::Key::Space);
+            double shown = 0;
+            for (int i = 0; i < 120; ++i) {
+                const double begin = af::Runtime::realSeconds();
+                rt->frame(kFrame);
+                shown += std::max<double>(kFrame, af::Runtime::realSeconds() - begin);
+                if (i == 0) engine.input().queueRelease(af::Key::Space);
+                const af::Main* next = engine.findOfType<af::Main>();
+                if (next && next != lost.get() && next->started()) break;
+            }
+            total += shown;
+            ++restarts;
+        }
+        rt.reset();
+        state.ResumeTiming();
+    }
+    state.counters["press_to_run_ms"] = restarts ? total / restarts * 1000 : -1;
+}
+BENCHMARK(BM_PressToRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         if (const auto* still = find(reporter, std::string("BM_StillFrames/") + fps))
             line((std::string("still_frames_per_1000_") + fps + "fps").c_str(), counter(still, "still_frames_per_1000"),
                  "frames");
+    if (const auto* press = find(reporter, "BM_PressToRun")) line("press_to_run_ms", counter(press, "press_to_run_ms"), "ms");
     benchmark::Shutdown();
     return 0;
 }

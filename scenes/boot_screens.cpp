@@ -10,6 +10,7 @@
 #include "scenes/screen_kit.h"
 #include "shell/boot.h"
 #include "shell/language.h"
+#include "shell/one_button.h"
 #include "shell/scene_flow.h"
 #include "shell/time_scale.h"
 
@@ -22,6 +23,8 @@ namespace ui = kit::ui;
 constexpr Color kBlack{0, 0, 0, 1};
 constexpr int kTutorialIndex = 4;
 constexpr float kStoryLineGap = 1.6f;
+constexpr float kStoryLineStart = 0.6f;  // the first line's
+constexpr float kStoryLineFade = 0.5f;
 
 AnimClip alpha(const char* path, std::vector<Keyframe> keys, float duration) {
     AnimClip c = anim::clip(duration, false);
@@ -92,14 +95,16 @@ AnimTrack showFrom(std::string path, float at) {
 }
 
 // A few lines that tell the player where they are, then the tutorial.
+float storyEnd(int lines) { return kStoryLineGap * static_cast<float>(lines) + 1.5f; }
+
 kit::Animator storyStates(int lines) {
-    const float end = kStoryLineGap * static_cast<float>(lines) + 1.5f;
+    const float end = storyEnd(lines);
     AnimClip c = anim::clip(end, false);
     for (int i = 0; i < lines; ++i) {
         const std::string path = "Line" + std::to_string(i + 1);
-        const float at = 0.6f + kStoryLineGap * static_cast<float>(i);
+        const float at = kStoryLineStart + kStoryLineGap * static_cast<float>(i);
         c.tracks.push_back(showFrom(path, at));
-        c.tracks.push_back(anim::track(path, AnimProperty::ColorA, {{at, 0}, {at + 0.5f, 1}}));
+        c.tracks.push_back(anim::track(path, AnimProperty::ColorA, {{at, 0}, {at + kStoryLineFade, 1}}));
     }
     c.tracks.push_back(showFrom("ToTutorial", end));
     return {.states = {{"story", kit::share(std::move(c))}}, .defaultState = "story"};
@@ -215,6 +220,11 @@ void buildInstaller(Engine& e) {
     Button& russian = s.add(ui::Button{.name = "RussianButton", .at = {170, 0}, .box = {280, 84},
                                        .label = same("Русский"), .fontSize = 36},
                             &window);
+    UiGroup& windowKeys = window.add<UiGroup>();
+    MainByLanguage& confirm = window.add<MainByLanguage>();
+    confirm.group = &windowKeys;
+    confirm.english = &english;
+    confirm.russian = &russian;
     kit::Animator glow = buttonStates();
     Animator& englishGlow = s.add(glow, english.object());
     Animator& russianGlow = s.add(glow, russian.object());
@@ -267,6 +277,9 @@ void buildInstaller(Engine& e) {
                                    .label = tr("Delete", "Удалить"), .fontSize = 30},
                         &errorWindow);
     errorBox_scr& box = error.add<errorBox_scr>();
+    UiGroup& errorKeys = error.add<UiGroup>();
+    errorKeys.main = &ignore;
+    errorKeys.back = &ignore;
 
     // The story after the installation, over a dark veil, then the tutorial.
     const auto& lines = storyLines();
@@ -282,6 +295,17 @@ void buildInstaller(Engine& e) {
                                          .children = std::move(storyChildren)},
                                &canvas)
                              .object();
+    StoryStep& step = story.add<StoryStep>();
+    step.timeline = story.get<Animator>();
+    for (std::size_t i = 0; i < lines.size(); ++i) step.stops.push_back(kStoryLineStart + kStoryLineGap * static_cast<float>(i) + kStoryLineFade);
+    step.stops.push_back(storyEnd(static_cast<int>(lines.size())));
+    // The whole story is the button: a tap anywhere, or the one button, brings the next line.
+    Button& storyButton = story.add<Button>();
+    story.add<UiGroup>().main = &storyButton;
+    Ref<StoryStep> stepRef(&step);
+    storyButton.onClick.push_back([stepRef] {
+        if (StoryStep* st = stepRef.get()) st->Next();
+    });
     // A first start left during the story or the tutorial resumes at the tutorial.
     screen::recordLaunchScene(s.add(kit::Node{.name = "TutorialRecord"}, &story), "Tutorial");
     SceneObject& toTutorial = s.add(kit::Node{.name = "ToTutorial", .active = false}, &story);
@@ -332,6 +356,7 @@ void buildLoading(Engine& e) {
                                        .label = tr("Install", "Установить"), .fontSize = 32},
                             &missing);
     install.onClick.push_back([&e] { e.loadScene(1); });
+    missing.add<UiGroup>().main = &install;
     b.boot->Mains = {&missing};
 }
 

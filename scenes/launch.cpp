@@ -60,6 +60,7 @@ void buildLaunch(Engine& e) {
     Button& start = s.add(ui::Button{.name = "StartButton", .at = {0, -210}, .box = {380, 96},
                                      .label = tr("START", "СТАРТ"), .fontSize = 48, .active = false},
                           &canvas);
+    canvas.add<UiGroup>().main = &start;
     Text& prompt = s.add(ui::Text{.name = "StartPrompt", .at = {0, -80}, .box = {600, 40}, .text = same(""),
                                   .fontSize = 24, .color = palette::kTextDim},
                          &start.object());

@@ -25,6 +25,8 @@ void addRoomMenu(kit::Scope& s, SceneObject& panel, pause& p) {
     Button& resume = s.add(ui::Button{.name = "ResumeButton", .at = {0, -40}, .box = {320, 90},
                                       .label = tr("PLAY", "ИГРАТЬ"), .fontSize = 40},
                            &panel);
+    // Escape (B) resumes, as it paused; the one button stays the avatar's, as before.
+    panel.add<UiGroup>().back = &resume;
     MenuScript& menu = resume.object().add<MenuScript>();
     menu.PauseScr = &p;
     Ref<MenuScript> mr(&menu);

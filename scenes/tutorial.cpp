@@ -90,6 +90,7 @@ void buildTutorial(Engine& e) {
     screen.rus = kRussian;
     help.add<TutorialGameplay_help>().a = &screen;
 
+    panel.add<UiGroup>().main = &next;
     Ref<SceneObject> helpRef(&help);
     next.onClick.push_back([helpRef] {
         if (SceneObject* h = helpRef.get()) h->setActive(true);

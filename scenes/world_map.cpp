@@ -127,6 +127,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
                         }},
               &root.object())
             .object();
+    panel.add<UiGroup>().back = s.find("Canvas/ArcInfoRoot/ArcInfo/CloseInfo")->get<Button>();
     SceneObject& actions = *s.find("Canvas/ArcInfoRoot/ArcInfo/Actions");
     Button& buy = s.add(ui::Button{.name = "BuyButton", .box = {220, 70}, .label = tr("BUY", "КУПИТЬ"), .fontSize = 34,
                                    .color = Color{0.5f, 0.35f, 0.1f, 0.95f}},
@@ -319,8 +320,8 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
         if (FAST_SETTINGS* p = f.get()) p->GraphicSwitch();
     });
 
-    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {-65, -45}, .box = {220, 50},
-                                    .label = same("PostProcessing: Yes"), .fontSize = 17},
+    Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {0, -45}, .box = {350, 50},
+                                    .label = same("PostProcessing: Yes"), .fontSize = 20},
                          &box);
     graphics& sw = post.object().add<graphics>();
     sw.graphicsObj = &glow;
@@ -330,15 +331,6 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
         if (graphics* g = swRef.get()) g->Switch();
     });
 
-    Button& flash = s.add(ui::Button{.name = "FlashButton", .at = {115, -45}, .box = {120, 50},
-                                     .label = same("FLASH: ON"), .fontSize = 15},
-                          &box);
-    flash_switch& fs = flash.object().add<flash_switch>();
-    fs.TextComponent = flash.object().getInChildren<Text>(true);
-    Ref<flash_switch> fsRef(&fs);
-    flash.onClick.push_back([fsRef] {
-        if (flash_switch* f = fsRef.get()) f->Switch();
-    });
 }
 
 // Upgrades of the runs' values and the two abilities, bottom centre.
@@ -570,6 +562,7 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
         if (SceneObject* p = pr.get()) p->setActive(true);
         if (InputField* f = fr.get()) f->focus();
     });
+    panel.add<UiGroup>().back = s.find("Canvas/Terminal/CloseTerminal")->get<Button>();
     s.find("Canvas/Terminal/CloseTerminal")->get<Button>()->onClick.push_back([pr, fr] {
         if (InputField* f = fr.get()) f->blur();
         if (SceneObject* p = pr.get()) p->setActive(false);

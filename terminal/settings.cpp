@@ -163,21 +163,6 @@ void graphics::update() {
     }
 }
 
-void flash_switch::Switch() {
-    Store& s = prefs();
-    s.set(keys::kReduceFlashing, s.get(keys::kReduceFlashing) == 0 ? 1 : 0);
-}
-
-void flash_switch::update() {
-    const Store& s = prefs();
-    const bool calm = s.get(keys::kReduceFlashing) != 0;
-    const bool english = s.get(keys::kLang) == keys::kEnglish;
-    if (Text* t = TextComponent.get()) {
-        if (calm) setIfDifferent(*t, english ? "FLASH: OFF" : "ВСПЫШКИ: НЕТ");
-        else setIfDifferent(*t, english ? "FLASH: ON" : "ВСПЫШКИ: ДА");
-    }
-}
-
 // ---------------------------------------------------------------- frame rate
 
 void framerate::lateUpdate() {

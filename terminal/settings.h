@@ -85,16 +85,6 @@ public:
     void update() override;
 };
 
-// The player's switch for the screen's shake and flash at a loss, labelled in the player's
-// language.
-class flash_switch final : public Behaviour {
-public:
-    Ref<Text> TextComponent;
-
-    void Switch();
-    void update() override;
-};
-
 // Follows the stored frame-rate lock, with vertical sync off.
 class framerate final : public Behaviour {
 public:

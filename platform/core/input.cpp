@@ -67,6 +67,14 @@ bool Input::padKey(std::string_view name, Key& out) const {
             out = controlKey(static_cast<Control>(i));
             return true;
         }
+    // Menus are worked by the d-pad and backed out of with B, unless B was given a control.
+    static constexpr std::pair<std::string_view, Key> kMenu[] = {
+        {"dpup", Key::Up}, {"dpdown", Key::Down}, {"dpleft", Key::Left}, {"dpright", Key::Right}, {"b", Key::Escape}};
+    for (const auto& [n, k] : kMenu)
+        if (n == name) {
+            out = k;
+            return true;
+        }
     return false;
 }
 
@@ -79,6 +87,21 @@ void Input::notePhysicalPress(std::string_view name, bool pad) {
 SceneObject* Input::modal() const {
     SceneObject* m = modal_.get();
     return m && !m->destroyed() && m->activeInHierarchy() ? m : nullptr;
+}
+
+void Input::consume(Key k) {
+    const auto i = index(k);
+    if (!down_[i]) return;
+    down_[i] = false;
+    if (up_[i])
+        up_[i] = false;  // pressed and let go within the frame
+    else if (held_[i])
+        swallowed_[i] = true;
+}
+
+SceneObject* Input::uiFocus() const {
+    SceneObject* f = uiFocus_.get();
+    return f && !f->destroyed() && f->activeInHierarchy() ? f : nullptr;
 }
 
 void Input::beginFrame() {
@@ -98,7 +121,8 @@ void Input::applyQueued() {
             if (!held_[i]) down_[i] = true;
             held_[i] = true;
         } else {
-            if (held_[i]) up_[i] = true;
+            if (held_[i] && !swallowed_[i]) up_[i] = true;
+            swallowed_[i] = false;
             held_[i] = false;
         }
     }
@@ -123,6 +147,7 @@ void Input::setHeldMask(std::uint32_t mask) {
 
 void Input::reset() {
     held_.fill(false);
+    swallowed_.fill(false);
     down_.fill(false);
     up_.fill(false);
     queue_.clear();

@@ -38,6 +38,15 @@ public:
     bool keyDown(Key k) const { return !blocked_ && down_[index(k)]; }
     bool keyUp(Key k) const { return !blocked_ && up_[index(k)]; }
 
+    // The UI took this frame's press of the key (a panel's button): the game below does
+    // not hear it, nor the release that ends that press, whatever scene is up by then.
+    void consume(Key k);
+
+    // The UI object the arrow keys have put the focus on, drawn with a ring; null when the
+    // pointer was used last.
+    SceneObject* uiFocus() const;
+    void setUiFocus(Ref<SceneObject> o) { uiFocus_ = std::move(o); }
+
     // A full-screen platform screen (an advertisement, the leaderboard) that takes all
     // input while it exists and is active: keys go nowhere, pointer events only to it.
     void setModal(Ref<SceneObject> root) { modal_ = std::move(root); }
@@ -116,13 +125,13 @@ private:
     static constexpr std::size_t index(Key k) { return static_cast<std::size_t>(k); }
     using Event = KeyEvent;
     static constexpr std::size_t kCount = static_cast<std::size_t>(Key::Count);
-    std::array<bool, kCount> held_{}, down_{}, up_{};
+    std::array<bool, kCount> held_{}, down_{}, up_{}, swallowed_{};
     std::vector<Event> queue_, keyFrame_;
     std::vector<PointerEvent> pointerQueue_, pointerFrame_;
     std::string textQueue_, textFrame_;
     Vec2 pointerPosition_;
     bool wantsText_ = false;
-    Ref<SceneObject> modal_;
+    Ref<SceneObject> modal_, uiFocus_;
     bool blocked_ = false;
     std::array<std::string, kControls> keyBinds_{std::string("space"), std::string("escape"), std::string("l")};
     std::array<std::string, kControls> padBinds_{std::string("a"), std::string("start"), std::string("back")};

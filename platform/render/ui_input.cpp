@@ -213,14 +213,26 @@ void UiInput::pointerUp(SceneObject* hit) {
 void UiInput::gatherInput(Engine& engine) {
     treeBuilt_ = false;
     for (const auto& e : engine.input().pointerEvents()) {
+        engine.input().setUiFocus({});  // the pointer is in use: no ring
         SceneObject* hit = nullptr;
+        UiGroup* empty = nullptr;
         if (!(e.target == Ref<SceneObject>())) {
             // Aimed at a named object: a gone or inactive target takes nothing.
             SceneObject* t = e.target.get();
             if (t && !t->destroyed() && t->activeInHierarchy()) hit = t;
         } else {
             hit = hitTest(e.position);
+            if (!hit) empty = groupAt(e.position);
             treeBuilt_ = false;  // handlers may have changed the UI
+        }
+        // A tap on a panel's empty area is the one button too.
+        if (empty && (heldBack(empty->object()) || !empty->main.get())) empty = nullptr;
+        if (e.down) {
+            emptyPressed_ = Ref<UiGroup>(empty);
+        } else if (empty && emptyPressed_.get() == empty) {
+            emptyPressed_.reset();
+            if (Button* b = empty->main.get(); b && b->object().activeInHierarchy()) clickNow(*b);
+            continue;
         }
         if (hit && heldBack(*hit)) hit = nullptr;
         // A modal screen takes every pointer event; the game below gets none.
@@ -233,6 +245,139 @@ void UiInput::gatherInput(Engine& engine) {
             pointerUp(hit);
     }
     editFocused(engine);
+    if (!gFocused.get()) workScreen(engine);
+}
+
+void UiInput::clickNow(Button& b) {
+    SceneObject& o = b.object();
+    pointerDown(&o);
+    pointerUp(&o);
+    treeBuilt_ = false;
+}
+
+UiGroup* UiInput::topGroup(const SceneObject* modal) {
+    if (!treeBuilt_) tree_.build();
+    treeBuilt_ = true;
+    const auto& nodes = tree_.nodes();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        SceneObject& o = it->rect->object();
+        if (modal && &o != modal && !o.isDescendantOf(*modal)) continue;
+        if (auto* g = o.get<UiGroup>()) return g;
+    }
+    return nullptr;
+}
+
+UiGroup* UiInput::groupAt(Vec2 p) {
+    if (!treeBuilt_) tree_.build();
+    treeBuilt_ = true;
+    const auto& nodes = tree_.nodes();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!it->area.contains(p)) continue;
+        SceneObject& o = it->rect->object();
+        const Image* image = o.get<Image>();
+        if (!o.get<Button>() && !(image && image->raycastTarget)) continue;
+        for (SceneObject* s = &o; s; s = s->parent())
+            if (auto* g = s->get<UiGroup>()) return g;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void UiInput::reachable(const SceneObject* scope, std::vector<const UiTree::Node*>& out) {
+    out.clear();
+    if (!treeBuilt_) tree_.build();
+    treeBuilt_ = true;
+    constexpr float kCanvas = 1280.0f * 720.0f;
+    for (const auto& n : tree_.nodes()) {
+        SceneObject& o = n.rect->object();
+        const Button* b = o.get<Button>();
+        if (!b || !b->interactable || n.area.w <= 0 || n.area.h <= 0) continue;
+        if (n.area.w * n.area.h > 0.8f * kCanvas) continue;  // a play surface, not a choice
+        if (scope && &o != scope && !o.isDescendantOf(*scope)) continue;
+        if (heldBack(o)) continue;
+        out.push_back(&n);
+    }
+}
+
+void UiInput::moveFocus(Engine& engine, const SceneObject* scope, UiGroup* group, Vec2 dir) {
+    Input& in = engine.input();
+    reachable(scope, reach_);
+    if (reach_.empty()) return;
+    auto centre = [](const UiTree::Node& n) { return Vec2{n.area.x + n.area.w / 2, n.area.y + n.area.h / 2}; };
+    const UiTree::Node* from = nullptr;
+    if (SceneObject* f = in.uiFocus())
+        for (const auto* n : reach_)
+            if (&n->rect->object() == f) from = n;
+    if (!from) {
+        // The first arrow shows the focus: on the main action, else the top left choice.
+        const UiTree::Node* first = reach_.front();
+        for (const auto* n : reach_) {
+            if (group && &n->rect->object() == (group->main.get() ? &group->main.get()->object() : nullptr)) {
+                first = n;
+                break;
+            }
+            const Vec2 c = centre(*n), best = centre(*first);
+            if (c.y > best.y + 1 || (std::fabs(c.y - best.y) <= 1 && c.x < best.x)) first = n;
+        }
+        in.setUiFocus(Ref<SceneObject>(&first->rect->object()));
+        return;
+    }
+    const Vec2 at = centre(*from);
+    const UiTree::Node* best = nullptr;
+    float bestScore = 0;
+    for (const auto* n : reach_) {
+        if (n == from) continue;
+        const Vec2 d = centre(*n) - at;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;
+        const float aside = std::fabs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2 * aside;
+        if (!best || score < bestScore) {
+            best = n;
+            bestScore = score;
+        }
+    }
+    if (best) in.setUiFocus(Ref<SceneObject>(&best->rect->object()));
+}
+
+void UiInput::workScreen(Engine& engine) {
+    Input& in = engine.input();
+    const SceneObject* modal = in.modal();
+    UiGroup* group = topGroup(modal);
+    if (group && heldBack(group->object())) return;  // the panel is not there yet
+    const SceneObject* scope = group ? &group->object() : modal;
+    if (!group) {
+        // A screen played on a full-screen button keeps its keys for the game.
+        if (!treeBuilt_) tree_.build();
+        treeBuilt_ = true;
+        for (const auto& n : tree_.nodes())
+            if (n.rect->object().get<Button>() && n.area.w * n.area.h > 0.8f * 1280.0f * 720.0f) return;
+    }
+    static constexpr std::pair<Key, Vec2> kArrows[] = {
+        {Key::Up, {0, 1}}, {Key::Down, {0, -1}}, {Key::Left, {-1, 0}}, {Key::Right, {1, 0}}};
+    for (const auto& [k, dir] : kArrows)
+        if (in.keyDown(k)) {
+            moveFocus(engine, scope, group, dir);
+            in.consume(k);
+        }
+    Button* focused = nullptr;
+    if (SceneObject* f = in.uiFocus(); f && (!scope || f == scope || f->isDescendantOf(*scope)))
+        if (Button* b = f->get<Button>(); b && b->interactable) focused = b;
+    Button* main = group ? group->main.get() : nullptr;
+    if (main && (!main->object().activeInHierarchy() || !main->interactable)) main = nullptr;
+    for (Key k : {Key::Enter, Key::Space}) {
+        if (!in.keyDown(k)) continue;
+        Button* b = focused ? focused : main;
+        if (!b) continue;
+        in.consume(k);
+        clickNow(*b);
+        return;  // its handler may have changed the screen
+    }
+    if (in.keyDown(Key::Escape) && group)
+        if (Button* back = group->back.get(); back && back->object().activeInHierarchy() && back->interactable) {
+            in.consume(Key::Escape);
+            clickNow(*back);
+        }
 }
 
 void UiInput::editFocused(Engine& engine) {
@@ -244,6 +389,12 @@ void UiInput::editFocused(Engine& engine) {
     }
     Input& in = engine.input();
     if (!f) return;
+    // Escape leaves the line first; the next one backs out of the screen.
+    if (in.keyDown(Key::Escape)) {
+        in.consume(Key::Escape);
+        f->blur();
+        return;
+    }
     in.setWantsText(true);
     if (!in.text().empty()) f->insert(in.text());
     if (in.keyDown(Key::Backspace)) f->backspace();

@@ -56,8 +56,12 @@ private:
 };
 
 // Pointer and keyboard input for the UI: routes pointer events to buttons and input
-// fields, and feeds typed text and editing keys to the focused field. Registers itself
-// with the engine for its lifetime, so it must go before the engine does.
+// fields, and feeds typed text and editing keys to the focused field. Without a field
+// to type in, the keys work the screen: the one button and Escape do the topmost group's
+// main and back actions (UiGroup), the arrows move a focus among the buttons in reach and
+// Enter (or the one button) clicks the focused one. A screen played on a full-screen
+// button (a run) keeps its keys for the game unless a group is up. Registers itself with
+// the engine for its lifetime, so it must go before the engine does.
 class UiInput final : public Subsystem {
 public:
     explicit UiInput(Engine& engine);
@@ -79,12 +83,23 @@ private:
     void pointerDown(SceneObject* hit);
     void pointerUp(SceneObject* hit);
     void editFocused(Engine& engine);
+    void workScreen(Engine& engine);
+    // The topmost active group, within the modal screen when one is up.
+    UiGroup* topGroup(const SceneObject* modal);
+    // The group whose empty area (a plain image of it) is topmost at p.
+    UiGroup* groupAt(Vec2 p);
+    // What the arrows may reach: interactable buttons under `scope` (all when null).
+    void reachable(const SceneObject* scope, std::vector<const UiTree::Node*>& out);
+    void moveFocus(Engine& engine, const SceneObject* scope, UiGroup* group, Vec2 dir);
+    void clickNow(Button& b);
 
     Engine& engine_;
     UiTree tree_;
     bool treeBuilt_ = false;
     Ref<Button> pressedButton_;
     Ref<InputField> pressedField_;
+    Ref<UiGroup> emptyPressed_;  // pressed on a group's empty area
+    std::vector<const UiTree::Node*> reach_;
     Ref<InputField> shownField_;  // the field whose caret is being blinked
     std::string shownText_;
     std::size_t shownCaret_ = 0;

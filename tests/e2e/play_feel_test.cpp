@@ -86,5 +86,63 @@ TEST_F(PlayFeel, ARunEnteredFromTheMapAfterLeavingMidRunSpawnsNothingUntilItsPre
     }
 }
 
+// From the end panel the one button restarts (after the loss's beat), and the next press
+// starts the run: no pointer between runs.
+TEST_F(PlayFeel, SpaceAlonePlaysFromTheEndPanelThroughThreeRuns) {
+    std::string script = "set string lang ENG\nset int Loaded 1\nset int tryCount 1\nload arc_TEMP0\nframes 3\n";
+    for (int run = 1; run <= 3; ++run) {
+        const std::string n = std::to_string(run);
+        script += "key tap space\nwait 90\n"
+                  "dump store " + path("lost" + n + ".json") + "\ndump scene " + path("lost" + n + ".scene") + "\n"
+                  "key tap space\nframes 3\ndump scene " + path("again" + n + ".scene") + "\n";
+    }
+    script += "quit\n";
+    play(script, 2);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const std::string n = std::to_string(run);
+        EXPECT_EQ(store("lost" + n + ".json")["tryCount"]["value"], 1 + run) << "the run was played and lost";
+        const auto lost = scene("lost" + n + ".scene");
+        ASSERT_NE(object(lost, "GameOver"), nullptr);
+        EXPECT_EQ((*object(lost, "GameOver"))["activeInHierarchy"], true);
+        const auto again = scene("again" + n + ".scene");
+        ASSERT_NE(object(again, "GameOver"), nullptr);
+        EXPECT_EQ((*object(again, "GameOver"))["activeInHierarchy"], false) << "restarted by the one button";
+        EXPECT_NE(object(again, "Avatar"), nullptr);
+        bool hint = false;
+        for (const auto& o : again) hint = hint || (o["tag"] == "clk" && o["activeInHierarchy"] == true);
+        EXPECT_TRUE(hint) << "a fresh run waits for its press";
+    }
+}
+
+// The whole first start, launch screen, installer, error box, story and the tutorial's three
+// tries, with Space and nothing else.
+TEST_F(PlayFeel, TheInstallerAndTheTutorialAreFinishedWithTheOneButton) {
+    std::string script = "frames 2\nkey tap space\nwait 5.2\ndump scene " + path("boot.scene") + "\n";
+    for (int i = 0; i < 3; ++i) script += "key tap space\nframes 2\n";
+    script += "dump scene " + path("error.scene") + "\nkey tap space\nwait 6.6\n"
+              "dump scene " + path("story.scene") + "\ndump store " + path("installed.json") + "\n";
+    for (int i = 0; i < 6; ++i) script += "key tap space\nframes 2\n";
+    script += "frames 3\ndump scene " + path("tutorial.scene") + "\n";
+    for (int run = 1; run <= 3; ++run) script += "key tap space\nwait 90\nkey tap space\nframes 3\n";
+    script += "wait 3\ndump scene " + path("arc.scene") + "\nquit\n";
+    play(script, 3);
+    auto sceneOf = [&](const std::string& name) {
+        for (const auto& o : scene(name))
+            if (o["name"] == "TapArea" || o["name"] == "Window" || o["name"] == "Title") return o["scene"].get<std::string>();
+        return std::string();
+    };
+    EXPECT_EQ(sceneOf("boot.scene"), "ZIKU_ARKADE");
+    const auto error = scene("error.scene");
+    ASSERT_NE(object(error, "ErrorBox"), nullptr);
+    EXPECT_EQ((*object(error, "ErrorBox"))["activeInHierarchy"], true) << "three presses of the language's button";
+    EXPECT_EQ(store("installed.json")["Loaded"]["value"], 1) << "the error box was ignored";
+    const auto story = scene("story.scene");
+    EXPECT_EQ((*object(story, "Story"))["activeInHierarchy"], true);
+    EXPECT_EQ((*object(story, "Line2"))["activeInHierarchy"], false) << "the story had only begun";
+    EXPECT_EQ(sceneOf("tutorial.scene"), "Tutorial") << "six presses: five lines and on";
+    EXPECT_EQ(sceneOf("arc.scene"), "arc_TEMP0") << "the tutorial's three tries handed over to the first arc";
+}
+
 }  // namespace
 }  // namespace af

@@ -415,15 +415,28 @@ protected:
     SDL_JoystickID instance = -1;
 };
 
-TEST_F(DevicePad, SouthButtonIsTheOneButtonAndStartPauses) {
+TEST_F(DevicePad, SouthButtonIsTheOneButtonStartPausesBBacksOutAndTheDPadMovesTheFocus) {
     button(SDL_CONTROLLER_BUTTON_A, true);
     EXPECT_TRUE(engine.input().keyDown(Key::Space));
     button(SDL_CONTROLLER_BUTTON_A, false);
     EXPECT_TRUE(engine.input().keyUp(Key::Space));
     button(SDL_CONTROLLER_BUTTON_START, true);
     EXPECT_TRUE(engine.input().keyDown(Key::Escape));
+    button(SDL_CONTROLLER_BUTTON_START, false);
     button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_TRUE(engine.input().keyDown(Key::Escape));
     EXPECT_FALSE(engine.input().keyDown(Key::Space));
+    button(SDL_CONTROLLER_BUTTON_B, false);
+    const std::pair<SDL_GameControllerButton, Key> pad[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+                                       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+                                       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+                                       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right}};
+    for (const auto& [b, k] : pad) {
+        button(b, true);
+        EXPECT_TRUE(engine.input().keyDown(k)) << b;
+        button(b, false);
+        EXPECT_TRUE(engine.input().keyUp(k)) << b;
+    }
 }
 
 TEST_F(DevicePad, MovedPadButtons) {

@@ -339,5 +339,118 @@ TEST_F(InputFieldTest, DeactivatingTheFieldTakesTheKeyboardAway) {
     EXPECT_EQ(field->text, "");
 }
 
+// ---------------------------------------------------------------- the keys on a screen
+
+class UiKeys : public UiInputTest {
+protected:
+    // A panel of 600x400 at (100, 100) with three buttons in a row and one under them.
+    void SetUp() override {
+        SceneObject& p = engine.create("panel");
+        auto& r = p.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.anchoredPosition = {100, 100};
+        r.size = {600, 400};
+        p.add<Image>();
+        panel = &p;
+        left = &button("left", 50, 250, cl, &p);
+        middle = &button("middle", 250, 250, cm, &p);
+        right = &button("right", 450, 250, cr, &p);
+        under = &button("under", 250, 50, cu, &p);
+        group = &p.add<UiGroup>();
+        group->main = middle;
+        group->back = right;
+    }
+    void key(Key k) {
+        engine.input().queuePress(k);
+        engine.frame(kFrame);
+        engine.input().queueRelease(k);
+        engine.frame(kFrame);
+    }
+    SceneObject* focus() { return engine.input().uiFocus(); }
+
+    SceneObject* panel = nullptr;
+    UiGroup* group = nullptr;
+    Button *left = nullptr, *middle = nullptr, *right = nullptr, *under = nullptr;
+    Counts cl, cm, cr, cu;
+};
+
+TEST_F(UiKeys, TheOneButtonAndEscapeDoThePanelsActionsAndTheGameHearsNeither) {
+    bool heardDown = false, heardUp = false;
+    struct Listener final : Behaviour {
+        bool* down;
+        bool* up;
+        void update() override {
+            *down = *down || engine().input().keyDown(Key::Space) || engine().input().keyDown(Key::Escape);
+            *up = *up || engine().input().keyUp(Key::Space) || engine().input().keyUp(Key::Escape);
+        }
+    };
+    SceneObject& game = engine.create("game");
+    Listener& l = game.add<Listener>();
+    l.down = &heardDown;
+    l.up = &heardUp;
+    key(Key::Space);
+    EXPECT_EQ(cm.click, 1);
+    key(Key::Escape);
+    EXPECT_EQ(cr.click, 1);
+    key(Key::Enter);
+    EXPECT_EQ(cm.click, 2) << "Enter without a focus is the main action too";
+    EXPECT_FALSE(heardDown);
+    EXPECT_FALSE(heardUp) << "nor the release of a press the panel took";
+
+    // Without a panel up the keys are the game's.
+    panel->setActive(false);
+    key(Key::Space);
+    EXPECT_TRUE(heardDown);
+    EXPECT_TRUE(heardUp);
+}
+
+TEST_F(UiKeys, ArrowsMoveAVisibleFocusThatTheButtonsClick) {
+    EXPECT_EQ(focus(), nullptr);
+    key(Key::Down);
+    EXPECT_EQ(focus(), &middle->object()) << "the first arrow shows the focus on the main action";
+    key(Key::Left);
+    EXPECT_EQ(focus(), &left->object());
+    key(Key::Left);
+    EXPECT_EQ(focus(), &left->object()) << "nothing further left";
+    key(Key::Right);
+    key(Key::Right);
+    EXPECT_EQ(focus(), &right->object());
+    key(Key::Down);
+    EXPECT_EQ(focus(), &under->object()) << "down goes to the nearest below";
+    key(Key::Enter);
+    EXPECT_EQ(cu.click, 1);
+    key(Key::Space);
+    EXPECT_EQ(cu.click, 2) << "the one button clicks the focus once it is shown";
+    middle->interactable = false;
+    key(Key::Up);
+    EXPECT_NE(focus(), &middle->object()) << "a button that cannot be used is passed by";
+    tap({50, 50});
+    EXPECT_EQ(focus(), nullptr) << "the pointer hides the ring";
+}
+
+TEST_F(UiKeys, APanelHeldBackTakesNothingAndATapOnItsEmptyAreaIsTheOneButton) {
+    group->takesInput = false;
+    key(Key::Space);
+    tap({400, 400});  // on the middle button
+    EXPECT_EQ(cm.click, 0);
+    group->takesInput = true;
+    tap({150, 150});  // on the panel, beside every button
+    EXPECT_EQ(cm.click, 1);
+    EXPECT_EQ(cl.click + cr.click + cu.click, 0);
+}
+
+TEST_F(UiKeys, AScreenPlayedOnAFullScreenButtonKeepsItsKeysForTheGame) {
+    panel->setActive(false);
+    Counts ct;
+    Button& tapArea = button("tap", 0, 0, ct);
+    tapArea.object().get<UiRect>()->size = {1280, 720};
+    Counts cp;
+    button("pause", 1100, 600, cp);
+    key(Key::Down);
+    EXPECT_EQ(focus(), nullptr);
+    key(Key::Space);
+    EXPECT_EQ(cp.click + ct.click, 0);
+}
+
 }  // namespace
 }  // namespace af

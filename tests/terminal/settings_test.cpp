@@ -1,7 +1,6 @@
 // The settings' cycles and colours, the presets, the frame counter and the speed key.
 #include <gtest/gtest.h>
 
-#include <tuple>
 
 #include <limits>
 #include <string>
@@ -198,25 +197,6 @@ TEST_F(SettingsTest, PostProcessingSwitchLabelsInBothLanguages) {
     EXPECT_TRUE(target.activeSelf());
     g.Switch();
     EXPECT_EQ(store().get(keys::kPostEffectOff), 0);
-}
-
-TEST_F(SettingsTest, FlashSwitchWritesTheKeyAndLabelsInBothLanguages) {
-    SceneObject& o = object("Flash");
-    Text* label = nullptr;
-    engine.build([&] { label = &o.add<Text>(); });
-    flash_switch& f = make<flash_switch>(o, [&](flash_switch& b) { b.TextComponent = label; });
-    for (const auto& [lang, on, off] : {std::tuple{"ENG", "FLASH: ON", "FLASH: OFF"},
-                                        std::tuple{"Standard", "ВСПЫШКИ: ДА", "ВСПЫШКИ: НЕТ"}}) {
-        store().set(keys::kLang, lang);
-        frames(1);
-        EXPECT_EQ(label->text, on);
-        f.Switch();
-        frames(1);
-        EXPECT_EQ(store().get(keys::kReduceFlashing), 1);
-        EXPECT_EQ(label->text, off);
-        f.Switch();
-        EXPECT_EQ(store().get(keys::kReduceFlashing), 0);
-    }
 }
 
 TEST(FrameCounter, WholeFramesPerSecondHeldInTheIntRange) {

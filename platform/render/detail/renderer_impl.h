@@ -45,6 +45,7 @@ struct Renderer::Impl {
     void recordStep();
     // ui_draw.cpp
     void drawUi();
+    void drawFocusRing();
     void drawImage(const Image& img, const SDL_FRect& r);
     void drawRawImage(const RawImage& img, const SDL_FRect& r);
     void drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r);

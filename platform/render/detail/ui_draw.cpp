@@ -28,6 +28,25 @@ void Renderer::Impl::drawUi() {
         if (const Text* t = o.get<Text>()) drawText(*t, node, r);
     }
     text.flush(sdl);
+    drawFocusRing();
+}
+
+// Bright and thick enough to find at a glance on every panel colour.
+void Renderer::Impl::drawFocusRing() {
+    const SceneObject* f = engine.input().uiFocus();
+    if (!f) return;
+    for (const auto& node : ui.nodes()) {
+        if (&node.rect->object() != f) continue;
+        const float t = std::max(3.0f, 4 * scale), gap = 3 * scale;
+        const float x = node.area.x * scale - gap, w = node.area.w * scale + 2 * gap;
+        const float y = (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale - gap, h = node.area.h * scale + 2 * gap;
+        const SDL_FRect edges[4] = {{x - t, y - t, w + 2 * t, t}, {x - t, y + h, w + 2 * t, t}, {x - t, y, t, h}, {x + w, y, t, h}};
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 255, 214, 64, 255);
+        SDL_RenderFillRectsF(sdl, edges, 4);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        return;
+    }
 }
 
 void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
