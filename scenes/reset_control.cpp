@@ -41,6 +41,10 @@ SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& ca
     eraser.CanSave = false;
     eraser.CanLoad = false;
 
+    // The one button, Enter and Escape keep: erasing takes a deliberate choice.
+    UiGroup& keys = confirm.add<UiGroup>();
+    keys.main = &no;
+    keys.back = &no;
     Ref<SceneObject> confirmRef(&confirm);
     open.onClick.push_back([confirmRef] {
         if (SceneObject* c = confirmRef.get()) c->setActive(true);

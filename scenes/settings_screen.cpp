@@ -89,6 +89,7 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
     Button& close = s.add(ui::Button{.name = "SettingsClose", .at = {0, -255}, .box = {260, 60},
                                      .label = tr("DONE", "ГОТОВО"), .fontSize = 26},
                           &box);
+    panel.add<UiGroup>().back = &close;
     Ref<SceneObject> pr(&panel);
     open.onClick.push_back([pr] {
         if (SceneObject* p = pr.get()) p->setActive(true);

@@ -66,8 +66,12 @@ void buildTutorial(Engine& e) {
     Image& pause = s.add(ui::Image{.name = "TutorialPause", .at = {0, 125}, .box = {640, 6}, .color = {1, 1, 1, 1},
                                    .raycast = false},
                          &panel);
-    s.add(ui::Text{.name = "TutorialTitle", .at = {0, 170}, .box = {900, 80}, .text = tr("TEST RUN", "ТЕСТОВЫЙ ПОЛЁТ"),
-                   .fontSize = 56, .color = palette::kAvatar},
+    // The cyan title keeps a dark band of its own: on the light screen it could not be read.
+    s.add(ui::Image{.name = "TutorialTitleBand", .at = {0, 170}, .box = {640, 80}, .color = {0.02f, 0.03f, 0.1f, 0.92f},
+                    .raycast = false,
+                    .children = {ui::Text{.name = "TutorialTitle", .anchor = ui::Anchor::Stretch, .box = {-20, 0},
+                                          .text = tr("TEST RUN", "ТЕСТОВЫЙ ПОЛЁТ"), .fontSize = 56,
+                                          .color = palette::kAvatar, .minFontSize = 30}}},
           &panel);
     SceneObject& band = s.add(ui::Image{.name = "TutorialBand", .at = {0, 30}, .box = {1000, 150},
                                         .color = {0.02f, 0.03f, 0.1f, 0.92f}, .raycast = false},

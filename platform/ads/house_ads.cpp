@@ -14,6 +14,8 @@ constexpr Color kShade{0.02f, 0.03f, 0.06f, 0.96f};
 constexpr Color kHeadline{1, 0.82f, 0.3f, 1};
 constexpr Color kBody{0.9f, 0.93f, 1, 1};
 constexpr Color kDim{0.6f, 0.66f, 0.78f, 1};
+// A close button that does not work yet looks it: faded, and counting down.
+constexpr float kLockedFade = 0.4f;
 const AdText kSponsored{"SPONSORED", "РЕКЛАМА"};
 const AdText kClose{"CLOSE", "ЗАКРЫТЬ"};
 const AdText kRewardIn{"Reward in ", "Награда через "};
@@ -152,8 +154,30 @@ void HouseAds::buildOverlay(int type) {
     if (Button* c = close_.get()) {
         c->interactable = type == kRewardedVideo;
         c->onClick.push_back([this] { closeOverlay(); });
+        closeFill_ = c->object().get<Image>();
+        closeLabel_ = c->object().getInChildren<Text>();
+        if (Image* f = closeFill_.get()) closeFillLive_ = f->color;
+        if (Text* t = closeLabel_.get()) closeLabelLive_ = t->color;
+        if (!c->interactable) showLocked(options_.interstitialLockSeconds);
     }
     engine_.input().setModal(overlay_);
+}
+
+void HouseAds::showLocked(double left) {
+    Text* label = closeLabel_.get();
+    Image* fill = closeFill_.get();
+    if (left <= 0) {
+        if (label) label->text = say(kClose);
+        if (label) label->color = closeLabelLive_;
+        if (fill) fill->color = closeFillLive_;
+        return;
+    }
+    const int seconds = static_cast<int>(std::ceil(left));
+    if (label) {
+        label->text = say(kClose) + " " + std::to_string(seconds);
+        label->color = {closeLabelLive_.r, closeLabelLive_.g, closeLabelLive_.b, closeLabelLive_.a * kLockedFade};
+    }
+    if (fill) fill->color = {closeFillLive_.r, closeFillLive_.g, closeFillLive_.b, closeFillLive_.a * kLockedFade};
 }
 
 void HouseAds::closeOverlay() {
@@ -168,8 +192,15 @@ void HouseAds::afterLateUpdate(Engine& engine) {
     if (!overlay_.get()) return;
     const double shown = engine.time().unscaledTime - shownAt_;
     if (shownType_ == kInterstitial) {
-        if (Button* c = close_.get(); c && !c->interactable && shown >= options_.interstitialLockSeconds)
-            c->interactable = true;
+        Button* c = close_.get();
+        if (!c || c->interactable) return;
+        const double left = options_.interstitialLockSeconds - shown;
+        const int seconds = left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+        if (seconds != lastSecondShown_) {
+            lastSecondShown_ = seconds;
+            showLocked(left);
+        }
+        if (left <= 0) c->interactable = true;
         return;
     }
     Text* count = countdown_.get();

@@ -17,6 +17,7 @@ namespace af {
 
 class Button;
 class Text;
+class Image;
 
 // A text in the game's two languages.
 struct AdText {
@@ -75,6 +76,8 @@ private:
     bool due() const override;
     void runDue(std::unique_lock<std::mutex>& lock) override;
     void closeOverlay();
+    // The close button while it is locked for `left` more seconds (none: as it works).
+    void showLocked(double left);
     void buildOverlay(int type);
     const std::string& say(const AdText& t) const;
 
@@ -97,6 +100,9 @@ private:
     Ref<SceneObject> overlay_;
     Ref<Text> countdown_;
     Ref<Button> close_;
+    Ref<Text> closeLabel_;
+    Ref<Image> closeFill_;
+    Color closeFillLive_, closeLabelLive_;
     int shownType_ = 0;
     double shownAt_ = 0;
     bool paid_ = false;

@@ -347,11 +347,14 @@ void UiInput::workScreen(Engine& engine) {
     if (group && heldBack(group->object())) return;  // the panel is not there yet
     const SceneObject* scope = group ? &group->object() : modal;
     if (!group) {
-        // A screen played on a full-screen button keeps its keys for the game.
+        // A screen played on a full-screen button that acts when pressed (not clicked) keeps
+    // its keys for the game.
         if (!treeBuilt_) tree_.build();
         treeBuilt_ = true;
         for (const auto& n : tree_.nodes())
-            if (n.rect->object().get<Button>() && n.area.w * n.area.h > 0.8f * 1280.0f * 720.0f) return;
+            if (const Button* b = n.rect->object().get<Button>();
+                b && !b->onPress.empty() && n.area.w * n.area.h > 0.8f * 1280.0f * 720.0f)
+                return;
     }
     static constexpr std::pair<Key, Vec2> kArrows[] = {
         {Key::Up, {0, 1}}, {Key::Down, {0, -1}}, {Key::Left, {-1, 0}}, {Key::Right, {1, 0}}};

@@ -60,7 +60,8 @@ private:
 // to type in, the keys work the screen: the one button and Escape do the topmost group's
 // main and back actions (UiGroup), the arrows move a focus among the buttons in reach and
 // Enter (or the one button) clicks the focused one. A screen played on a full-screen
-// button (a run) keeps its keys for the game unless a group is up. Registers itself with
+// button that acts on its press (a run's tap area) keeps its keys for the game unless a
+// group is up. Registers itself with
 // the engine for its lifetime, so it must go before the engine does.
 class UiInput final : public Subsystem {
 public:

@@ -42,7 +42,9 @@ const std::vector<SceneStates>& scenes() {
          "wait 3\ncheck layout\nwait 6\ncheck layout\n"},
         {2, "arc_TEMP0", runStates()},
         {3, "Loading", "wait 0.5\ncheck layout\n"},
-        {4, "Tutorial", "wait 1\ncheck layout\nkey tap space\nwait 20\ncheck layout\n"},
+        {4, "Tutorial",
+         "wait 1\ncheck layout\nkey tap space\nwait 40\ncheck layout\nclick TutorialContinue\nwait 3\n"
+         "key tap space\nwait 40\ncheck layout\n"},
         {5, "S", runStates()},
         {6, "S1", runStates()},
         {7, "S2", runStates()},

@@ -445,11 +445,16 @@ TEST_F(UiKeys, AScreenPlayedOnAFullScreenButtonKeepsItsKeysForTheGame) {
     Button& tapArea = button("tap", 0, 0, ct);
     tapArea.object().get<UiRect>()->size = {1280, 720};
     Counts cp;
-    button("pause", 1100, 600, cp);
+    Button& pause = button("pause", 1100, 600, cp);
     key(Key::Down);
     EXPECT_EQ(focus(), nullptr);
     key(Key::Space);
     EXPECT_EQ(cp.click + ct.click, 0);
+
+    // A full-screen backdrop that only takes clicks (a menu's) does not make a play surface.
+    tapArea.onPress.clear();
+    key(Key::Down);
+    EXPECT_EQ(focus(), &pause.object());
 }
 
 }  // namespace
