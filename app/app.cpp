@@ -18,6 +18,7 @@
 #include "app/script.h"
 #include "app/stdin_lines.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/frame_pacer.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/text.h"
@@ -165,6 +166,7 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
         int refresh = 60;
         long long turns = 0;
         int rc = 0;
+        FramePacer pacer{1.0 / 60};
     };
     auto run = std::make_shared<Run>();
     run->rt = std::move(owned);
@@ -173,14 +175,19 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
     run->bot = std::move(bot);
     run->dt = 1.0f / static_cast<float>(fps);
     run->refresh = run->rt->displayRefreshRate();
+    {
+        const int cap = run->rt->engine().time().targetFrameRate;
+        run->pacer = FramePacer(1.0 / (cap > 0 ? std::min(cap, run->refresh) : run->refresh));
+    }
     auto ending = [](Engine& engine) { return engine.quitRequested() || stopSignal() != 0; };
     runMainLoop(
         [run, ending] {
             Engine& engine = run->rt->engine();
             if (ending(engine)) return LoopTurn{false, 0};
-            // Each frame lasts as long as the turn before it took, the first 1/fps.
+            // Each frame lasts as long as the turn before it took, the first 1/fps, in
+            // whole display frames (see FramePacer).
             const double now = loopSeconds();
-            if (run->turns++ > 0) run->dt = static_cast<float>(now - run->last);
+            if (run->turns++ > 0) run->dt = run->pacer.next(now - run->last);
             run->last = now;
             if (run->bot) run->bot->beforeFrame(engine, run->rt->store(), run->dt);
             run->rt->frame(run->dt);

@@ -115,6 +115,9 @@ public:
     // ---- frame
     void frame(float realDeltaSeconds);
     bool inFrame() const { return inFrame_; }
+    // Inside a frame or a scene's build: where the game itself runs, as opposed to a tool
+    // (a script, a bot) reading between frames.
+    bool running() const { return inFrame_ || !loadingScene_.empty(); }
     void addSubsystem(Subsystem* s);
     void removeSubsystem(Subsystem* s);
     const std::vector<Subsystem*>& subsystems() const { return subsystems_; }

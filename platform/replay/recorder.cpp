@@ -50,7 +50,8 @@ void RunRecorder::begin(const std::string& scene) {
     run_.heldKeys = engine_.input().heldMask();
     flags_ = options_.flags.read ? options_.flags.read() : 0;
     run_.flags = flags_;
-    store_.forEach([&](const std::string& key, const Store::Value& value) { run_.stored.push_back({key, value}); });
+    run_.stored.reserve(256);
+    keys_ = std::make_unique<RunKeys>(engine_, store_, &run_.stored);
     run_.events.reserve(kReservedEvents);
     run_.checkpoints.reserve(kReservedCheckpoints);
     frames_ = 0;
@@ -127,7 +128,7 @@ void RunRecorder::frameEnded(Engine& engine) {
     }
 }
 
-void RunRecorder::checkpoint() { run_.checkpoints.push_back({frames_, hashState(engine_, store_)}); }
+void RunRecorder::checkpoint() { run_.checkpoints.push_back({frames_, hashState(engine_, store_, *keys_)}); }
 
 void RunRecorder::noteScore(std::int64_t score, const std::string& board) {
     if (!active_) return;

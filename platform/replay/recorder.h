@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/replay/recording.h"
+#include "platform/replay/run_keys.h"
 
 namespace af {
 
@@ -73,6 +75,7 @@ private:
     Engine& engine_;
     Store& store_;
     Options options_;
+    std::unique_ptr<RunKeys> keys_;
     Recording run_;
     FinishedRun finished_;
     bool hasFinished_ = false;

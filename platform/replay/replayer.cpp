@@ -50,6 +50,7 @@ Replayer::Replayer(Engine& engine, Store& store, const Recording& recording, Gam
 }
 
 Replayer::~Replayer() {
+    keys_.reset();
     if (g_replay == this) g_replay = previous_;
     engine_.input().setReplayDriven(false);
     engine_.input().forceBlocked(-1);
@@ -64,6 +65,8 @@ void Replayer::begin() {
             case Store::Type::String: store_.setString(s.key, s.value.stringValue); break;
         }
     }
+    // The run's own reads and writes make the set of keys hashed, as they did when it was played.
+    keys_ = std::make_unique<RunKeys>(engine_, store_, nullptr);
     Time& t = engine_.time();
     t = rec_.clock;
     t.inFixedStep = false;
@@ -124,7 +127,7 @@ std::uint32_t Replayer::lastGoodFrame() const {
 }
 
 void Replayer::check(const StateHash& expected, std::uint32_t lastGood) {
-    const StateHash actual = hashState(engine_, store_);
+    const StateHash actual = hashState(engine_, store_, *keys_);
     if (actual == expected) return;
     badFrame_ = frame_;
     what_ = describeDifference(expected, actual) + " differ after frame " + std::to_string(frame_) +

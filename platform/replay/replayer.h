@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/recording.h"
+#include "platform/replay/run_keys.h"
 
 namespace af {
 
@@ -64,6 +65,7 @@ private:
     Engine& engine_;
     Store& store_;
     const Recording& rec_;
+    std::unique_ptr<RunKeys> keys_;
     GameFlags flags_;
     std::size_t nextEvent_ = 0;
     std::size_t nextCheckpoint_ = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/body.h"
+#include "platform/replay/run_keys.h"
 #include "platform/store/store.h"
 
 namespace af {
@@ -50,7 +51,7 @@ constexpr const char* kPartNames[StateHash::kParts] = {"body positions", "body v
 
 }  // namespace
 
-StateHash hashState(const Engine& engine, const Store& store) {
+StateHash hashState(const Engine& engine, const Store& store, const RunKeys& keys) {
     Fnv part[StateHash::kParts];
     for (const auto& owned : engine.objects()) {
         const SceneObject& o = *owned;
@@ -68,16 +69,21 @@ StateHash hashState(const Engine& engine, const Store& store) {
         part[StateHash::Bodies].text(o.name());
         part[StateHash::Bodies].byte(o.activeInHierarchy() ? 1 : 0);
     }
-    // Keys in no order: each key's own hash is summed.
+    // Keys in no order: each key's own hash is summed. An absent key counts too.
     std::uint64_t stored = 0;
-    store.forEachUnordered([&](const std::string& key, const Store::Value& value) {
+    keys.forEachTouched([&](const std::string& key) {
         Fnv f;
         f.text(key);
-        f.byte(static_cast<std::uint8_t>(value.type));
-        switch (value.type) {
-            case Store::Type::Int: f.u32(static_cast<std::uint32_t>(value.intValue)); break;
-            case Store::Type::Float: f.f32(value.floatValue); break;
-            case Store::Type::String: f.text(value.stringValue); break;
+        const Store::Value* value = store.peek(key);
+        if (!value) {
+            f.byte(0xff);
+        } else {
+            f.byte(static_cast<std::uint8_t>(value->type));
+            switch (value->type) {
+                case Store::Type::Int: f.u32(static_cast<std::uint32_t>(value->intValue)); break;
+                case Store::Type::Float: f.f32(value->floatValue); break;
+                case Store::Type::String: f.text(value->stringValue); break;
+            }
         }
         stored += finish(f.h);
     });

@@ -723,6 +723,7 @@ void Store::markDirty(Slot& slot) {
 }
 
 void Store::setInt(std::string_view key, int value) {
+    if (watch_) watch_->written(key);
     bool created;
     Slot& slot = slotFor(key, created);
     Value& v = slot.value;
@@ -735,6 +736,7 @@ void Store::setInt(std::string_view key, int value) {
 }
 
 void Store::setFloat(std::string_view key, float value) {
+    if (watch_) watch_->written(key);
     bool created;
     Slot& slot = slotFor(key, created);
     Value& v = slot.value;
@@ -750,6 +752,7 @@ void Store::setFloat(std::string_view key, float value) {
 }
 
 void Store::setString(std::string_view key, std::string_view value) {
+    if (watch_) watch_->written(key);
     bool created;
     Slot& slot = slotFor(key, created);
     Value& v = slot.value;

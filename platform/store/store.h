@@ -71,17 +71,36 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // Hears of every key read and written while set (a run's recording notes which keys
+    // the run uses). At most one; null for none.
+    class KeyWatch {
+    public:
+        virtual ~KeyWatch() = default;
+        virtual void read(std::string_view key) = 0;
+        virtual void written(std::string_view key) = 0;
+    };
+    void setWatch(KeyWatch* watch) { watch_ = watch; }
+    KeyWatch* watch() const { return watch_; }
+    // The key's value as stored, or null; no watch hears of it.
+    const Value* peek(std::string_view key) const {
+        const Slot* s = find(key);
+        return s ? &s->value : nullptr;
+    }
+
     // A key that is absent, or stored under another type, reads as the type's empty
     // value. The string reference stays valid until the key is next written or deleted.
     int getInt(std::string_view key) const {
+        if (watch_) watch_->read(key);
         const Slot* s = find(key);
         return s && s->value.type == Type::Int ? s->value.intValue : 0;
     }
     float getFloat(std::string_view key) const {
+        if (watch_) watch_->read(key);
         const Slot* s = find(key);
         return s && s->value.type == Type::Float ? s->value.floatValue : 0.0f;
     }
     const std::string& getString(std::string_view key) const {
+        if (watch_) watch_->read(key);
         const Slot* s = find(key);
         return s && s->value.type == Type::String ? s->value.stringValue : emptyString();
     }
@@ -93,10 +112,12 @@ public:
 
     // Through a typed key: the value has the key's own type, converted by nothing.
     int get(const StoreKey<int>& k) const {
+        if (watch_) watch_->read(k.name);
         const Slot* s = find(k.name);
         return s && s->value.type == Type::Int ? s->value.intValue : k.fallback;
     }
     float get(const StoreKey<float>& k) const {
+        if (watch_) watch_->read(k.name);
         const Slot* s = find(k.name);
         return s && s->value.type == Type::Float ? s->value.floatValue : k.fallback;
     }
@@ -221,6 +242,7 @@ private:
 
     std::string path_;
     Slots slots_;
+    KeyWatch* watch_ = nullptr;
     std::size_t dirtyCount_ = 0;
     std::uint64_t stamp_ = newStamp();
     static std::uint64_t newStamp() {
