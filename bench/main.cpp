@@ -87,6 +87,11 @@ int main(int argc, char** argv) {
     const auto* bare = find(reporter, "BM_PhysicsBare");
     if (ours && bare) line("physics_vs_box2d", ours->ns / bare->ns, "x");
     if (const auto* frame = find(reporter, "BM_Frame")) line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
+    if (const auto* replay = find(reporter, "BM_ReplayVerify")) {
+        line("verify_speed_x", counter(replay, "verify_speed_x"), "x");
+        line("replay_bytes_per_min", counter(replay, "replay_bytes_per_min"), "bytes");
+        line("replay_mismatches", counter(replay, "replay_mismatches"), "recordings");
+    }
     if (const auto* boss = find(reporter, "BM_BossRun")) line("boss_run_speed_x", counter(boss, "boss_run_speed_x"), "x");
     if (const auto* run = find(reporter, "BM_Run")) {
         line("run_speed_x", counter(run, "run_speed_x"), "x");
