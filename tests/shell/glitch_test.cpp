@@ -92,9 +92,13 @@ TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
     }
     // Switched back on, the flicker returns.
     prefs().setInt(keys::kReduceFlashing, 0);
-    runFor(0.11);
-    EXPECT_TRUE(equalsLowered(t.text, "прости"));
-    EXPECT_NE(t.text, "прости");
+    int changed = 0;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        runFor(0.05);
+        EXPECT_TRUE(equalsLowered(t.text, "прости")) << t.text;
+        changed += t.text != "прости";
+    }
+    EXPECT_GT(changed, 5);
 }
 
 TEST_F(Glitch, AStoppedClockFreezesTheEffect) {
