@@ -140,10 +140,13 @@ int finishRun(std::unique_ptr<Runtime>& rt, std::unique_ptr<Providers>& provider
     const bool saved = rt->store().flushPatiently(kExitSaveSeconds);
     if (const int sig = stopSignal()) {
         Log::write(std::string("arcflip: stopped by signal ") + std::to_string(sig) +
-                   (saved ? "; the save is written" : "; the save could not be written"));
+                   (saved ? "; the save is written" : "; the save could not be written (" + rt->store().problem() + ")"));
         rc = 128 + sig;
     } else if (!saved) {
-        Log::write("arcflip: the last changes could not be saved to " + rt->store().path());
+        Log::write(rt->store().lastChangesUnconfirmed()
+                       ? "arcflip: the last changes to " + rt->store().path() + " could not be confirmed on the disk"
+                       : "arcflip: the last changes could not be saved to " + rt->store().path() + " (" +
+                             rt->store().problem() + ")");
         if (rc == 0) rc = kSaveFailed;
     }
     records.reset();

@@ -103,7 +103,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
         rootAnim.addState("Close_ArcInfo", std::move(close));
     }
     SceneObject& panel =
-        s.add(ui::Image{.name = "ArcInfo", .at = {480, 20}, .box = {280, 400}, .color = Color{0.05f, 0.07f, 0.16f, 0.96f}, .active = false,
+        s.add(ui::Image{.name = "ArcInfo", .at = {480, 20}, .box = {290, 400}, .color = Color{0.05f, 0.07f, 0.16f, 1}, .active = false,
                         .children = {
                             ui::Text{.name = "ArcInfoTitle", .at = {0, 165}, .box = {260, 36},
                                      .text = tr("ARC", "АРКА"), .fontSize = 22, .color = pal::kTextDim},

@@ -119,13 +119,12 @@ std::uint32_t applicationIdInFile(int fd) {
            std::uint32_t{header[71]};
 }
 
-std::uint32_t newIdentity(sqlite3* db) {
+std::uint32_t newIdentity() {
     std::uint32_t id = 0;
     while (id == 0) {
         sqlite3_randomness(sizeof id, &id);
         id &= kIdentityMask;
     }
-    (void)db;
     return id;
 }
 
@@ -321,7 +320,7 @@ Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
     if (!flush()) {
-        if (failureCode_ == SQLITE_IOERR_FSYNC)
+        if (lastChangesUnconfirmed())
             Log::write("store: the last changes to " + path_ +
                        " could not be confirmed on the disk (a sync failed); what was written is kept, and the next "
                        "start reads whatever of it the disk holds");
@@ -638,7 +637,7 @@ bool Store::prepareWrites(std::string& error) {
     if (identity_ == 0) {
         // Before the journal turns to WAL, so that a new file carries its identity in the
         // file itself; an older save's is moved from the log into the file at once below.
-        identity_ = newIdentity(db_);
+        identity_ = newIdentity();
         const std::string set = "PRAGMA application_id = " +
                                 std::to_string(static_cast<std::int32_t>(std::uint32_t(kFormat) << 24 | identity_));
         if (!exec(db_, set.c_str(), error)) {
@@ -854,6 +853,8 @@ bool Store::flush() {
     pendingSince_ = NAN;
     return true;
 }
+
+bool Store::lastChangesUnconfirmed() const { return failing_ && failureCode_ == SQLITE_IOERR_FSYNC; }
 
 void Store::noteFailure(const std::string& error, int code) {
     failing_ = true;

@@ -168,6 +168,9 @@ public:
     // game plays on from memory and the store keeps trying. problem() says why.
     bool savingFails() const { return failing_; }
     const std::string& problem() const { return problem_; }
+    // True when the last failure was a sync the disk refused: the changes were written
+    // and may well be in the file, unconfirmed.
+    bool lastChangesUnconfirmed() const;
     // Moves on whenever a value may have changed, and no two stores ever share one: a
     // value read at some stamp is still the value while the stamp stays.
     std::uint64_t stamp() const { return stamp_; }
