@@ -1,5 +1,6 @@
 # make play | make test | make bench | make asan | make tsan | make package | make screenshots
 # make crash-test | make fuzz | make soak | make web | make web-test | make balance
+# make server | make server-stop | make server-test | make server-load
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -11,7 +12,9 @@ COPIES ?= 100
 TIME ?= 600
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: setup configure build play test bench asan tsan package screenshots crash-test fuzz soak web web-test clean
+SERVER_DIR ?= $(BUILD)/server-run
+
+.PHONY: server server-stop server-test server-load setup configure build play test bench asan tsan package screenshots crash-test fuzz soak web web-test clean
 
 setup:
 	@tools/setup.sh
@@ -83,6 +86,20 @@ web:
 
 web-test: web
 	@tools/web-test.sh $(WEB_BUILD)/web
+
+# The online services on this machine: a PostgreSQL primary and hot standby in
+# $(SERVER_DIR), arcflip-server on 127.0.0.1; its URL is printed. `make server-stop` ends them.
+server: build
+	@tools/server.sh start $(SERVER_DIR) $(BUILD)
+
+server-stop:
+	@tools/server.sh stop $(SERVER_DIR)
+
+server-test: build
+	@tools/server-test.sh $(BUILD)
+
+server-load: build
+	@tools/server-load.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

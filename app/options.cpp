@@ -13,6 +13,11 @@
 
 namespace af {
 
+bool servicesUrl(const std::string& v) {
+    return (v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0) && v.size() > 8 &&
+           v.find_first_of(" \t\r\n") == std::string::npos;
+}
+
 bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& status, std::ostream& out,
                   std::ostream& err) {
     CLI::App app{"arcflip: a one-button arcade game.", "arcflip"};
@@ -41,9 +46,13 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
     std::string ads = "on";
     app.add_option("--ads", ads, "Advertisements on or off")->type_name("on|off")->check(CLI::IsMember({"on", "off"}));
     app.add_option("--services", options.services,
-                   "The game services: online, offline (sign-in fails) or cancel (sign-in is cancelled)")
-        ->type_name("online|offline|cancel")
-        ->check(CLI::IsMember({"online", "offline", "cancel"}));
+                   "The game services: the URL of an arcflip-server (default: $ARCFLIP_SERVICES), or the local "
+                   "client: online, offline (sign-in fails) or cancel (sign-in is cancelled)")
+        ->type_name("URL|online|offline|cancel")
+        ->check([](const std::string& v) -> std::string {
+            if (v == "online" || v == "offline" || v == "cancel" || servicesUrl(v)) return {};
+            return "not online, offline, cancel or an http:// or https:// URL: " + v;
+        });
     app.add_option("--verify", options.verify,
                    "Re-simulate a recorded run headless, as fast as the machine allows, on an in-memory store; "
                    "prints one JSON line; exit 0 when every state hash matches, 1 on a mismatch, 2 for an "

@@ -18,7 +18,8 @@ struct AppOptions {
     // The advertising network's application key; empty: ARCFLIP_AD_KEY, else the example key.
     std::string adKey;
     bool ads = true;                  // --ads off: nothing is ever ready
-    std::string services = "online";  // online, offline (sign-in fails) or cancel (cancelled)
+    // online, offline (sign-in fails) or cancel (cancelled): the local client; a URL: the server's.
+    std::string services = "online";
     std::string verify;               // --verify FILE: re-simulate a recording and exit
     std::string replay;               // --replay FILE: play a recording and exit
     bool anyVersion = false;          // --any-version: try a recording of another game version
@@ -27,6 +28,9 @@ struct AppOptions {
     float botLimit = 0;               // seconds a bot's run may last; 0: no end but the run's own
     bool verbose = false;             // the device back ends' own messages in the log too
 };
+
+// An http:// or https:// URL: the online client's server.
+bool servicesUrl(const std::string& v);
 
 // Parses the command line. True to go on; false with `status` set when the process is
 // to end at once: 0 after --help or --version (printed to `out`), 2 for a bad argument

@@ -9,7 +9,7 @@ namespace af {
 
 class Engine;
 class HouseAds;
-class LocalServices;
+class GameServices;
 
 // The advertising network and the game services of this build, current while it lives.
 // Made after the engine and gone before it.
@@ -24,12 +24,16 @@ public:
 
 private:
     std::unique_ptr<HouseAds> ads_;
-    std::unique_ptr<LocalServices> services_;
+    std::unique_ptr<GameServices> services_;
     std::unique_ptr<ScoreWatch> watch_;
 };
 
 // The application key the options and the environment give: --ad-key, else
 // $ARCFLIP_AD_KEY, else the example key.
 std::string adKeyFrom(const AppOptions& options);
+
+// The online client's server the options and the environment give: a URL as --services,
+// else $ARCFLIP_SERVICES when --services is left at its default; empty: the local client.
+std::string servicesUrlFrom(const AppOptions& options);
 
 }  // namespace af

@@ -6,7 +6,8 @@ pkgs=(build-essential cmake pkg-config
       libsqlite3-dev libutf8proc-dev libfmt-dev libcli11-dev nlohmann-json3-dev
       fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev sqlite3 xvfb xauth
       desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin
-      python3 clang libclang-rt-14-dev lintian)
+      python3 clang libclang-rt-14-dev lintian
+      postgresql-15 libpq-dev libboost-dev libboost-system-dev libssl-dev openssl libcurl4-openssl-dev)
 # `setup.sh web`: also the browser build's (the libraries' sources come from the archive's
 # source packages, SQLite's amalgamation is made with tcl, the font is cut to the letters
 # the game uses) and its test's browser.

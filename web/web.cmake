@@ -52,7 +52,7 @@ function(arcflip_web_page target)
   add_dependencies(${target} ${target}_font)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web")
   target_link_options(${target} PRIVATE
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=_main,_arcflip_page_hidden,_arcflip_page_visible,_arcflip_save_kept,_arcflip_save_failed,_arcflip_scene,_arcflip_ui_point,_arcflip_vibration,_arcflip_set_vibration,_arcflip_min_text_units,_arcflip_ui_rect,_arcflip_pointer,_arcflip_store_int
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,ccall,addRunDependency,removeRunDependency

@@ -35,8 +35,6 @@ constexpr Rival kRivals[] = {
     {"STATIC", 180},        {"LOOP", 120}, {"BOOTSTRAP", 75}, {"TEMP0", 40},       {"NEWBIE", 10},
 };
 
-constexpr Color kShade{0.02f, 0.03f, 0.06f, 0.96f};
-constexpr Color kTitle{0.55f, 0.85f, 1, 1};
 constexpr Color kRow{0.85f, 0.89f, 0.96f, 1};
 constexpr Color kOwnRow{1, 0.82f, 0.3f, 1};
 constexpr Color kToastFill{0.1f, 0.14f, 0.22f, 0.94f};
@@ -80,7 +78,8 @@ private:
 
 }  // namespace
 
-LocalServices::LocalServices(Engine& engine, Options options) : engine_(engine), options_(std::move(options)) {
+LocalServices::LocalServices(Engine& engine, Options options)
+    : engine_(engine), options_(std::move(options)), view_(engine, options_.english) {
     engine_.addSubsystem(this);
     work_ = std::make_unique<BackgroundWork>(mutex_, static_cast<BackgroundWork::Client&>(*this));
 }
@@ -148,6 +147,10 @@ void LocalServices::post(Job job, float delaySeconds) {
 void LocalServices::begin() { haveDb_ = openDatabase(); }
 
 void LocalServices::end() {
+    // Reports asked for as the game closes are kept for the next launch, not dropped.
+    for (Job& job : jobs_)
+        if (haveDb_ && (job.command == Command::Score || job.command == Command::Progress)) run(job);
+    jobs_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -178,7 +181,8 @@ bool LocalServices::openDatabase() {
     // The file is outside input: what its schema names runs with no more rights than plain SQL.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    if (!exec(kSchema)) {
+    if (!exec(kSchema) || !queue_.open(db_)) {
+        logLine("services: the save file has no room for the services' tables; scores and achievements are not kept");
         sqlite3_close_v2(db_);
         db_ = nullptr;
         return false;
@@ -208,48 +212,23 @@ void LocalServices::run(Job& job) {
             signedIn_ = status == kSignedIn;
             if (debugLog_.load()) logLine("services: sign-in answered " + std::to_string(status));
             if (job.signIn) job.signIn(status);
+            if (signedIn_) deliverQueued();
             return;
         }
-        case Command::Score: {
-            bool ok = false;
-            if (signedIn_) {
-                Statement s(db_, "INSERT INTO services_scores (board, player, score, submitted_at) VALUES (?, ?, ?, ?)");
-                s.text(1, job.id).text(2, kPlayerId).integer(3, job.score).integer(4, unixNow());
-                ok = s.step() == SQLITE_DONE;
-                if (ok) lastBoard_ = job.id;
-            }
-            if (debugLog_.load())
-                logLine("services: score " + std::to_string(job.score) + (ok ? " kept" : " refused"));
-            if (job.done) job.done(ok);
-            return;
-        }
+        case Command::Score:
         case Command::Progress: {
-            bool ok = false;
-            bool newlyUnlocked = false;
-            if (signedIn_) {
-                const double percent = std::clamp(job.percent, 0.0, 100.0);
-                Statement before(db_, "SELECT percent FROM services_achievements WHERE achievement = ? AND player = ?");
-                before.text(1, job.id).text(2, kPlayerId);
-                const double had = before.step() == SQLITE_ROW ? sqlite3_column_double(before.get(), 0) : 0.0;
-                // Progress never goes back; an unlocked achievement stays unlocked.
-                const double now = std::max(had, percent);
-                Statement s(db_,
-                            "INSERT INTO services_achievements (achievement, player, percent, unlocked_at) "
-                            "VALUES (?, ?, ?, ?) ON CONFLICT (achievement, player) DO UPDATE SET "
-                            "percent = excluded.percent, unlocked_at = COALESCE(unlocked_at, excluded.unlocked_at)");
-                s.text(1, job.id).text(2, kPlayerId).real(3, now);
-                if (now >= 100)
-                    s.integer(4, unixNow());
-                else
-                    sqlite3_bind_null(s.get(), 4);
-                ok = s.step() == SQLITE_DONE;
-                newlyUnlocked = ok && had < 100 && now >= 100;
+            ReportQueue::Report r;
+            r.kind = job.command == Command::Score ? ReportQueue::Kind::Score : ReportQueue::Kind::Progress;
+            r.target = job.id;
+            r.score = job.score;
+            r.percent = job.percent;
+            if (!queue_.push(r)) {
+                logLine("services: the save file refused a report; it is lost");
+                if (job.done) job.done(false);
+                return;
             }
-            if (newlyUnlocked) {
-                std::string id = job.id;
-                mainThread().post([this, id] { buildToast(id); });
-            }
-            if (job.done) job.done(ok);
+            if (job.done) waiting_[r.id] = std::move(job.done);
+            if (signedIn_) deliverQueued();
             return;
         }
         case Command::Leaderboard: {
@@ -259,6 +238,57 @@ void LocalServices::run(Job& job) {
             return;
         }
     }
+}
+
+void LocalServices::deliverQueued() {
+    for (;;) {
+        const std::vector<ReportQueue::Report> batch = queue_.oldest(32);
+        if (batch.empty()) return;
+        for (const ReportQueue::Report& r : batch) {
+            const bool ok = apply(r);
+            // A report the save cannot take now stays queued for the next sign-in.
+            if (!ok) return;
+            queue_.remove(r.id);
+            if (auto it = waiting_.find(r.id); it != waiting_.end()) {
+                Done done = std::move(it->second);
+                waiting_.erase(it);
+                if (done) done(true);
+            }
+        }
+    }
+}
+
+bool LocalServices::apply(const ReportQueue::Report& report) {
+    if (report.kind == ReportQueue::Kind::Score) {
+        Statement s(db_, "INSERT INTO services_scores (board, player, score, submitted_at) VALUES (?, ?, ?, ?)");
+        s.text(1, report.target).text(2, kPlayerId).integer(3, report.score).integer(4, unixNow());
+        const bool ok = s.step() == SQLITE_DONE;
+        if (ok) lastBoard_ = report.target;
+        if (debugLog_.load())
+            logLine("services: score " + std::to_string(report.score) + (ok ? " kept" : " not kept yet"));
+        return ok;
+    }
+    const double percent = std::clamp(report.percent, 0.0, 100.0);
+    Statement before(db_, "SELECT percent FROM services_achievements WHERE achievement = ? AND player = ?");
+    before.text(1, report.target).text(2, kPlayerId);
+    const double had = before.step() == SQLITE_ROW ? sqlite3_column_double(before.get(), 0) : 0.0;
+    // Progress never goes back; an unlocked achievement stays unlocked.
+    const double now = std::max(had, percent);
+    Statement s(db_,
+                "INSERT INTO services_achievements (achievement, player, percent, unlocked_at) "
+                "VALUES (?, ?, ?, ?) ON CONFLICT (achievement, player) DO UPDATE SET "
+                "percent = excluded.percent, unlocked_at = COALESCE(unlocked_at, excluded.unlocked_at)");
+    s.text(1, report.target).text(2, kPlayerId).real(3, now);
+    if (now >= 100)
+        s.integer(4, unixNow());
+    else
+        sqlite3_bind_null(s.get(), 4);
+    const bool ok = s.step() == SQLITE_DONE;
+    if (ok && had < 100 && now >= 100) {
+        std::string id = report.target;
+        mainThread().post([this, id] { buildToast(id); });
+    }
+    return ok;
 }
 
 std::vector<LocalServices::Entry> LocalServices::board(const std::string& id) {
@@ -295,45 +325,13 @@ void LocalServices::gatherInput(Engine& engine) {
     mainThread().runPending();
 }
 
-const char* LocalServices::say(const char* english, const char* russian) const {
-    return !options_.english || options_.english() ? english : russian;
-}
-
-bool LocalServices::leaderboardShown() const { return view_.get() != nullptr; }
+bool LocalServices::leaderboardShown() const { return view_.shown(); }
 
 void LocalServices::buildLeaderboard(const std::vector<Entry>& rows) {
-    if (leaderboardShown()) return;
-    Engine& e = engine_;
-    Button* close = nullptr;
-    e.build([&] {
-        UiRect& r = overlay::root(e, kViewName, {0, 0}, {1, 1}, {}, {});
-        SceneObject& o = r.object();
-        Image& shade = o.add<Image>();
-        shade.color = kShade;
-        shade.raycastTarget = true;
-        overlay::text(e, "LeaderboardTitle", o, {0.5f, 1}, {0, -70}, {900, 70}, say("LEADERBOARD", "ТАБЛИЦА РЕКОРДОВ"),
-                      50, kTitle);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Entry& row = rows[i];
-            const std::string line = (row.own ? "> " : "  ") + std::to_string(i + 1) + ". " + row.name;
-            const float y = 190 - 46.0f * static_cast<float>(i);
-            const Color c = row.own ? kOwnRow : kRow;
-            overlay::text(e, "LeaderboardRow" + std::to_string(i + 1), o, {0.5f, 0.5f}, {-120, y}, {640, 44}, line, 32,
-                          c, TextAlign::Left);
-            overlay::text(e, "LeaderboardScore" + std::to_string(i + 1), o, {0.5f, 0.5f}, {300, y}, {200, 44},
-                          std::to_string(row.score), 32, c, TextAlign::Right);
-        }
-        close = &overlay::button(e, kCloseName, o, {1, 1}, {-110, -60}, {180, 70}, say("CLOSE", "ЗАКРЫТЬ"), 30);
-        view_ = &o;
-    });
-    close->onClick.push_back([this] { closeLeaderboard(); });
-    engine_.input().setModal(view_);
-}
-
-void LocalServices::closeLeaderboard() {
-    if (SceneObject* o = view_.get()) engine_.destroy(*o);
-    view_.reset();
-    engine_.input().setModal({});
+    std::vector<LeaderboardView::Row> shown;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        shown.push_back({static_cast<long long>(i + 1), rows[i].name, rows[i].score, rows[i].own, false, {}});
+    view_.show(shown, {}, {});
 }
 
 void LocalServices::buildToast(const std::string& achievement) {
@@ -346,7 +344,7 @@ void LocalServices::buildToast(const std::string& achievement) {
         fill.color = kToastFill;
         fill.raycastTarget = false;
         overlay::text(e, "ToastTitle", o, {0.5f, 0.5f}, {0, 18}, {620, 40},
-                      say("Achievement unlocked", "Достижение получено"), 28, kOwnRow);
+                      view_.say("Achievement unlocked", "Достижение получено"), 28, kOwnRow);
         overlay::text(e, "ToastName", o, {0.5f, 0.5f}, {0, -20}, {620, 36}, achievement, 24, kRow);
         toast_ = &o;
     });

@@ -6,11 +6,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/background.h"
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
+#include "platform/services/leaderboard_view.h"
+#include "platform/services/report_queue.h"
 #include "platform/services/services.h"
 
 struct sqlite3;
@@ -82,13 +85,14 @@ private:
     void begin() override;
     void end() override;
     void run(Job& job);
+    // Reports wait in the save until the player is signed in; then they go in order.
+    void deliverQueued();
+    bool apply(const ReportQueue::Report& report);
     bool openDatabase();
     bool exec(const char* sql);
     std::vector<Entry> board(const std::string& id);
     void buildLeaderboard(const std::vector<Entry>& rows);
     void buildToast(const std::string& achievement);
-    void closeLeaderboard();
-    const char* say(const char* english, const char* russian) const;
 
     Engine& engine_;
     Options options_;
@@ -104,9 +108,11 @@ private:
     bool haveDb_ = false;
     bool signedIn_ = false;
     std::string lastBoard_;
+    ReportQueue queue_;
+    std::unordered_map<std::string, Done> waiting_;  // by report id, while this process runs
 
     // Main thread only.
-    Ref<SceneObject> view_;
+    LeaderboardView view_;
     Ref<SceneObject> toast_;
     double toastUntil_ = 0;
 };

@@ -110,7 +110,18 @@ TEST_P(SignInModes, AnswersAfterAShortDelayFromItsOwnThread) {
     ASSERT_TRUE(framesUntil(engine, [&] { return status.load() >= 0; }));
     EXPECT_EQ(status.load(), GetParam().status);
     EXPECT_FALSE(onMain.load());
-    EXPECT_EQ(report(c, 10), GetParam().status == 0) << "scores need a signed-in player";
+    if (GetParam().status == 0) {
+        EXPECT_TRUE(report(c, 10));
+        EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 0);
+    } else {
+        // Without a signed-in player a score waits in the save, unanswered.
+        std::atomic<int> ok{-1};
+        c.reportScore(10, "arcs", [&](bool s) { ok = s ? 1 : 0; });
+        EXPECT_TRUE(framesUntil(engine, [&] { return query("SELECT COUNT(*) FROM services_outbox") == 1; }));
+        framesFor(engine, 0.5);
+        EXPECT_EQ(ok.load(), -1);
+        EXPECT_EQ(query("SELECT COUNT(*) FROM services_scores"), 0);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Modes, SignInModes,
                          ::testing::Values(ModeRow{LocalServices::Mode::Online, 0},
@@ -143,6 +154,45 @@ TEST_F(LocalServicesTest, ScoresAndAchievementsOutliveAResetOfTheKeys) {
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt")) << "the services' tables are no damage";
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
+// The first run's score and the boss's achievement, reported before the silent sign-in
+// answers, or in a launch whose sign-in failed: kept in the save and delivered, once, as
+// soon as a sign-in succeeds, in this launch or a later one.
+TEST_F(LocalServicesTest, ReportsBeforeSignInAreDeliveredOnceSignedIn) {
+    {
+        LocalServices& c = make();
+        std::atomic<int> score{-1}, boss{-1};
+        c.reportScore(25, "arcs", [&](bool s) { score = s ? 1 : 0; });
+        c.reportProgress("boss", 100, [&](bool s) { boss = s ? 1 : 0; });
+        EXPECT_TRUE(framesUntil(engine, [&] { return query("SELECT COUNT(*) FROM services_outbox") == 2; }))
+            << "kept before any answer";
+        ASSERT_EQ(signIn(c), 0);
+        ASSERT_TRUE(framesUntil(engine, [&] { return score.load() >= 0 && boss.load() >= 0; }));
+        EXPECT_EQ(score.load(), 1);
+        EXPECT_EQ(boss.load(), 1);
+        engine.frame(1.0f / 60);
+        EXPECT_NE(named(LocalServices::kToastName), nullptr) << "the unlock is shown when it arrives";
+    }
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 0);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_scores WHERE score = 25"), 1);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_achievements WHERE achievement = 'boss' AND percent = 100"), 1);
+
+    // A launch offline: its reports wait; the next launch's sign-in delivers them.
+    {
+        LocalServices& c = make(LocalServices::Mode::Offline);
+        ASSERT_EQ(signIn(c), 1);
+        c.reportScore(70, "arcs", [](bool) {});
+        c.reportProgress("first_arc", 100, [](bool) {});
+        client.reset();  // what was asked is done before the client goes
+    }
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_outbox"), 2);
+    LocalServices& c = make();
+    ASSERT_EQ(signIn(c), 0);
+    ASSERT_TRUE(framesUntil(engine, [&] { return query("SELECT COUNT(*) FROM services_outbox") == 0; }));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_scores WHERE score = 70"), 1);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_scores"), 2) << "each delivered once";
+    EXPECT_EQ(query("SELECT COUNT(*) FROM services_achievements WHERE percent = 100"), 2);
 }
 
 TEST_F(LocalServicesTest, AnAchievementUnlocksOnceWithAToast) {

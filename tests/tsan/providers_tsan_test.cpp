@@ -11,6 +11,8 @@
 #include "platform/render/components.h"
 #include "platform/render/ui_input.h"
 #include "platform/services/local_services.h"
+#include "platform/services/online_services.h"
+#include "tests/support/http_responder.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
 #include "platform/core/log.h"
@@ -100,6 +102,43 @@ TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
     signIn->OpenLeaderBoard();
     EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LocalServices::kViewName) != nullptr; }));
     EXPECT_EQ(store->get(keys::kUnitCount), 10.0f * kVideos);
+}
+
+// The online client: libcurl's thread, the client's work and the game's frames, with the
+// reports made before the sign-in answered delivered after it.
+TEST_F(ProvidersUnderThreads, TheOnlineClientAnswersWhileTheGameRuns) {
+    std::atomic<int> delivered{0};
+    testing::HttpResponder server([&](const testing::HttpResponder::Seen& s) {
+        if (s.path == "/v1/signin") return testing::HttpResponder::Answer{200, R"({"token":"v1.a.9.m"})"};
+        if (s.path.rfind("/v1/boards/", 0) == 0)
+            return testing::HttpResponder::Answer{200, R"({"players":1,"entries":[{"rank":1,"name":"Me","score":10}]})"};
+        ++delivered;
+        return testing::HttpResponder::Answer{200, "{}"};
+    });
+    services.reset();
+    OnlineServices::Options so;
+    so.url = server.url();
+    so.databasePath = (dir / "store.db").string();
+    auto online = std::make_unique<OnlineServices>(engine, std::move(so));
+    GameServices::setInstance(online.get());
+    store->setFloat(keys::kScore, 10);
+    SignIn* signIn = nullptr;
+    Achievment* achievement = nullptr;
+    engine.build([&] {
+        SceneObject& button = engine.create("LeaderboardButton");
+        button.add<UiRect>();
+        button.add<Image>().color = {1, 1, 1, 1};
+        button.add<LeaderBoardUpdate>().leaderboardId = "arcs";
+        signIn = &button.add<SignIn>();
+        signIn->Leaderboard = &button;
+        achievement = &button.add<Achievment>();
+        achievement->AchevmentID = "first_arc";
+    });
+    achievement->GetAchievment();
+    ASSERT_TRUE(testing::framesUntil(engine, [&] { return signIn->isConnected && delivered.load() == 2; }));
+    signIn->OpenLeaderBoard();
+    EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LeaderboardView::kViewName) != nullptr; }));
+    online.reset();
 }
 
 }  // namespace
