@@ -30,7 +30,7 @@ public:
     void awake() override;
 
     Routine MobileUpdate();
-    void Module10();
+    void Module10();  // kept by the rules; nothing binds it
     void lvlUp(float a);
 
 private:

@@ -67,7 +67,7 @@ void player2::onTriggerEnter(Collider& other) {
         godMode = true;
         if (Animator* z = zikuAnim.get()) z->play(anims::kLuckyBlink, 0);
         // The white flash over the whole screen is spared a player who asked for less flashing.
-        if (Animator* l = LuckyAnim.get(); l && prefs().getInt(keys::kReduceFlashing) == 0) l->play(anims::kSplash, 0);
+        if (Animator* l = LuckyAnim.get(); l && prefs().get(keys::kReduceFlashing) == 0) l->play(anims::kSplash, 0);
         startRoutine(Recovering());
         return;
     }

@@ -36,7 +36,7 @@ public:
     void onTriggerStay(Collider& other) override;
 
     Routine Shooting();
-    void GetShot();
+    void GetShot();  // kept by the rules; nothing binds it
     void LazerShot();
     void Defense();
     Routine Recovering();

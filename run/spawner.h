@@ -35,8 +35,8 @@ public:
     void update() override;
 
     void set();
-    void AddSpeed();
-    void DelSpeed();
+    void AddSpeed();  // kept by the rules; nothing binds it
+    void DelSpeed();  // kept by the rules; nothing binds it
     Routine Timer();
     void Tick();
 };

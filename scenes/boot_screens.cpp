@@ -302,10 +302,7 @@ void buildInstaller(Engine& e) {
     // The whole story is the button: a tap anywhere, or the one button, brings the next line.
     Button& storyButton = story.add<Button>();
     story.add<UiGroup>().main = &storyButton;
-    Ref<StoryStep> stepRef(&step);
-    storyButton.onClick.push_back([stepRef] {
-        if (StoryStep* st = stepRef.get()) st->Next();
-    });
+    storyButton.onClick.push_back(calls(step, &StoryStep::Next));
     // A first start left during the story or the tutorial resumes at the tutorial.
     screen::recordLaunchScene(s.add(kit::Node{.name = "TutorialRecord"}, &story), "Tutorial");
     SceneObject& toTutorial = s.add(kit::Node{.name = "ToTutorial", .active = false}, &story);
@@ -334,14 +331,9 @@ void buildInstaller(Engine& e) {
         if (esster_otherLang* l = langRef.get()) l->SetRussian();
         showLanguage(e);
     });
-    Ref<errorBox_scr> boxRef(&box);
-    ignore.onClick.push_back([langRef, boxRef] {
-        if (esster_otherLang* l = langRef.get()) l->ErrorAdd();
-        if (errorBox_scr* b = boxRef.get()) b->IgnoreButton();
-    });
-    del.onClick.push_back([boxRef] {
-        if (errorBox_scr* b = boxRef.get()) b->DeleteButton();
-    });
+    ignore.onClick.push_back(calls(lang, &esster_otherLang::ErrorAdd));
+    ignore.onClick.push_back(calls(box, &errorBox_scr::IgnoreButton));
+    del.onClick.push_back(calls(box, &errorBox_scr::DeleteButton));
 }
 
 void buildLoading(Engine& e) {

@@ -63,10 +63,7 @@ void buildClosingScene(Engine& e) {
                          &canvas);
     fastRestard& toMap = back.object().add<fastRestard>();
     toMap.room = kMapIndex;
-    Ref<fastRestard> mapRef(&toMap);
-    back.onClick.push_back([mapRef] {
-        if (fastRestard* f = mapRef.get()) f->Reload();
-    });
+    back.onClick.push_back(calls(toMap, &fastRestard::Reload));
 
     af::Animator& a = canvas.add<af::Animator>();
     AnimClip c = storyClip();

@@ -70,10 +70,7 @@ void buildExplorer(Engine& e) {
         file.ViewerTitle = &viewTitle;
         file.Label = b.object().getInChildren<Text>(true);
         file.Control = &b;
-        Ref<ExplorerFile> r(&file);
-        b.onClick.push_back([r] {
-            if (ExplorerFile* p = r.get()) p->Open();
-        });
+        b.onClick.push_back(calls(file, &ExplorerFile::Open));
     }
     ExplorerSummary& sum = canvas.add<ExplorerSummary>();
     sum.Count = &count;

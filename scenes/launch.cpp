@@ -87,10 +87,7 @@ void buildLaunch(Engine& e) {
                                      .color = palette::kPanel},
                           &canvas);
     quit& closer = leave.object().add<quit>();
-    Ref<quit> closerRef(&closer);
-    leave.onClick.push_back([closerRef] {
-        if (quit* q = closerRef.get()) q->Quit();
-    });
+    leave.onClick.push_back(calls(closer, &quit::Quit));
 
     SceneObject& host = s.add(kit::Node{.name = "Launch"});
     LoadScene& launch = host.add<LoadScene>();
@@ -115,12 +112,8 @@ void buildLaunch(Engine& e) {
         if (language_switch* w = swRef.get()) w->OnClick();
         showLanguage(e);
     });
-    Ref<LoadScene> launchRef(&launch);
-    Ref<SceneObject> startRef(&start.object());
-    start.onClick.push_back([launchRef, startRef] {
-        if (LoadScene* l = launchRef.get()) l->lessgo();
-        if (SceneObject* b = startRef.get()) b->setActive(false);  // one start is enough
-    });
+    start.onClick.push_back(calls(launch, &LoadScene::lessgo));
+    start.onClick.push_back(calls(start.object(), &SceneObject::setActive, false));  // one start is enough
 }
 
 }  // namespace af

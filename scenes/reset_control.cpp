@@ -45,13 +45,8 @@ SceneObject& addResetControl(kit::Scope& s, SceneObject& parent, SceneObject& ca
     UiGroup& keys = confirm.add<UiGroup>();
     keys.main = &no;
     keys.back = &no;
-    Ref<SceneObject> confirmRef(&confirm);
-    open.onClick.push_back([confirmRef] {
-        if (SceneObject* c = confirmRef.get()) c->setActive(true);
-    });
-    no.onClick.push_back([confirmRef] {
-        if (SceneObject* c = confirmRef.get()) c->setActive(false);
-    });
+    open.onClick.push_back(calls(confirm, &SceneObject::setActive, true));
+    no.onClick.push_back(calls(confirm, &SceneObject::setActive, false));
     Ref<save> eraserRef(&eraser);
     yes.onClick.push_back([&e, eraserRef] {
         if (save* r = eraserRef.get()) startOver(e, *r);

@@ -251,30 +251,18 @@ SceneObject& addEndPanel(kit::Scope& s, SceneObject& canvas, Main& run) {
     SignIn& signIn = lb.add<SignIn>();
     signIn.Leaderboard = &lb;
     signIn.GrayColor = kGreyedButton;
-    Ref<SignIn> signInRef(&signIn);
-    lb.get<Button>()->onClick.push_back([signInRef] {
-        if (SignIn* si = signInRef.get()) si->OpenLeaderBoard();
-    });
+    lb.get<Button>()->onClick.push_back(calls(signIn, &SignIn::OpenLeaderBoard));
 
-    Ref<Main> runRef(&run);
-    s.find("RewardButton", &p)->get<Button>()->onClick.push_back([runRef] {
-        if (Main* m = runRef.get()) m->reward();
-    });
+    s.find("RewardButton", &p)->get<Button>()->onClick.push_back(calls(run, &Main::reward));
 
     SceneObject& restart = *s.find("RestartButton", &p);
     restart_game& again = restart.add<restart_game>();
-    Ref<restart_game> againRef(&again);
-    restart.get<Button>()->onClick.push_back([againRef] {
-        if (restart_game* r = againRef.get()) r->RestartArc();
-    });
+    restart.get<Button>()->onClick.push_back(calls(again, &restart_game::RestartArc));
     for (const char* name : {"MapButton", "Button1"}) {
         SceneObject& b = *s.find(name, &p);
         fastRestard& back = b.add<fastRestard>();
         back.room = kMapIndex;
-        Ref<fastRestard> backRef(&back);
-        b.get<Button>()->onClick.push_back([backRef] {
-            if (fastRestard* f = backRef.get()) f->Reload();
-        });
+        b.get<Button>()->onClick.push_back(calls(back, &fastRestard::Reload));
     }
     UiGroup& group = p.add<UiGroup>();
     group.main = restart.get<Button>();

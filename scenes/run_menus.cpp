@@ -29,10 +29,7 @@ void addRoomMenu(kit::Scope& s, SceneObject& panel, pause& p) {
     panel.add<UiGroup>().back = &resume;
     MenuScript& menu = resume.object().add<MenuScript>();
     menu.PauseScr = &p;
-    Ref<MenuScript> mr(&menu);
-    resume.onClick.push_back([mr] {
-        if (MenuScript* m = mr.get()) m->OnPlayTap();
-    });
+    resume.onClick.push_back(calls(menu, &MenuScript::OnPlayTap));
 
     s.add(ui::Text{.name = "RoomsTitle", .at = {0, -130}, .box = {600, 36},
                    .text = tr("ROOMS: choose one, then PLAY", "КОМНАТЫ: выбери, затем ИГРАТЬ"), .fontSize = 22,
@@ -65,10 +62,7 @@ void addRoomMenu(kit::Scope& s, SceneObject& panel, pause& p) {
         room.Price = r.price;
         room.RoomName = scene;
         room.Error = &err;
-        Ref<SetRoom> rr(&room);
-        b.onClick.push_back([rr] {
-            if (SetRoom* q = rr.get()) q->OnTap();
-        });
+        b.onClick.push_back(calls(room, &SetRoom::OnTap));
     }
 }
 

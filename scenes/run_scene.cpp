@@ -255,7 +255,6 @@ void pauseMenu(kit::Scope& s, SceneObject& canvas) {
         addRoomMenu(rooms, panel, p);
     }
     panel.setActive(false);
-    Ref<pause> pr(&p);
     // Plays on unscaled time: the pause has stopped the game clock when it starts.
     s.add(kit::Animator{.states = {{anims::kPauseOn, clips().pauseOn}}, .unscaledTime = true}, menu);
     s.ref(p.pausePanel, "PausePanel", &menu);
@@ -265,9 +264,7 @@ void pauseMenu(kit::Scope& s, SceneObject& canvas) {
     Button& button = s.add(ui::Button{.name = "PauseButton", .anchor = Anchor::TopRight, .at = {-60, -50},
                                       .box = {80, 70}, .order = 5, .label = same("II"), .fontSize = 36},
                            &canvas);
-    button.onClick.push_back([pr] {
-        if (pause* q = pr.get()) q->SetPause();
-    });
+    button.onClick.push_back(calls(p, &pause::SetPause));
     pause_chek& keys = menu.add<pause_chek>();
     keys.Pause = &p;
     s.ref(keys.player, "Player");
@@ -344,14 +341,9 @@ void buildRunScene(Engine& e, const ArcSettings& arc) {
     SceneObject& over = addEndPanel(s, canvas, ctl);
     ctl.gameover = &over;
 
-    Ref<Main> ref(&ctl);
     Button& tap = *s.at("Canvas/TapArea").get<Button>();
-    tap.onPress.push_back([ref] {
-        if (Main* m = ref.get()) m->OnClickDown();
-    });
-    tap.onRelease.push_back([ref] {
-        if (Main* m = ref.get()) m->OnClickUp();
-    });
+    tap.onPress.push_back(calls(ctl, &Main::OnClickDown));
+    tap.onRelease.push_back(calls(ctl, &Main::OnClickUp));
 
     if (arc.own) {
         RunScene scene{s, arc, t, *sounds, canvas, player, ctl, modules, av, gen, over};

@@ -42,13 +42,8 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
     SettingsScreen& screen = panel.add<SettingsScreen>();
     screen.flashingLabel = flashing.object().getInChildren<Text>(true);
     screen.scaleLabel = scale.object().getInChildren<Text>(true);
-    Ref<SettingsScreen> sr(&screen);
-    flashing.onClick.push_back([sr] {
-        if (SettingsScreen* p = sr.get()) p->ToggleReduceFlashing();
-    });
-    scale.onClick.push_back([sr] {
-        if (SettingsScreen* p = sr.get()) p->NextUiScale();
-    });
+    flashing.onClick.push_back(calls(screen, &SettingsScreen::ToggleReduceFlashing));
+    scale.onClick.push_back(calls(screen, &SettingsScreen::NextUiScale));
 
     struct Row {
         Control control;
@@ -73,12 +68,8 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
         screen.keyLabels[i] = key.object().getInChildren<Text>(true);
         screen.padLabels[i] = pad.object().getInChildren<Text>(true);
         const Control c = r.control;
-        key.onClick.push_back([sr, c] {
-            if (SettingsScreen* p = sr.get()) p->Listen(c, false);
-        });
-        pad.onClick.push_back([sr, c] {
-            if (SettingsScreen* p = sr.get()) p->Listen(c, true);
-        });
+        key.onClick.push_back(calls(screen, &SettingsScreen::Listen, c, false));
+        pad.onClick.push_back(calls(screen, &SettingsScreen::Listen, c, true));
         y -= 72;
     }
     s.add(ui::Text{.name = "SettingsHint", .at = {0, -190}, .box = {820, 40},
@@ -90,13 +81,8 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
                                      .label = tr("DONE", "ГОТОВО"), .fontSize = 26},
                           &box);
     panel.add<UiGroup>().back = &close;
-    Ref<SceneObject> pr(&panel);
-    open.onClick.push_back([pr] {
-        if (SceneObject* p = pr.get()) p->setActive(true);
-    });
-    close.onClick.push_back([pr] {
-        if (SceneObject* p = pr.get()) p->setActive(false);
-    });
+    open.onClick.push_back(calls(panel, &SceneObject::setActive, true));
+    close.onClick.push_back(calls(panel, &SceneObject::setActive, false));
 }
 
 }  // namespace af

@@ -95,10 +95,7 @@ void buildTutorial(Engine& e) {
     help.add<TutorialGameplay_help>().a = &screen;
 
     panel.add<UiGroup>().main = &next;
-    Ref<SceneObject> helpRef(&help);
-    next.onClick.push_back([helpRef] {
-        if (SceneObject* h = helpRef.get()) h->setActive(true);
-    });
+    next.onClick.push_back(calls(help, &SceneObject::setActive, true));
 }
 
 }  // namespace af

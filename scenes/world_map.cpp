@@ -187,10 +187,7 @@ Panel arcPanel(kit::Scope& s, SceneObject& canvas) {
     PlayButton& pb = play.object().add<PlayButton>();
     pb.arcInfo = &info;
     pb.Loading = &white.object();
-    Ref<PlayButton> pbRef(&pb);
-    play.onClick.push_back([pbRef] {
-        if (PlayButton* p = pbRef.get()) p->Play();
-    });
+    play.onClick.push_back(calls(pb, &PlayButton::Play));
     return {&info};
 }
 
@@ -309,16 +306,9 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
     fast.C1 = kFull;
     fast.C2 = kOff;
     fast.C3 = kHalf;
-    Ref<FAST_SETTINGS> f(&fast);
-    music.onClick.push_back([f] {
-        if (FAST_SETTINGS* p = f.get()) p->MusicSwitch();
-    });
-    sound.onClick.push_back([f] {
-        if (FAST_SETTINGS* p = f.get()) p->SoundSwitch();
-    });
-    gfx.onClick.push_back([f] {
-        if (FAST_SETTINGS* p = f.get()) p->GraphicSwitch();
-    });
+    music.onClick.push_back(calls(fast, &FAST_SETTINGS::MusicSwitch));
+    sound.onClick.push_back(calls(fast, &FAST_SETTINGS::SoundSwitch));
+    gfx.onClick.push_back(calls(fast, &FAST_SETTINGS::GraphicSwitch));
 
     Button& post = s.add(ui::Button{.name = "PostProcessingButton", .at = {0, -45}, .box = {350, 50},
                                     .label = same("PostProcessing: Yes"), .fontSize = 20},
@@ -326,10 +316,7 @@ void quickSettings(kit::Scope& s, SceneObject& canvas, SceneObject& glow) {
     graphics& sw = post.object().add<graphics>();
     sw.graphicsObj = &glow;
     sw.TextComponent = post.object().getInChildren<Text>(true);
-    Ref<graphics> swRef(&sw);
-    post.onClick.push_back([swRef] {
-        if (graphics* g = swRef.get()) g->Switch();
-    });
+    post.onClick.push_back(calls(sw, &graphics::Switch));
 
 }
 
@@ -367,10 +354,7 @@ void upgrades(kit::Scope& s, SceneObject& canvas) {
         a.AbilityCost = u.price;
         a.AbilityLevelText = &level;
         a.AbilityCostText = &cost;
-        Ref<AbilityButton> r(&a);
-        b.onClick.push_back([r] {
-            if (AbilityButton* p = r.get()) p->LvlUp();
-        });
+        b.onClick.push_back(calls(a, &AbilityButton::LvlUp));
     }
     struct Unlock {
         const char* name;
@@ -393,10 +377,7 @@ void upgrades(kit::Scope& s, SceneObject& canvas) {
         a.Level = u.level;
         a.Price = u.price;
         a.PriceText = &price;
-        Ref<AbilityUnlock> r(&a);
-        b.onClick.push_back([r] {
-            if (AbilityUnlock* p = r.get()) p->OnTap();
-        });
+        b.onClick.push_back(calls(a, &AbilityUnlock::OnTap));
     }
 }
 
@@ -439,12 +420,8 @@ void rows(kit::Scope& s, SceneObject& canvas) {
     // The second act opens with the glitch, and every later visit finds it again.
     SceneObject& glitch = s.add(kit::Node{.name = "Glitch", .active = prefs().get(keys::kAct2) == 1}, &box);
     glitch.add<GlitchText>();
-    Ref<SetPlayerPrefs> er(&enter);
-    Ref<SceneObject> gr(&glitch);
-    door.onClick.push_back([er, gr] {
-        if (SetPlayerPrefs* p = er.get()) p->SetInt();
-        if (SceneObject* g = gr.get()) g->setActive(true);
-    });
+    door.onClick.push_back(calls(enter, &SetPlayerPrefs::SetInt));
+    door.onClick.push_back(calls(glitch, &SceneObject::setActive, true));
     Text& act1 = s.add(ui::Text{.name = "ActOne", .at = {0, -70}, .box = {380, 28},
                                 .text = tr("ACT I: COLLECT THE SIX FILES", "АКТ I: СОБЕРИ ШЕСТЬ ФАЙЛОВ"),
                                 .fontSize = 18, .color = pal::kTextDim, .active = false},
@@ -470,10 +447,7 @@ SceneObject& message(kit::Scope& s, SceneObject& parent, const std::string& name
     Button& ok = s.add(ui::Button{.name = "OK", .anchor = ui::Anchor::Right, .at = {-55, 0}, .box = {80, 50},
                                   .label = same("OK"), .fontSize = 24},
                        &m);
-    Ref<SceneObject> mr(&m);
-    ok.onClick.push_back([mr] {
-        if (SceneObject* o = mr.get()) o->setActive(false);
-    });
+    ok.onClick.push_back(calls(m, &SceneObject::setActive, false));
     return m;
 }
 
@@ -547,26 +521,20 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
     s.ref(c.CommandText, "Canvas/Terminal/CommandInput");
     s.ref(c.ConsoleText, "Canvas/Terminal/ConsoleOutput");
     Ref<ConsoleScript> cr(&c);
-    Ref<SceneObject> pr(&panel);
     InputField* field = s.find("Canvas/Terminal/CommandInput")->get<InputField>();
-    Ref<InputField> fr(field);
     // The send control hands the keyboard back to the line, so typing goes on.
-    s.find("Canvas/Terminal/SendButton")->get<Button>()->onClick.push_back([cr, fr] {
-        if (ConsoleScript* k = cr.get()) k->SendCommandText();
-        if (InputField* f = fr.get()) f->focus();
-    });
+    Signal& send = s.find("Canvas/Terminal/SendButton")->get<Button>()->onClick;
+    send.push_back(calls(c, &ConsoleScript::SendCommandText));
+    send.push_back(calls(*field, &InputField::focus));
     field->onSubmit = [cr](const std::string&) {
         if (ConsoleScript* k = cr.get()) k->SendCommandText();
     };
-    open.onClick.push_back([pr, fr] {
-        if (SceneObject* p = pr.get()) p->setActive(true);
-        if (InputField* f = fr.get()) f->focus();
-    });
+    open.onClick.push_back(calls(panel, &SceneObject::setActive, true));
+    open.onClick.push_back(calls(*field, &InputField::focus));
     panel.add<UiGroup>().back = s.find("Canvas/Terminal/CloseTerminal")->get<Button>();
-    s.find("Canvas/Terminal/CloseTerminal")->get<Button>()->onClick.push_back([pr, fr] {
-        if (InputField* f = fr.get()) f->blur();
-        if (SceneObject* p = pr.get()) p->setActive(false);
-    });
+    Signal& close = s.find("Canvas/Terminal/CloseTerminal")->get<Button>()->onClick;
+    close.push_back(calls(*field, &InputField::blur));
+    close.push_back(calls(panel, &SceneObject::setActive, false));
 }
 
 }  // namespace

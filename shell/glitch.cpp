@@ -39,7 +39,7 @@ Routine GlitchText::Glitching2() {
     Random& rng = engine().visualRandom();  // drawing never shifts the gameplay stream
     // Letters flickering twenty times a second are what a player who asked for less
     // flashing must be spared; the apology itself stays.
-    if (prefs().getInt(keys::kReduceFlashing) == 0)
+    if (prefs().get(keys::kReduceFlashing) == 0)
         for (Text* t : scratch_)
             if (codepointCount(t->text) == kFlickerLength)
                 flipCaseAt(t->text, static_cast<std::size_t>(rng.range(0, static_cast<int>(kFlickerLength))));

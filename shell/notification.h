@@ -12,7 +12,7 @@ class Notification_script final : public Behaviour {
 public:
     Template NotificationObject;
 
-    void Notification(const std::string& message);
+    void Notification(const std::string& message);  // kept by the rules; nothing binds it
 };
 
 }  // namespace af

@@ -8,7 +8,7 @@ namespace af {
 void MainByLanguage::update() {
     UiGroup* g = group.get();
     if (!g) return;
-    Button* want = prefs().getString(keys::kLang) == keys::kEnglish ? english.get() : russian.get();
+    Button* want = prefs().get(keys::kLang) == keys::kEnglish ? english.get() : russian.get();
     if (g->main.get() != want) g->main = Ref<Button>(want);
 }
 

@@ -50,7 +50,7 @@ public:
 
     void start() override;
     void ShowFiles();
-    void ActivateAllFiles();
+    void ActivateAllFiles();  // kept by the rules; nothing binds it
 };
 
 // The row of progress levels, 0 to "Playerlvl"; the last file opens the second act.

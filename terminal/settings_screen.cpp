@@ -51,18 +51,18 @@ void SettingsScreen::update() {
 
 void SettingsScreen::ToggleReduceFlashing() {
     Store& s = prefs();
-    s.setInt(keys::kReduceFlashing, s.getInt(keys::kReduceFlashing) != 0 ? 0 : 1);
+    s.set(keys::kReduceFlashing, s.get(keys::kReduceFlashing) != 0 ? 0 : 1);
     refresh();
 }
 
 void SettingsScreen::NextUiScale() {
     Store& s = prefs();
-    const float stored = s.getFloat(keys::kUiScale);
+    const float stored = s.get(keys::kUiScale);
     const float now = stored >= kScales.front() ? stored : kScales.front();
     std::size_t next = 0;
     for (std::size_t i = 0; i < kScales.size(); ++i)
         if (std::fabs(now - kScales[i]) < 0.01f) next = (i + 1) % kScales.size();
-    s.setFloat(keys::kUiScale, kScales[next]);
+    s.set(keys::kUiScale, kScales[next]);
     refresh();
 }
 
@@ -75,10 +75,10 @@ void SettingsScreen::Listen(Control c, bool pad) {
 
 void SettingsScreen::refresh() {
     const Store& s = prefs();
-    const bool reduced = s.getInt(keys::kReduceFlashing) != 0;
+    const bool reduced = s.get(keys::kReduceFlashing) != 0;
     show(flashingLabel.get(), reduced ? tr("REDUCE FLASHING: ON", "МЕНЬШЕ ВСПЫШЕК: ВКЛ")
                                       : tr("REDUCE FLASHING: OFF", "МЕНЬШЕ ВСПЫШЕК: ВЫКЛ"));
-    float scale = s.getFloat(keys::kUiScale);
+    float scale = s.get(keys::kUiScale);
     if (scale < kScales.front()) scale = kScales.front();
     const std::string percent = std::to_string(static_cast<int>(std::lround(scale * 100))) + "%";
     show(scaleLabel.get(), tr("UI SIZE: " + percent, "РАЗМЕР ЭКРАНОВ: " + percent));
@@ -114,7 +114,7 @@ void UiScale::start() {
 }
 
 void UiScale::lateUpdate() {
-    float s = prefs().getFloat(keys::kUiScale);
+    float s = prefs().get(keys::kUiScale);
     if (!(s >= 1)) s = 1;
     if (s > 1.5f) s = 1.5f;
     if (s != applied_) apply(s);

@@ -180,6 +180,15 @@ void emit(const Signal& s, T& owner) {
     for (std::size_t i = 0; alive && i < s.size(); ++i) s[i]();
 }
 
+// A handler that calls `method` on `target` with `args` while the target still exists:
+// the handle is made and checked here, not by hand in each handler.
+template <class T, class... Params, class... Args>
+std::function<void()> calls(T& target, void (T::*method)(Params...), Args... args) {
+    return [ref = Ref<T>(&target), method, args...] {
+        if (T* t = ref.get()) (t->*method)(args...);
+    };
+}
+
 // Press, release and click go to the button under the pointer. A button that is not
 // interactable ignores them all.
 class Button final : public Component {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -16,56 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class ArcPlay : public ::testing::Test {
+class ArcPlay : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("arcflip-arcs-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    test::RunResult play(const std::string& script, int seed = 3) {
-        const fs::path file = dir / "arc.play";
-        std::ofstream(file) << script;
-        return test::runToEnd({ARCFLIP_BIN, "--headless", "--store", path("save.db"), "--seed", std::to_string(seed),
-                               "--script", file.string()},
-                              "", 240);
-    }
-    json store(const std::string& name) {
-        std::ifstream in(dir / name);
-        return json::parse(in);
-    }
-    // The scene dump by object name; the last of a name wins.
-    std::map<std::string, json> scene(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::map<std::string, json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) {
-                json o = json::parse(line);
-                out[o["name"]] = o;
-            }
-        return out;
-    }
+    test::RunResult play(const std::string& script, int seed = 3) { return run(script, seed); }
+    json store(const std::string& name) { return readJson(name); }
+    std::map<std::string, json> scene(const std::string& name) { return byName(name); }
     int count(const std::string& dump, const std::string& objectName) {
-        std::ifstream in(dir / dump);
         int n = 0;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && json::parse(line)["name"] == objectName) ++n;
+        for (const json& o : readLines(dump)) n += o["name"] == objectName ? 1 : 0;
         return n;
     }
-    static bool shown(const std::map<std::string, json>& s, const std::string& name) {
-        auto it = s.find(name);
-        return it != s.end() && it->second["activeInHierarchy"] == true;
-    }
-    static float num(const json& store, const std::string& key) {
-        return store.contains(key) ? store[key]["value"].get<float>() : 0.0f;
-    }
-
-    fs::path dir;
 };
 
 TEST_F(ArcPlay, FirstArcSurvivedWithGodOnCompletesAndLoopsFaster) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -19,40 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class ControlsPlay : public ::testing::Test {
+class ControlsPlay : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("arcflip-controls-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-    fs::path dir;
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    test::RunResult play(const std::string& script) {
-        const fs::path file = dir / "play.txt";
-        std::ofstream(file) << script;
-        return test::runToEnd({ARCFLIP_BIN, "--headless", "--store", path("save.db"), "--seed", "4", "--script",
-                               file.string()},
-                              "", 120);
-    }
-    json store() {
-        std::ifstream in(dir / "store.json");
-        return json::parse(in);
-    }
-    std::map<std::string, json> scene(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::map<std::string, json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) {
-                json o = json::parse(line);
-                out[o["name"]] = o;
-            }
-        return out;
-    }
+    test::RunResult play(const std::string& script) { return run(script, 4, "save.db", 120); }
+    json store() { return readJson("store.json"); }
+    std::map<std::string, json> scene(const std::string& name) { return byName(name); }
 };
 
 TEST_F(ControlsPlay, ARemappedKeyAndPadButtonPlayARun) {

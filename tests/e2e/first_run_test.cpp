@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -17,42 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class FirstRun : public ::testing::Test {
+class FirstRun : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("arcflip-e2e-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    test::RunResult play(const std::string& script, int seed) {
-        const fs::path file = dir / "run.play";
-        std::ofstream(file) << script;
-        return test::runToEnd({ARCFLIP_BIN, "--headless", "--store", (dir / "save.db").string(), "--seed",
-                               std::to_string(seed), "--script", file.string()},
-                              "", 240);
-    }
-    json readJson(const std::string& name) {
-        std::ifstream in(dir / name);
-        return json::parse(in);
-    }
-    std::vector<json> readLines(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::vector<json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) out.push_back(json::parse(line));
-        return out;
-    }
-    static const json* object(const std::vector<json>& scene, const std::string& name) {
-        for (const auto& o : scene)
-            if (o["name"] == name) return &o;
-        return nullptr;
-    }
-
-    fs::path dir;
+    test::RunResult play(const std::string& script, int seed) { return run(script, seed); }
 };
 
 TEST_F(FirstRun, TapSpawnsSpeedsUpAndALostRunPaysItsWholeScore) {

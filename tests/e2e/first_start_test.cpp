@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -19,33 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class FirstStart : public ::testing::Test {
+class FirstStart : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("arcflip-start-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-
-    // A script line that dumps into the test's folder.
-    std::string dump(const char* what, const std::string& name) const {
-        return std::string("dump ") + what + " " + (dir / name).string() + "\n";
-    }
-    test::RunResult play(const std::string& script, int seed = 5) {
-        const fs::path file = dir / ("part" + std::to_string(++parts) + ".play");
-        std::ofstream(file) << script;
-        return test::runToEnd({ARCFLIP_BIN, "--headless", "--store", (dir / "save.db").string(), "--seed",
-                               std::to_string(seed), "--script", file.string()},
-                              "", 240);
-    }
-    json store(const std::string& name) {
-        std::ifstream in(dir / name);
-        return json::parse(in);
-    }
+    test::RunResult play(const std::string& script, int seed = 5) { return run(script, seed); }
+    json store(const std::string& name) { return readJson(name); }
     // The scene dump by object name (the last of a name wins), plus the scene most of its
     // objects are in (an object that survives scene changes keeps its own).
     std::map<std::string, json> scene(const std::string& name, std::string* sceneName = nullptr) {
@@ -66,17 +43,10 @@ protected:
         }
         return out;
     }
-    static bool shown(const std::map<std::string, json>& s, const std::string& name) {
-        auto it = s.find(name);
-        return it != s.end() && it->second["activeInHierarchy"] == true;
-    }
     static std::string text(const std::map<std::string, json>& s, const std::string& name) {
         auto it = s.find(name);
         return it == s.end() ? "(missing)" : it->second.value("text", "(no text)");
     }
-
-    fs::path dir;
-    int parts = 0;
 };
 
 // Three tutorial runs, each lost by waiting, each followed by its message and a continue.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -18,48 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class MapPlay : public ::testing::Test {
+class MapPlay : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("arcflip-map-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void play(const std::string& script) {
-        const fs::path file = dir / "run.play";
-        std::ofstream(file) << script;
-        const auto r = test::runToEnd({ARCFLIP_BIN, "--headless", "--store", (dir / "save.db").string(), "--seed",
-                                       "3", "--script", file.string()},
-                                      "", 240);
+        const auto r = run(script, 3);
         ASSERT_TRUE(r.finished) << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    json store(const std::string& name) {
-        std::ifstream in(dir / name);
-        return json::parse(in);
-    }
-    std::vector<json> scene(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::vector<json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) out.push_back(json::parse(line));
-        return out;
-    }
-    static const json* object(const std::vector<json>& objects, const std::string& name) {
-        for (const auto& o : objects)
-            if (o["name"] == name) return &o;
-        return nullptr;
-    }
+    json store(const std::string& name) { return readJson(name); }
+    std::vector<json> scene(const std::string& name) { return readLines(name); }
     static bool endsWith(const std::string& s, const std::string& tail) {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
     }
-
-    fs::path dir;
 };
 
 TEST_F(MapPlay, TerminalCommandsAnswerInTheOutputAndReachTheStore) {

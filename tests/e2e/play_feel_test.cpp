@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -16,51 +16,21 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class PlayFeel : public ::testing::Test {
+class PlayFeel : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("arcflip-feel-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
     void play(const std::string& script, int seed, const std::string& save = "save.db") {
-        const fs::path file = dir / "feel.play";
-        std::ofstream(file) << script;
-        const auto r = test::runToEnd({ARCFLIP_BIN, "--headless", "--store", path(save), "--seed",
-                                       std::to_string(seed), "--script", file.string()},
-                                      "", 240);
+        const auto r = run(script, seed, save);
         ASSERT_TRUE(r.finished) << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    json store(const std::string& name) {
-        std::ifstream in(dir / name);
-        return json::parse(in);
-    }
-    std::vector<json> scene(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::vector<json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) out.push_back(json::parse(line));
-        return out;
-    }
-    static const json* object(const std::vector<json>& objects, const std::string& name) {
-        for (const auto& o : objects)
-            if (o["name"] == name) return &o;
-        return nullptr;
-    }
+    json store(const std::string& name) { return readJson(name); }
+    std::vector<json> scene(const std::string& name) { return readLines(name); }
     static int hostiles(const std::vector<json>& objects) {
         int n = 0;
         for (const auto& o : objects)
             if (o["tag"] == "boom" && o["activeInHierarchy"] == true) ++n;
         return n;
     }
-
-    fs::path dir;
 };
 
 // The spawner's flag outlives scenes; a run left mid-way must not hand it to the next one.

@@ -96,7 +96,7 @@ TEST_F(LayoutCheck, TheMapPassesUntilATextIsOverfilled) {
     UiInput input{engine};
     registerScenes(engine);
     for (const char* lang : {keys::kEnglish, "Standard"}) {
-        fresh.store().setString(keys::kLang, lang);
+        fresh.store().set(keys::kLang, lang);
         ASSERT_TRUE(engine.loadScene("MainMenu"));
         for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60);
         EXPECT_EQ(faults(), std::vector<std::string>{}) << lang;

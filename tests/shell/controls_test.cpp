@@ -15,8 +15,8 @@ TEST_F(Controls, AMovedControlIsKeptAndTakenBackFromTheSave) {
     Input& in = engine.input();
     bindControl(in, prefs(), Control::Button, "f", false);
     bindControl(in, prefs(), Control::Map, "y", true);
-    EXPECT_EQ(prefs().getString(keys::kKeyButton), "f");
-    EXPECT_EQ(prefs().getString(keys::kPadMap), "y");
+    EXPECT_EQ(prefs().get(keys::kKeyButton), "f");
+    EXPECT_EQ(prefs().get(keys::kPadMap), "y");
 
     Input fresh;
     loadControls(fresh, prefs());
@@ -40,7 +40,7 @@ TEST_F(Controls, TakingAnotherControlsKeySwapsThem) {
     bindControl(in, prefs(), Control::Button, "escape", false);
     EXPECT_EQ(in.keyBinding(Control::Button), "escape");
     EXPECT_EQ(in.keyBinding(Control::Pause), "space");
-    EXPECT_EQ(prefs().getString(keys::kKeyPause), "space");
+    EXPECT_EQ(prefs().get(keys::kKeyPause), "space");
     bindControl(in, prefs(), Control::Pause, "start", true);
     EXPECT_EQ(in.padBinding(Control::Pause), "start");  // its own already: nothing moves
     bindControl(in, prefs(), Control::Map, "a", true);

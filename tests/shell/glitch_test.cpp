@@ -81,7 +81,7 @@ TEST_F(Glitch, TheRussianWordKeepsFlickeringInCase) {
 }
 
 TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
-    prefs().setInt(keys::kReduceFlashing, 1);
+    prefs().set(keys::kReduceFlashing, 1);
     Text& t = text("Label", "PLAY");  // Russian: a six-letter apology, which would flicker
     make<GlitchText>("Glitch");
     runFor(0.06);
@@ -91,7 +91,7 @@ TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
         ASSERT_EQ(t.text, "прости") << "cycle " << cycle;
     }
     // Switched back on, the flicker returns.
-    prefs().setInt(keys::kReduceFlashing, 0);
+    prefs().set(keys::kReduceFlashing, 0);
     int changed = 0;
     for (int cycle = 0; cycle < 20; ++cycle) {
         runFor(0.05);

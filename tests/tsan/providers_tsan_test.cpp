@@ -121,7 +121,7 @@ TEST_F(ProvidersUnderThreads, TheOnlineClientAnswersWhileTheGameRuns) {
     so.databasePath = (dir / "store.db").string();
     auto online = std::make_unique<OnlineServices>(engine, std::move(so));
     GameServices::setInstance(online.get());
-    store->setFloat(keys::kScore, 10);
+    store->set(keys::kScore, 10.0f);
     SignIn* signIn = nullptr;
     Achievment* achievement = nullptr;
     engine.build([&] {
