@@ -5,6 +5,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "app/dump.h"
 #include "app/replays.h"
@@ -257,7 +258,7 @@ PlayScript::Step PlayScript::replay(const std::vector<std::string>& w, std::stri
         return Step::Failed;
     }
     if (!host_.engine().hasScene(rec.scene)) {
-        error = "replay: no scene named " + quoted(rec.scene);
+        error = "replay: no scene named " + quoted(std::as_const(rec.scene));
         return Step::Failed;
     }
     replay_.reset();

@@ -494,7 +494,7 @@ void terminal(kit::Scope& s, SceneObject& canvas) {
                                      .text = tr("type help and press Enter", "введи help и нажми Enter"),
                                      .fontSize = 20, .color = pal::kTextDim, .align = TextAlign::Right},
                             ui::Text{.name = "ConsoleOutput", .at = {0, 40}, .box = {1200, 520},
-                                     .text = same("ZIKU terminal ready."), .fontSize = 22,
+                                     .text = tr("ZIKU terminal ready.", "Терминал ZIKU готов."), .fontSize = 22,
                                      .color = pal::kTerminal, .align = TextAlign::BottomLeft},
                             ui::Input{.name = "CommandInput", .anchor = ui::Anchor::Bottom, .at = {-90, 60},
                                       .box = {1020, 60}, .characterLimit = 200, .fontSize = 26,

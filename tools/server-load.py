@@ -169,19 +169,19 @@ def faults(d, build, servers, runs, players, per_player, env):
                         tries[0] += n
                     break
                 time.sleep(0.05)
-            time.sleep(0.01)
+            time.sleep(0.15)  # a player's pace: the kills land mid-stream
         for c in clients:
             c.close()
 
     threads = [threading.Thread(target=player, args=(i,)) for i in range(players)]
     for t in threads:
         t.start()
-    time.sleep(1.0)
+    time.sleep(1.5)
     pid = int(open(os.path.join(d, "server1.pid")).read())
     os.kill(pid, 9)
     time.sleep(0.5)
     subprocess.run([os.path.join(ROOT, "tools", "server.sh"), "restart", d, "1"], check=True)
-    time.sleep(1.0)
+    time.sleep(1.5)
     subprocess.run([os.path.join(ROOT, "tools", "server.sh"), "pg-kill", d], check=True)
     time.sleep(0.5)
     subprocess.run([os.path.join(ROOT, "tools", "server.sh"), "pg-start", d], check=True)
@@ -206,7 +206,7 @@ def main():
     build = os.path.abspath(args.build)
     d = os.path.join(build, "server-load")
     server_sh = os.path.join(ROOT, "tools", "server.sh")
-    subprocess.run([server_sh, "stop", d], capture_output=True)
+    subprocess.run([server_sh, "stop", d, "--remove"], capture_output=True)
     subprocess.run(["rm", "-rf", d], check=True)
     os.environ["ARCFLIP_SERVER_ARGS"] = "--rate 100000 --burst 100000 --max-connections 1024 --verify-workers 3"
     try:
@@ -215,20 +215,34 @@ def main():
         servers = [env["SERVER1"], env["SERVER2"]]
         runs = bot_runs(build, d, [3, 4, 5])
 
-        lat, sent, took = load(servers, runs, args.players, args.per_player, args.seconds)
-        verdicts = wait_verdicts(servers, sent, time.time() + 180)
-        ok = sum(1 for s, _ in verdicts.values() if s == 200)
+        # More players at once until p99 passes 50 ms: the figure is the most submissions a
+        # second served within it.
+        best = None
+        for players in (4, 8, 16, 32):
+            lat, sent, took = load(servers, runs, players, args.per_player, args.seconds)
+            verdicts = wait_verdicts(servers, sent, time.time() + 180)
+            ok = sum(1 for s, _ in verdicts.values() if s == 200)
+            rate, p99 = len(sent) / took, percentile(lat, 0.99)
+            print("load: %d players, %d submissions acknowledged in %.2f s (%.0f/s), p50 %.1f ms, p99 %.1f ms; "
+                  "%d verified, %d refused, %d without verdict"
+                  % (players, len(sent), took, rate, percentile(lat, 0.5), p99, ok, len(verdicts) - ok,
+                     len(sent) - len(verdicts)))
+            if ok != len(sent):
+                print("server-load: a verified run was not recorded", file=sys.stderr)
+                return 1
+            if p99 <= 50 and (best is None or rate > best[0]):
+                best = (rate, p99, players)
         stats = [Client(s).call("GET", "/v1/stats")[1] for s in servers]
         ms = sum(s["verifyMs"] for s in stats)
         secs = sum(s["verifiedSeconds"] for s in stats)
-        print("load: %d players, %d submissions acknowledged in %.1f s, %d verified, %d refused, %d without verdict"
-              % (args.players, len(sent), took, ok, len(verdicts) - ok, len(sent) - len(verdicts)))
-        print("server_submits_per_s: %.0f submits/s" % (len(sent) / took))
-        print("server_submit_p50_ms: %.1f ms" % percentile(lat, 0.5))
-        print("server_submit_p99_ms: %.1f ms" % percentile(lat, 0.99))
+        if best:
+            print("server_submits_per_s: %.0f submits/s" % best[0])
+            print("server_submit_p99_ms: %.1f ms" % best[1])
+        else:
+            print("server_submits_per_s: 0 submits/s (no load kept p99 within 50 ms)")
         print("verify_ms_per_run_minute: %.1f ms" % (ms / (secs / 60) if secs else 0))
 
-        acked, tries = faults(d, build, servers, runs, 16, 15, env)
+        acked, tries = faults(d, build, servers, runs, 16, 40, env)
         verdicts = wait_verdicts(servers, [(t, r, s) for t, r, s, _ in acked], time.time() + 180)
         reports = "','".join(r for _, r, _, _ in acked)
         stored = int(psql(env, "SELECT count(*) FROM services_reports WHERE report_id IN ('%s')" % reports))
@@ -247,12 +261,10 @@ def main():
         print("server_fault_acknowledged: %d reports" % len(acked))
         print("server_fault_lost: %d reports" % lost)
         print("server_fault_duplicates: %d reports" % (stored - len(acked)))
-        status = 0 if lost == 0 and stored == len(acked) and wrong == 0 and pending == 0 else 1
-        if percentile(lat, 0.99) > 50:
-            print("server-load: p99 above 50 ms", file=sys.stderr)
+        status = 0 if lost == 0 and stored == len(acked) and wrong == 0 and pending == 0 and best else 1
         return status
     finally:
-        subprocess.run([server_sh, "stop", d], capture_output=True)
+        subprocess.run([server_sh, "stop", d, "--remove"], capture_output=True)
 
 
 sys.exit(main())

@@ -10,9 +10,9 @@ pkgs=(build-essential cmake pkg-config
       postgresql-15 libpq-dev libboost-dev libboost-system-dev libssl-dev openssl libcurl4-openssl-dev)
 # `setup.sh web`: also the browser build's (the libraries' sources come from the archive's
 # source packages, SQLite's amalgamation is made with tcl, the font is cut to the letters
-# the game uses) and its test's browser.
+# the game uses, the files are gzipped by zopfli) and its test's browser.
 if [ "${1:-}" = web ]; then
-  pkgs+=(emscripten ninja-build dpkg-dev tcl chromium python3-fonttools)
+  pkgs+=(emscripten ninja-build dpkg-dev tcl chromium python3-fonttools zopfli)
   command -v npm >/dev/null || pkgs+=(npm)
 fi
 # `setup.sh balance`: the plots of make balance.

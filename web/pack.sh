@@ -14,6 +14,7 @@ mv sw.js.new sw.js
 for f in "${files[@]}" sw.js; do
   case $f in *.png) continue ;; esac
   [ "$f.gz" -nt "$f" ] && continue
-  gzip -9 -n -c "$f" >"$f.gz.new"
+  # Zopfli's gzip is a twentieth smaller than gzip -9's, and any browser reads it.
+  zopfli --i5 -c "$f" >"$f.gz.new"
   mv "$f.gz.new" "$f.gz"
 done

@@ -127,8 +127,11 @@
       getPreloadedPackage: function () { return data; },
       arcflipSoftware: software,
       print: function (text) { console.log(text); },
+      // The game's log goes to stderr, as on the desktop: plain lines, not errors, except
+      // the reason it could not start.
       printErr: function (text) {
-        console.error(text);
+        if (/^arcflip: /.test(text)) console.error(text);
+        else console.log(text);
         if (/^arcflip: /.test(text)) lastError = text.replace(/^arcflip: /, '');
       },
       setStatus: function () {},

@@ -34,8 +34,8 @@ set_source_files_properties("${CMAKE_SOURCE_DIR}/app/app.cpp" "${CMAKE_SOURCE_DI
   PROPERTIES COMPILE_OPTIONS -fexceptions)
 add_link_options(-fexceptions)
 # The first picture waits for the whole download: built for size.
-add_compile_options(-Oz)
-add_link_options(-Oz)
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
 
 # The page's files: arcflip.js, arcflip.wasm and arcflip.data (the font), beside web/'s page.
 function(arcflip_web_page target)

@@ -342,6 +342,11 @@ void UiInput::moveFocus(Engine& engine, const SceneObject* scope, UiGroup* group
 
 void UiInput::workScreen(Engine& engine) {
     Input& in = engine.input();
+    // Most frames press nothing: the tree is left unbuilt then.
+    bool any = false;
+    for (Key k : {Key::Space, Key::Enter, Key::Escape, Key::Up, Key::Down, Key::Left, Key::Right})
+        any = any || in.keyDown(k);
+    if (!any) return;
     const SceneObject* modal = in.modal();
     UiGroup* group = topGroup(modal);
     if (group && heldBack(group->object())) return;  // the panel is not there yet

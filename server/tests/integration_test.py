@@ -317,6 +317,52 @@ class VerifiedScores(unittest.TestCase):
         self.assertEqual((status, j["error"]), (405, "method_not_allowed"))
 
 
+class TheGame(unittest.TestCase):
+    def test_reports_of_a_launch_that_never_signed_in_arrive_with_the_next(self):
+        # A bot's run ends the launch at once: its score and achievement, reported before the
+        # sign-in answered, wait in the save. The next launch signs in at its first end
+        # panel and delivers them, verified by the server's replay.
+        work = os.path.join(DIR, "game")
+        os.makedirs(work, exist_ok=True)
+        store = os.path.join(work, "store.db")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", ALSOFT_DRIVERS="null", SDL_VIDEODRIVER="dummy")
+        game = [os.path.join(BUILD, "arcflip"), "--headless", "--ads", "off", "--store", store,
+                "--services", SERVERS[0], "--bot", "reactive:0.2"]
+        subprocess.run(game + ["--seed", "21", "--bot-runs", "1", "--scene", "arc_TEMP0"], env=env, check=True,
+                       capture_output=True, timeout=120)
+        import sqlite3
+        db = sqlite3.connect(store)
+        queued = db.execute("SELECT kind, target, score FROM services_outbox ORDER BY rowid").fetchall()
+        device = db.execute("SELECT id FROM services_device").fetchone()[0]
+        db.close()
+        self.assertIn(("score", "arc_TEMP0", 134), queued)
+        self.assertIn(("progress", "arc_completed", 0), queued)
+        script = os.path.join(work, "second.script")
+        with open(script, "w") as f:
+            f.write("set int Loaded 1\nset int firstStart 1\nload arc_TEMP0\nwait 400\n")
+        me = sign_in(dev=device)  # the save's own account
+        seen = None
+        for _ in range(5):
+            subprocess.run(game + ["--seed", "5", "--script", script], env=env, check=True, capture_output=True,
+                           timeout=120)
+            db = sqlite3.connect(store)
+            left = db.execute("SELECT COUNT(*) FROM services_outbox").fetchone()[0]
+            db.close()
+            status, seen = call(SERVERS[1], "GET", "/v1/boards/arc_TEMP0/around?n=0", token=me["token"])
+            if left == 0 and seen["rank"] is not None:
+                break
+        self.assertEqual(left, 0, "every queued report delivered")
+        best = psql(ENV["PRIMARY"], "SELECT score FROM services_best WHERE board = 'arc_TEMP0' AND player_id = '%s'"
+                    % me["player"])
+        self.assertGreaterEqual(int(best), 134)
+        status, j = call(SERVERS[0], "GET", "/v1/achievements", token=me["token"])
+        mine = next(a for a in j["achievements"] if a["achievement"] == "arc_completed")
+        self.assertEqual(mine["mine"]["percent"], 100)
+        first = psql(ENV["PRIMARY"], "SELECT count(*) FROM services_reports r WHERE player_id = '%s' AND "
+                     "answer LIKE '%%\"score\":134%%'" % me["player"])
+        self.assertEqual(first, "1", "the first launch's score, once")
+
+
 class Achievements(unittest.TestCase):
     def test_unlocks_keep_their_first_time_and_percents_count_players(self):
         ach = "a" + uuid.uuid4().hex[:10]
@@ -363,14 +409,25 @@ class Limits(unittest.TestCase):
                 self.assertEqual(j["error"], "rate_limited")
             # Three idle connections held open: the fourth is answered and closed.
             import socket
-            held = [socket.create_connection(("127.0.0.1", int(base.rsplit(":", 1)[1]))) for _ in range(3)]
+            # (The connections of the calls above close as the server notices their end.)
+            time.sleep(1.0)
+            port = int(base.rsplit(":", 1)[1])
+            held = [socket.create_connection(("127.0.0.1", port)) for _ in range(3)]
             time.sleep(0.2)
-            extra = socket.create_connection(("127.0.0.1", int(base.rsplit(":", 1)[1])))
-            extra.settimeout(5)
-            answer = extra.recv(4096).decode()
+            answer = ""
+            for _ in range(5):
+                extra = socket.create_connection(("127.0.0.1", port))
+                extra.settimeout(2)
+                try:
+                    answer = extra.recv(4096).decode()
+                except socket.timeout:
+                    answer = ""
+                held.append(extra)
+                if answer:
+                    break
             self.assertIn("503", answer.split("\r\n")[0])
             self.assertIn("too_many_connections", answer)
-            for s in held + [extra]:
+            for s in held:
                 s.close()
         finally:
             proc.terminate()

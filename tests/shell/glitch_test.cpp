@@ -90,11 +90,16 @@ TEST_F(Glitch, ReducedFlashingKeepsTheApologyStill) {
         runFor(0.05);
         ASSERT_EQ(t.text, "прости") << "cycle " << cycle;
     }
-    // Switched back on, the flicker returns.
+    // Switched back on, the flicker returns. Two flips of the same letter undo each
+    // other, so the text is watched cycle by cycle rather than once.
     prefs().set(keys::kReduceFlashing, 0);
-    runFor(0.11);
-    EXPECT_TRUE(equalsLowered(t.text, "прости"));
-    EXPECT_NE(t.text, "прости");
+    int flickered = 0;
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        runFor(0.05);
+        EXPECT_TRUE(equalsLowered(t.text, "прости")) << t.text;
+        flickered += t.text != "прости";
+    }
+    EXPECT_GT(flickered, 0);
 }
 
 TEST_F(Glitch, AStoppedClockFreezesTheEffect) {

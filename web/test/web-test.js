@@ -7,6 +7,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
+const { serve } = require('./serve');
 
 const [webDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!webDir || !outDir) {
@@ -33,28 +34,6 @@ function check(ok, what) {
   return ok;
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The build's folder, served as is.
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.css': 'text/css', '.svg': 'image/svg+xml', '.data': 'application/octet-stream' };
-  const served = [];
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(dir, name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    served.push(name);
-    const body = fs.readFileSync(file);
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': body.length, 'Cache-Control': 'no-store' });
-    res.end(body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, served })));
-}
 
 async function launch(extra) {
   return puppeteer.launch({
@@ -124,6 +103,47 @@ async function frameFigures(page, seconds) {
   return { fps: frames / ((b.t - a.t) / 1000), cpuMs: frames ? (b.ms - a.ms) / frames : NaN };
 }
 
+// The pictures Chromium actually composites (its screencast sends one for each new
+// compositor frame), beside the frames the game ran, at 1x and at 4x CPU throttling.
+async function shownFps(page, seconds) {
+  const cdp = await page.target().createCDPSession();
+  let pictures = 0;
+  cdp.on('Page.screencastFrame', (e) => {
+    pictures++;
+    cdp.send('Page.screencastFrameAck', { sessionId: e.sessionId }).catch(() => {});
+  });
+  await cdp.send('Page.startScreencast', { format: 'jpeg', quality: 5, maxWidth: 160, maxHeight: 90, everyNthFrame: 1 });
+  const out = {};
+  for (const rate of [1, 4]) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    await sleep(500);
+    const a = { p: pictures, f: await page.evaluate(() => Module.arcflipFrames), t: Date.now() };
+    await sleep(seconds * 1000);
+    const b = { p: pictures, f: await page.evaluate(() => Module.arcflipFrames), t: Date.now() };
+    const s = (b.t - a.t) / 1000;
+    out['x' + rate] = { shown: (b.p - a.p) / s, game: (b.f - a.f) / s };
+  }
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await cdp.send('Page.stopScreencast');
+  await cdp.detach();
+  return out;
+}
+function reportShownLine(what, f) {
+  console.log('figures: shown_fps ' + what + ' ' + f.x1.shown.toFixed(1) + ' at 1x CPU, ' + f.x4.shown.toFixed(1) + ' at 4x');
+}
+// The rate itself depends on the machine and is a figure (the target is 58 or more); what
+// is checked is that every frame the game draws is also shown: a loop off the animation
+// frames once ran 150 frames a second and showed one.
+function reportShown(what, f) {
+  for (const rate of ['x1', 'x4']) {
+    const r = f[rate];
+    console.log('shown_fps ' + what + ' ' + rate.slice(1) + 'x CPU: ' + r.shown.toFixed(1) +
+      (r.shown >= 58 ? ' (target 58 met)' : ' (below the target of 58)') + '; the game ran ' + r.game.toFixed(1) + ' frames a second');
+    check(r.game > 0 && r.shown >= 0.9 * r.game && r.game <= 62,
+      what + ' at ' + rate.slice(1) + 'x CPU: each frame the game ran was shown, on the animation frames');
+  }
+}
+
 async function shot(page, name) {
   const file = path.join(outDir, name);
   await page.screenshot({ path: file });
@@ -136,6 +156,28 @@ async function scene(page) {
 }
 // Where a named UI object is on the page, in CSS pixels, or null when none is active:
 // the canvas's 1280x720 units inside the game's 16:9 letterbox.
+async function uiRect(page, name) {
+  const at = await page.evaluate((name) => Module.ccall('arcflip_ui_rect', 'string', ['string'], [name]), name);
+  if (!at) return null;
+  const [x, y, w, h] = at.split(' ').map(Number);
+  return { x, y, w, h };
+}
+async function gamePointer(page) {
+  const [x, y] = (await page.evaluate(() => Module.ccall('arcflip_pointer', 'string', [], []))).split(' ').map(Number);
+  return { x, y };
+}
+async function storeInt(page, key) {
+  return page.evaluate((key) => (window.Module && Module.calledRun ? Module.ccall('arcflip_store_int', 'number', ['string'], [key]) : -1), key);
+}
+// A canvas point (1280x720 units, y up) on the page, in CSS pixels.
+async function pagePoint(page, cx, cy) {
+  return page.evaluate((cx, cy) => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    const s = Math.min(r.width / 1280, r.height / 720);
+    const left = r.left + (r.width - 1280 * s) / 2, top = r.top + (r.height - 720 * s) / 2;
+    return { x: left + cx * s, y: top + (720 - cy) * s, scale: s };
+  }, cx, cy);
+}
 async function uiPoint(page, name) {
   return page.evaluate((name) => {
     const at = Module.ccall('arcflip_ui_point', 'string', ['string'], [name]);
@@ -173,7 +215,7 @@ async function tapUi(page, name, timeoutMs = 10000) {
 }
 
 (async () => {
-  const { server, served } = await serve(webDir);
+  const { server, served, net } = await serve(webDir);
   const base = 'http://127.0.0.1:' + server.address().port + '/index.html';
   const figures = {};
   let browser = await launch(webgl);
@@ -182,6 +224,7 @@ async function tapUi(page, name, timeoutMs = 10000) {
     const desk = { width: 1280, height: 720 };
     let page = await open(browser, base + '?seed=7', desk);
     figures.firstFrameMs = await firstFrame(page, 'desktop');
+    figures.firstLoadEnd = Date.now();
     await waitScene(page, 'Launch', 5000);
     await sleep(1000);
     await shot(page, 'launch.png');
@@ -227,7 +270,9 @@ async function tapUi(page, name, timeoutMs = 10000) {
     await page.keyboard.press('Space');
     await sleep(500);
     check(!(await uiPoint(page, 'Hint')), 'Space started the run');
-    figures.webgl = await frameFigures(page, 4);
+    figures.webgl = await frameFigures(page, 2);
+    figures.shownWebgl = await shownFps(page, 2.5);
+    reportShown('WebGL 1280x720', figures.shownWebgl);
     await shot(page, 'run-desktop.png');
 
     // ... to its loss: left alone, the ship meets a bomb; a lost run counts a try, which
@@ -273,7 +318,77 @@ async function tapUi(page, name, timeoutMs = 10000) {
     await waitScene(page, resumed, 45000);
     await sleep(1000);
     await shot(page, 'reload.png');
+    // Each flush empties the write-ahead log into the file: a load after a normal visit
+    // is not taken for a start after a crash, and keeps no copy aside.
+    const folder = await page.evaluate((f) => Module.FS.readdir(f).filter((n) => n[0] !== '.').map((n) =>
+      n + ' ' + Module.FS.stat(f + '/' + n).size), saveFolder);
+    check(!page.lines.some((l) => /write-ahead log/.test(l)) && !folder.some((n) => /before-wal/.test(n)) &&
+      folder.every((n) => !/^store\.db-wal [1-9]/.test(n)),
+      'a load after a normal visit finds an empty write-ahead log and keeps no copy aside (' + folder.join(', ') + ')');
+
+    // Served gzipped, and what the first picture waits for is at most 1 MB of it.
+    const firstLoad = net.log.filter((e) => e.at <= figures.firstLoadEnd);
+    const needed = ['index.html', 'page.css', 'page.js', 'arcflip.js', 'arcflip.wasm', 'arcflip.data'];
+    let firstBytes = 0;
+    for (const n of needed) {
+      const e = firstLoad.find((x) => x.name === n);
+      if (e) firstBytes += e.bytes;
+      check(!!e && e.gzip, n + ' is served gzipped (' + (e ? e.bytes : '?') + ' bytes)');
+    }
+    figures.firstFrameBytes = firstBytes;
+    console.log('first_frame_bytes: ' + firstBytes + ' (' + (firstBytes / 1048576).toFixed(3) + ' MiB) gzipped');
+    check(firstBytes <= 1048576, 'the first picture needs at most 1 MB gzipped');
+
+    // The page is an installable app whose service worker keeps the game.
+    const cdp = await page.target().createCDPSession();
+    const inst = await cdp.send('Page.getInstallabilityErrors');
+    const manifest = await cdp.send('Page.getAppManifest');
+    await cdp.detach();
+    check(inst.installabilityErrors.length === 0, 'installable: ' + (inst.installabilityErrors.map((e) => e.errorId).join(', ') || 'no errors'));
+    const m = JSON.parse(manifest.data || '{}');
+    check(m.name === 'arcflip' && m.display === 'fullscreen' && m.orientation === 'landscape' &&
+      (m.icons || []).some((i) => i.sizes === '512x512'), 'the manifest names the game, full screen, landscape, with icons');
+    check(await page.evaluate(() => window.arcflipInstallOffered === true && !document.getElementById('install').hidden),
+      'the install button shows where the browser offers it');
+    await shot(page, 'install-button.png');
+    check(await until('the service worker is ready', () => page.evaluate(() => window.arcflipServiceWorker === 'ready'), 20000),
+      'the service worker is ready');
+    // Warm: the files come from the worker's cache.
+    await page.reload();
+    figures.firstFrameWarmMs = await firstFrame(page, 'warm load');
+    console.log('first_frame_ms cold: ' + Math.round(figures.firstFrameMs) + ', warm: ' + Math.round(figures.firstFrameWarmMs));
+
+    // The network cut: the game starts from the worker's cache and plays.
+    net.offline = true;
+    const beforeOffline = net.log.length;
+    await page.reload();
+    const offlineAt = await firstFrame(page, 'offline');
+    await waitScene(page, resumed, 45000);
+    await sleep(1000);
+    await page.keyboard.press('Space');
+    const f0 = await page.evaluate(() => Module.arcflipFrames);
+    await sleep(1500);
+    const f1 = await page.evaluate(() => Module.arcflipFrames);
+    figures.offlineStart = offlineAt !== undefined && f1 - f0 > 30 && net.log.length === beforeOffline;
+    console.log('offline_start: ' + (figures.offlineStart ? 'yes' : 'no') + ' (first frame ' + Math.round(offlineAt || -1) +
+      ' ms, ' + (f1 - f0) + ' frames in 1.5 s of play, ' + (net.log.length - beforeOffline) + ' files from the network)');
+    check(figures.offlineStart, 'with the network cut, the game starts and plays from the service worker\'s cache');
+    await shot(page, 'offline.png');
+    net.offline = false;
+
+    // A new build served: the next visit fetches it, the one after runs it.
+    net.build = 2;
+    await page.reload();
+    await firstFrame(page, 'new build served');
+    const updated = await until('the new build is cached', () => page.evaluate(() =>
+      caches.keys().then((k) => k.some((n) => /-2$/.test(n)) && !k.some((n) => /^arcflip-[0-9a-f]+$/.test(n)))), 20000);
+    await page.reload();
+    await firstFrame(page, 'after the update');
+    const build = await page.evaluate(() => (document.querySelector('meta[name=arcflip-build]') || {}).content || '1');
+    check(!!updated && build === '2', 'a new build is fetched and then run (page of build ' + build + ')');
+    net.build = 1;
     await page.close();
+
 
     // Phone-sized, touch: one finger is the button.
     const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
@@ -288,8 +403,50 @@ async function tapUi(page, name, timeoutMs = 10000) {
     await tapUi(page, 'TapArea');
     await sleep(500);
     check(!(await uiPoint(page, 'Hint')), 'a finger on the tap area started the run');
-    figures.phone = await frameFigures(page, 3);
+    check(await page.evaluate(() => window.arcflipWakeLocked === true), 'the screen is kept awake during the run');
+    figures.phone = await frameFigures(page, 2);
     await shot(page, 'run-phone.png');
+    // Upright: the game is a band, and the bar below it says to turn the phone, in text
+    // a phone player reads (12 CSS px or more).
+    const upright = await page.evaluate(() => {
+      const r = document.getElementById('rotate');
+      return { shown: getComputedStyle(r).display !== 'none', px: parseFloat(getComputedStyle(r).fontSize),
+        game: window.arcflipLayout.game };
+    });
+    check(upright.shown && upright.px >= 12, 'upright, the page says to turn the phone (' + upright.px + ' CSS px text)');
+    const smallest = async () => (await page.evaluate(() => Module.ccall('arcflip_min_text_units', 'number', [], []))) *
+      (await pagePoint(page, 0, 0)).scale;
+    figures.minTextPortrait = await smallest();
+
+    // A hidden page (another tab in front) neither plays nor sounds, and goes on when shown.
+    await page.evaluate(() => AL.currentCtx && AL.currentCtx.audioCtx.resume());
+    const other = await browser.newPage();
+    await other.goto('about:blank');
+    await other.bringToFront();
+    await sleep(300);
+    const h0 = await page.evaluate(() => [document.visibilityState, Module.arcflipFrames, AL.currentCtx.audioCtx.state]);
+    await sleep(2000);
+    const h1 = await page.evaluate(() => [document.visibilityState, Module.arcflipFrames, AL.currentCtx.audioCtx.state]);
+    await other.close();
+    await page.bringToFront();
+    await sleep(1000);
+    const h2 = await page.evaluate(() => [document.visibilityState, Module.arcflipFrames, AL.currentCtx.audioCtx.state,
+      window.arcflipWakeLocked]);
+    check(h0[0] === 'hidden' && h1[1] === h0[1] && h1[2] === 'suspended',
+      'hidden, the game stops (' + (h1[1] - h0[1]) + ' frames in 2 s) and its sound is ' + h1[2]);
+    check(h2[0] === 'visible' && h2[1] - h1[1] > 20 && h2[2] === 'running' && (await scene(page)) === resumed && h2[3] === true,
+      'shown again, the run goes on (' + (h2[1] - h1[1]) + ' frames in 1 s), sound ' + h2[2] + ', the screen kept awake again');
+
+    // Sideways: the game fills the height, no hint.
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await sleep(1500);
+    figures.minTextLandscape = await smallest();
+    check(await page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display === 'none'),
+      'sideways, no hint to turn the phone');
+    console.log('text: the smallest game text is ' + figures.minTextPortrait.toFixed(1) + ' CSS px upright, ' +
+      figures.minTextLandscape.toFixed(1) + ' CSS px sideways on a 390 px phone');
+    check(figures.minTextLandscape >= 12, 'sideways, the game\'s text is 12 CSS px or more');
+    await shot(page, 'run-phone-landscape.png');
     await page.close();
     await browser.close();
 
@@ -304,7 +461,9 @@ async function tapUi(page, name, timeoutMs = 10000) {
     check(await page.evaluate(() => !document.getElementById('note').hidden), 'and the page says so');
     await page.keyboard.press('Space');
     await sleep(1000);
-    figures.software = await frameFigures(page, 3);
+    figures.software = await frameFigures(page, 2);
+    figures.shownSoftware = await shownFps(page, 2.5);
+    reportShown('software 1280x720', figures.shownSoftware);
     await shot(page, 'software.png');
     await page.close();
 
@@ -315,19 +474,133 @@ async function tapUi(page, name, timeoutMs = 10000) {
     const noWasm = await page.evaluate(() => window.arcflipMessage || '');
     check(/WebAssembly/.test(noWasm), 'without WebAssembly the page says so: "' + noWasm + '"');
     await page.close();
+    await browser.close();
+
+    // Fingers and the mouse on real buttons, on every shape of window: the game must see
+    // the pointer inside the button that was tapped (near its centre and its corners).
+    browser = await launch(webgl);
+    const shapes = [
+      ['phone upright 390x844', { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+      ['phone sideways 844x390', { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+      ['window 1280x720', { width: 1280, height: 720, hasTouch: true }],
+      ['window tall 900x900', { width: 900, height: 900, hasTouch: true }],
+      ['window wide 1600x600', { width: 1600, height: 600, hasTouch: true }],
+    ];
+    const buttons = ['MusicButton', 'SoundButton', 'GraphicsButton', 'TerminalButton'];
+    const table = [];
+    for (const [shapeName, viewport] of shapes) {
+      page = await open(browser, base + '?scene=MainMenu', viewport);
+      await firstFrame(page, shapeName);
+      await waitScene(page, 'MainMenu', 10000);
+      await sleep(800);
+      for (const name of buttons) {
+        const r = await uiRect(page, name);
+        if (!check(!!r, shapeName + ': ' + name + ' is on show')) continue;
+        for (const kind of ['finger', 'mouse']) {
+          let hits = 0;
+          const spots = [[0.5, 0.5], [0.2, 0.2], [0.8, 0.8]];
+          for (const [fx, fy] of spots) {
+            const at = await pagePoint(page, r.x + r.w * fx, r.y + r.h * fy);
+            if (kind === 'finger') await page.touchscreen.tap(at.x, at.y);
+            else await page.mouse.click(at.x, at.y);
+            await sleep(120);
+            const p = await gamePointer(page);
+            if (p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h) hits++;
+          }
+          table.push({ shape: shapeName, button: name, kind, hits, of: spots.length });
+        }
+      }
+      if (shapeName === 'phone sideways 844x390') await shot(page, 'map-phone-landscape.png');
+      await page.close();
+    }
+    console.log('finger table (taps the game saw inside the button tapped):');
+    for (const t of table) console.log('     ' + t.shape.padEnd(24) + t.button.padEnd(16) + t.kind.padEnd(8) + t.hits + '/' + t.of);
+    const missed = table.filter((t) => t.hits !== t.of);
+    check(table.length === shapes.length * buttons.length * 2 && missed.length === 0,
+      'every finger and mouse tap landed on its button (' + (table.length - missed.length) + ' of ' + table.length + ' cases)');
+
+    // Leaving right after a loss keeps it: closed, reloaded or navigated away 0, 100 and
+    // 1,000 ms after the run was lost, on a fresh save each time. The first case also
+    // looks at the screen lock and the vibration, the second switches vibration off.
+    const leave = [];
+    let n = 0;
+    for (const how of ['close', 'reload', 'navigate']) {
+      for (const delay of [0, 100, 1000]) {
+        n++;
+        const ctx = await browser.createBrowserContext();
+        page = await ctx.newPage();
+        page.lines = [];
+        page.on('console', (msg) => page.lines.push(msg.text()));
+        await page.evaluateOnNewDocument(() => {
+          window.vibrations = [];
+          navigator.vibrate = (p) => { window.vibrations.push(p); return true; };
+        });
+        await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+        await page.goto(base + '?scene=arc_TEMP0&seed=' + (20 + n));
+        await firstFrame(page, how + ' ' + delay + ' ms');
+        await waitScene(page, 'arc_TEMP0', 10000);
+        await sleep(500);
+        if (n === 2) await page.click('#vibration');
+        const before = await storeInt(page, 'tryCount');
+        await page.keyboard.press('Space');
+        await sleep(300);
+        const awake = await page.evaluate(() => window.arcflipWakeLocked === true);
+        // S runs the game five times faster: the loss comes sooner.
+        await page.keyboard.down('s');
+        let lost = false;
+        const end = Date.now() + 90000;
+        while (Date.now() < end && !(lost = (await storeInt(page, 'tryCount')) > before)) await sleep(15);
+        const after = await page.evaluate(() => ({ v: window.vibrations.length, awake: window.arcflipWakeLocked }));
+        if (n === 1) {
+          check(awake && after.awake === false, 'the screen is kept awake during the run and let go at the loss');
+          check(after.v === 1, 'a short vibration at the loss (' + after.v + ')');
+        }
+        if (n === 2) check(after.v === 0, 'with vibration switched off, none at the loss (' + after.v + ')');
+        if (delay) await sleep(delay);
+        if (how === 'close') {
+          await page.close({ runBeforeUnload: false });
+        } else if (how === 'reload') {
+          await page.reload({ waitUntil: 'domcontentloaded' });
+          await page.close();
+        } else {
+          await page.evaluate(() => { location.href = 'elsewhere.html'; });
+          await page.waitForNavigation({ waitUntil: 'domcontentloaded' }).catch(() => {});
+          await page.close();
+        }
+        page = await ctx.newPage();
+        page.lines = [];
+        page.on('console', (msg) => page.lines.push(msg.text()));
+        await page.goto(base + '?scene=arc_TEMP0');
+        await firstFrame(page, 'after ' + how);
+        const kept = await readSave(page);
+        leave.push({ how, delay, lost, tries: Number(kept.tryCount || 0), want: before + 1,
+          vibration: kept.NoVibration === undefined ? 'on' : (Number(kept.NoVibration) === 1 ? 'off' : 'on') });
+        await page.close();
+        await ctx.close();
+      }
+    }
+    console.log('leave-after-loss table (tryCount in the save after leaving):');
+    for (const l of leave) console.log('     ' + l.how.padEnd(10) + String(l.delay).padStart(5) + ' ms   ' +
+      (l.lost ? 'lost' : 'NOT LOST') + '   tryCount ' + l.tries + ' of ' + l.want + (l.tries === l.want ? '   kept' : '   LOST'));
+    check(leave.every((l) => l.lost && l.tries === l.want),
+      'a loss is kept however soon the page goes (' + leave.filter((l) => l.lost && l.tries === l.want).length + ' of ' + leave.length + ')');
+    check(leave[1] && leave[1].vibration === 'off', 'the vibration switch is kept in the save');
   } catch (e) {
     check(false, 'the test ran to its end: ' + (e && e.stack ? e.stack : e));
   } finally {
     await browser.close();
     server.close();
   }
-  const outside = served.filter((n) => !fs.existsSync(path.join(webDir, n)));
+  // elsewhere.html is where the leave table's link goes.
+  const outside = served.filter((n) => n !== 'elsewhere.html' && !fs.existsSync(path.join(webDir, n)));
   check(outside.length === 0, 'the page asked only for its own files');
   const fmt = (f) => (f ? f.fps.toFixed(1) + ' fps, ' + f.cpuMs.toFixed(2) + ' ms of CPU a frame' : 'n/a');
   console.log('figures: first frame ' + (figures.firstFrameMs ? Math.round(figures.firstFrameMs) + ' ms after navigation' : 'n/a'));
   console.log('figures: WebGL 1280x720 ' + fmt(figures.webgl));
   console.log('figures: WebGL phone 780x1688 ' + fmt(figures.phone));
   console.log('figures: software 1280x720 ' + fmt(figures.software));
+  if (figures.shownWebgl) reportShownLine('WebGL', figures.shownWebgl);
+  if (figures.shownSoftware) reportShownLine('software', figures.shownSoftware);
   fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify(figures, null, 2));
   console.log(failures ? failures + ' check(s) failed' : 'web test passed');
   process.exit(failures ? 1 : 0);
