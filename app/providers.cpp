@@ -102,11 +102,11 @@ Providers::Providers(Engine& engine, const AppOptions& options, const std::strin
         services_ = std::make_unique<LocalServices>(engine, std::move(so));
     }
     watch_ = std::make_unique<ScoreWatch>(*services_, std::move(onScore));
-    GameServices::setInstance(watch_.get());
+    GameServices::setCurrent(watch_.get());
 }
 
 Providers::~Providers() {
-    GameServices::setInstance(nullptr);
+    GameServices::setCurrent(nullptr);
     AdNetwork::setCurrent(nullptr);
     watch_.reset();
     services_.reset();

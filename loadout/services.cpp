@@ -21,7 +21,7 @@ constexpr Color kConnected{0, 0, 0, 1};
 void SignIn::awake() { SignInGooglePlay(); }
 
 void SignIn::SignInGooglePlay() {
-    GameServices& client = GameServices::instance();
+    GameServices& client = GameServices::current();
     client.setDebugLog(true);
     client.activate();
     authenticate(true);
@@ -34,7 +34,7 @@ void SignIn::authenticate(bool silently) {
             if (SignIn* s = self.get()) s->OnSignInResult(status);
         });
     };
-    GameServices& client = GameServices::instance();
+    GameServices& client = GameServices::current();
     if (silently)
         client.authenticateSilently(answer);
     else
@@ -55,10 +55,10 @@ void SignIn::OnSignInResult(int status) {
 
 void SignIn::OpenLeaderBoard() {
     if (isConnected) {
-        GameServices::instance().showLeaderboard();
+        GameServices::current().showLeaderboard();
         return;
     }
-    GameServices::instance().activate();
+    GameServices::current().activate();
     authenticate(false);
 }
 
@@ -68,12 +68,12 @@ void LeaderBoardUpdate::awake() {
     if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
         rounded > std::numeric_limits<int>::max())
         return;
-    GameServices::instance().reportScore(static_cast<std::int64_t>(rounded), leaderboardId, [](bool) {});
+    GameServices::current().reportScore(static_cast<std::int64_t>(rounded), leaderboardId, [](bool) {});
 }
 
 void Achievment::GetAchievment() {
     Log::write("Achievment got!");
-    GameServices::instance().reportProgress(AchevmentID, 100.0, [](bool) {});
+    GameServices::current().reportProgress(AchevmentID, 100.0, [](bool) {});
 }
 
 }  // namespace af

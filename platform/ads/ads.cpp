@@ -1,5 +1,7 @@
 #include "platform/ads/ads.h"
 
+#include "platform/core/current.h"
+
 namespace af {
 
 namespace {
@@ -14,12 +16,14 @@ public:
 };
 
 NoAds gNoAds;
-AdNetwork* gCurrent = nullptr;
 
 }  // namespace
 
-AdNetwork& AdNetwork::current() { return gCurrent ? *gCurrent : gNoAds; }
-void AdNetwork::setCurrent(AdNetwork* network) { gCurrent = network; }
+AdNetwork& AdNetwork::current() {
+    AdNetwork* n = Current<AdNetwork>::get();
+    return n ? *n : gNoAds;
+}
+void AdNetwork::setCurrent(AdNetwork* network) { Current<AdNetwork>::install(network); }
 
 bool validAdKey(const std::string& key) {
     if (key.size() != 48) return false;

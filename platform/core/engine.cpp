@@ -4,12 +4,12 @@
 #include <cassert>
 #include <chrono>
 
+#include "platform/core/current.h"
 #include "platform/core/log.h"
 
 namespace af {
 
 namespace {
-Engine* gCurrent = nullptr;
 constexpr std::size_t kComponentsAtOnce = 6;
 constexpr std::size_t kChildrenAtOnce = 6;
 
@@ -56,8 +56,7 @@ Engine::Engine() {
     endingScratch_.reserve(256);
     removalQueue_.reserve(256);
     removalScratch_.reserve(256);
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = Current<Engine>::install(this);
     const auto seed = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
     gameplayRandom_.reseed(seed);
@@ -76,12 +75,13 @@ Engine::~Engine() {
     newInvocations_.clear();
     // Components may reach the engine while being freed.
     objects_.clear();
-    if (gCurrent == this) gCurrent = previous_;
+    Current<Engine>::uninstall(this, previous_);
 }
 
 Engine& Engine::current() {
-    assert(gCurrent && "no engine");
-    return *gCurrent;
+    Engine* e = Current<Engine>::get();
+    assert(e && "no engine");
+    return *e;
 }
 
 // ---------------------------------------------------------------- objects

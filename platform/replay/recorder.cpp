@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/core/current.h"
 #include "platform/core/log.h"
 #include "platform/replay/state_hash.h"
 #include "platform/store/store.h"
@@ -9,31 +10,30 @@
 namespace af {
 
 namespace {
-RunRecorder* g_current = nullptr;
 // Enough for a long run's inputs and hashes without growing in a frame.
 constexpr std::size_t kReservedEvents = 8192;
 constexpr std::size_t kReservedCheckpoints = 1024;
 }  // namespace
 
-RunRecorder* RunRecorder::current() { return g_current; }
+RunRecorder* RunRecorder::current() { return Current<RunRecorder>::get(); }
 
 RunRecorder::RunRecorder(Engine& engine, Store& store, Options options)
     : engine_(engine), store_(store), options_(std::move(options)) {
-    assert(!g_current);
-    g_current = this;
+    assert(!Current<RunRecorder>::get());
+    Current<RunRecorder>::install(this);
     // Before the old scene goes, so that a run left between frames ends as it stood.
     engine_.onSceneChange([this] {
-        if (g_current == this && active_) finish(engine_.inFrame() ? Recording::End::SceneLeft : Recording::End::Stopped);
+        if (current() == this && active_) finish(engine_.inFrame() ? Recording::End::SceneLeft : Recording::End::Stopped);
     });
     engine_.onSceneBuild([this](const std::string& scene) {
-        if (g_current == this && !paused_ && options_.isRun && options_.isRun(scene)) begin(scene);
+        if (current() == this && !paused_ && options_.isRun && options_.isRun(scene)) begin(scene);
     });
     engine_.addSubsystem(this);
 }
 
 RunRecorder::~RunRecorder() {
     engine_.removeSubsystem(this);
-    if (g_current == this) g_current = nullptr;
+    Current<RunRecorder>::uninstall(this);
 }
 
 void RunRecorder::begin(const std::string& scene) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/core/current.h"
 #include "platform/core/log.h"
 #include "platform/render/components.h"
 #include "platform/replay/state_hash.h"
@@ -33,16 +34,11 @@ SceneObject* findNamedUiObject(Engine& engine, const std::string& name) {
     return plain;
 }
 
-namespace {
-Replayer* g_replay = nullptr;
-}  // namespace
-
-Replayer* Replayer::current() { return g_replay; }
+Replayer* Replayer::current() { return Current<Replayer>::get(); }
 
 Replayer::Replayer(Engine& engine, Store& store, const Recording& recording, GameFlags flags)
     : engine_(engine), store_(store), rec_(recording), flags_(std::move(flags)) {
-    previous_ = g_replay;
-    g_replay = this;
+    previous_ = Current<Replayer>::install(this);
     // The engine keeps its listeners; this one goes quiet when the replay is gone.
     std::weak_ptr<Replayer*> alive = self_;
     engine_.onSceneChange([alive] {
@@ -55,7 +51,7 @@ Replayer::Replayer(Engine& engine, Store& store, const Recording& recording, Gam
 
 Replayer::~Replayer() {
     keys_.reset();
-    if (g_replay == this) g_replay = previous_;
+    Current<Replayer>::uninstall(this, previous_);
     engine_.input().setReplayDriven(false);
     engine_.input().forceBlocked(-1);
     engine_.removeSubsystem(this);

@@ -89,7 +89,7 @@ LocalServices::~LocalServices() {
     engine_.removeSubsystem(this);
     // What the worker handed over refers to this client.
     mainThread().clear();
-    if (&GameServices::instance() == this) GameServices::setInstance(nullptr);
+    if (&GameServices::current() == this) GameServices::setCurrent(nullptr);
 }
 
 void LocalServices::setDebugLog(bool on) { debugLog_.store(on); }

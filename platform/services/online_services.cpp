@@ -115,7 +115,7 @@ OnlineServices::~OnlineServices() {
     http_.reset();
     engine_.removeSubsystem(this);
     mainThread().clear();
-    if (&GameServices::instance() == this) GameServices::setInstance(nullptr);
+    if (&GameServices::current() == this) GameServices::setCurrent(nullptr);
 }
 
 void OnlineServices::setDebugLog(bool on) { debugLog_.store(on); }

@@ -1,5 +1,7 @@
 #include "platform/services/services.h"
 
+#include "platform/core/current.h"
+
 namespace af {
 
 namespace {
@@ -24,11 +26,13 @@ public:
 };
 
 NoServices gNone;
-GameServices* gCurrent = nullptr;
 
 }  // namespace
 
-GameServices& GameServices::instance() { return gCurrent ? *gCurrent : gNone; }
-void GameServices::setInstance(GameServices* client) { gCurrent = client; }
+GameServices& GameServices::current() {
+    GameServices* s = Current<GameServices>::get();
+    return s ? *s : gNone;
+}
+void GameServices::setCurrent(GameServices* client) { Current<GameServices>::install(client); }
 
 }  // namespace af

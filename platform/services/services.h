@@ -28,8 +28,8 @@ public:
     virtual void showLeaderboard() = 0;                                      // 8
 
     // The single client; one that answers every sign-in with an internal error until set.
-    static GameServices& instance();
-    static void setInstance(GameServices* client);
+    static GameServices& current();
+    static void setCurrent(GameServices* client);
 };
 
 }  // namespace af

@@ -337,7 +337,7 @@ Store::~Store() {
     closeDb();
     if (saveFd_ >= 0) ::close(saveFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
-    if (current_ == this) current_ = nullptr;
+    Current<Store>::uninstall(this);
 }
 
 std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) {

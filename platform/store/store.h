@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/current.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -201,9 +203,12 @@ public:
 
     // The process-wide store that game code uses. Without one set, an in-memory store
     // is made on first use, so tools and tests always have one.
-    static Store& current() { return current_ ? *current_ : fallback(); }
+    static Store& current() {
+        Store* s = Current<Store>::get();
+        return s ? *s : fallback();
+    }
     // The caller keeps ownership; a store that is destroyed unsets itself.
-    static void setCurrent(Store* store) { current_ = store; }
+    static void setCurrent(Store* store) { Current<Store>::install(store); }
 
 private:
     struct Slot {
@@ -241,7 +246,6 @@ private:
 
     static const std::string& emptyString();
     static Store& fallback();
-    static inline Store* current_ = nullptr;
 
     std::string path_;
     Slots slots_;

@@ -10,8 +10,8 @@ namespace af::testing {
 
 class FakeServices final : public GameServices {
 public:
-    FakeServices() { GameServices::setInstance(this); }
-    ~FakeServices() override { GameServices::setInstance(nullptr); }
+    FakeServices() { GameServices::setCurrent(this); }
+    ~FakeServices() override { GameServices::setCurrent(nullptr); }
     FakeServices(const FakeServices&) = delete;
     FakeServices& operator=(const FakeServices&) = delete;
 

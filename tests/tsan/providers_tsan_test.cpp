@@ -43,7 +43,7 @@ protected:
         so.databasePath = (dir / "store.db").string();
         so.signInSeconds = 0.1f;
         services = std::make_unique<LocalServices>(engine, std::move(so));
-        GameServices::setInstance(services.get());
+        GameServices::setCurrent(services.get());
     }
     void TearDown() override {
         services.reset();
@@ -120,7 +120,7 @@ TEST_F(ProvidersUnderThreads, TheOnlineClientAnswersWhileTheGameRuns) {
     so.url = server.url();
     so.databasePath = (dir / "store.db").string();
     auto online = std::make_unique<OnlineServices>(engine, std::move(so));
-    GameServices::setInstance(online.get());
+    GameServices::setCurrent(online.get());
     store->set(keys::kScore, 10.0f);
     SignIn* signIn = nullptr;
     Achievment* achievement = nullptr;
