@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "app/bot.h"
+#include "app/attract.h"
 #include "app/options.h"
 #include "app/page_probe.h"
 #include "app/providers.h"
@@ -55,7 +56,8 @@ constexpr double kExitSaveSeconds = 3.0;
 // what a script shows on screen runs at the speed a player sees.
 class AppHost final : public ScriptHost {
 public:
-    AppHost(Runtime& rt, int fps, Bot* bot) : rt_(rt), step_(1.0f / static_cast<float>(fps)), bot_(bot) {}
+    AppHost(Runtime& rt, int fps, Bot* bot, AttractMode* attract)
+        : rt_(rt), step_(1.0f / static_cast<float>(fps)), bot_(bot), attract_(attract) {}
     Engine& engine() override { return rt_.engine(); }
     Store& store() override { return rt_.store(); }
     float frameSeconds() const override { return step_; }
@@ -74,9 +76,11 @@ public:
             if (next_ == 0 || now > next_ + 0.25) next_ = now;  // first frame, or fell behind
             next_ += seconds;
         }
+        if (attract_) seconds = attract_->beforeFrame(seconds);
         // A replay's input is the recording's alone.
         if (bot_ && !Replayer::current()) bot_->beforeFrame(rt_.engine(), rt_.store(), seconds);
         rt_.frame(seconds);
+        if (attract_) attract_->afterFrame(seconds);
         if (!rt_.headless()) Runtime::sleepUntil(next_);
         return !ending();
     }
@@ -86,6 +90,7 @@ private:
     Runtime& rt_;
     float step_;
     Bot* bot_;
+    AttractMode* attract_;
     double next_ = 0;
 };
 
@@ -192,8 +197,11 @@ int runWindow(std::unique_ptr<Runtime> owned, std::unique_ptr<Providers> provide
             const double now = loopSeconds();
             if (run->turns++ > 0) run->dt = run->pacer.next(now - run->last);
             run->last = now;
-            if (run->bot) run->bot->beforeFrame(engine, run->rt->store(), run->dt);
-            run->rt->frame(run->dt);
+            AttractMode& attract = run->records->attract(*run->rt);
+            const float dt = attract.beforeFrame(run->dt);
+            if (run->bot && !attract.playing()) run->bot->beforeFrame(engine, run->rt->store(), dt);
+            run->rt->frame(dt);
+            attract.afterFrame(dt);
             double cap = engine.time().targetFrameRate;
             // Some drivers (virtual displays among them) ignore vertical sync; a little
             // above the refresh rate keeps such a loop from spinning without ever delaying
@@ -355,7 +363,7 @@ int runApp(int argc, char** argv) {
 
     int rc = 0;
     if (!opt.script.empty()) {
-        AppHost host(*rt, opt.fps, bot.get());
+        AppHost host(*rt, opt.fps, bot.get(), opt.attract ? &records->attract(*rt) : nullptr);
         PlayScript script(host, std::cout);
         StdinLines stdinLines([&rt] { rt->flush(); });
         std::istream stdinStream(&stdinLines);

@@ -62,6 +62,9 @@ bool parseOptions(int argc, const char* const* argv, AppOptions& options, int& s
                    "Play a recorded run with its screens and sound (headless with --headless) on an in-memory "
                    "store; any key ends it")
         ->type_name("FILE");
+    app.add_flag("--attract", options.attract,
+                 "The attract mode (the best recorded run played after 20 s without input on the launch screen "
+                 "or the map) in a play script too; a window always has it");
     app.add_flag("--any-version", options.anyVersion,
                  "With --verify or --replay: try a recording of another game version instead of refusing it");
     app.add_option("--bot", options.bot,

@@ -22,7 +22,8 @@ struct AppOptions {
     std::string services = "online";
     std::string verify;               // --verify FILE: re-simulate a recording and exit
     std::string replay;               // --replay FILE: play a recording and exit
-    bool anyVersion = false;          // --any-version: try a recording of another game version
+    bool anyVersion = false;
+    bool attract = false;             // --attract: the attract mode in a script too (always in a window)          // --any-version: try a recording of another game version
     std::string bot;                  // empty: nobody; random or reactive:SECONDS plays the runs
     int botRuns = 1;                  // headless without a script: runs the bot plays, then quits
     float botLimit = 0;               // seconds a bot's run may last; 0: no end but the run's own

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/attract.h"
+#include "app/ghost.h"
 #include "app/options.h"
 #include "app/providers.h"
 #include "platform/core/log.h"
@@ -190,8 +192,18 @@ RunRecords::RunRecords(Engine& engine, Store& store, const std::string& storePat
     shelf_ = std::make_unique<RecordingShelf>(folder);
     RecordingShelf* shelf = shelf_.get();
     recorder_->onFinished([shelf](const FinishedRun& run) { shelf->keep(run); });
+    ghost_ = std::make_unique<Ghost>(engine, *recorder_, *shelf_);
 }
 
-RunRecords::~RunRecords() = default;
+RunRecords::~RunRecords() {
+    attract_.reset();
+    ghost_.reset();
+    recorder_.reset();
+}
+
+AttractMode& RunRecords::attract(Runtime& rt) {
+    if (!attract_) attract_ = std::make_unique<AttractMode>(rt, shelf_.get());
+    return *attract_;
+}
 
 }  // namespace af

@@ -35,6 +35,9 @@ int replayRecording(const AppOptions& options, std::ostream& out);
 namespace af {
 
 class RecordingShelf;
+class AttractMode;
+class Ghost;
+class Runtime;
 
 // The live game's recorder and the shelf its runs go to (none for an in-memory save).
 class RunRecords {
@@ -43,12 +46,16 @@ public:
     ~RunRecords();
     RunRecorder& recorder() { return *recorder_; }
     RecordingShelf* shelf() { return shelf_.get(); }
+    // The attract mode over this shelf (made at first ask).
+    AttractMode& attract(Runtime& rt);
     // The game ends: a run under way is kept as it stands.
     void stop() { recorder_->stop(); }
 
 private:
     std::unique_ptr<RecordingShelf> shelf_;
     std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<AttractMode> attract_;
+    std::unique_ptr<Ghost> ghost_;
 };
 
 // Where the shelf of a save lives: a folder beside it; empty for an in-memory save.

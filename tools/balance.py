@@ -183,8 +183,9 @@ def main():
     downs = sorted(r["seconds"] for r in good if r["end"] == "won")
     lasted = sum(1 for r in good if r["seconds"] >= BOSS_LAST_PHASE)
     checks.append((lasted > 0 and all(s >= BOSS_LAST_PHASE for s in downs),
-                   f"A11: against reactive 0.15 s the boss went down at "
-                   f"{', '.join(f'{s:.0f}' for s in downs) or 'no time'} s; {lasted} of {len(good)} runs reached "
+                   "A11: against reactive 0.15 s the boss "
+                   + (f"went down at {', '.join(f'{s:.0f}' for s in downs)} s" if downs else "never went down")
+                   + f"; {lasted} of {len(good)} runs reached "
                    f"its last phase at {BOSS_LAST_PHASE} s (none may end it sooner)"))
     out.append("")
     out += [("PASS " if ok else "FAIL ") + text for ok, text in checks]

@@ -206,7 +206,7 @@ def main():
     build = os.path.abspath(args.build)
     d = os.path.join(build, "server-load")
     server_sh = os.path.join(ROOT, "tools", "server.sh")
-    subprocess.run([server_sh, "stop", d], capture_output=True)
+    subprocess.run([server_sh, "stop", d, "--remove"], capture_output=True)
     subprocess.run(["rm", "-rf", d], check=True)
     os.environ["ARCFLIP_SERVER_ARGS"] = "--rate 100000 --burst 100000 --max-connections 1024 --verify-workers 3"
     try:
@@ -264,7 +264,7 @@ def main():
         status = 0 if lost == 0 and stored == len(acked) and wrong == 0 and pending == 0 and best else 1
         return status
     finally:
-        subprocess.run([server_sh, "stop", d], capture_output=True)
+        subprocess.run([server_sh, "stop", d, "--remove"], capture_output=True)
 
 
 sys.exit(main())

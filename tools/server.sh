@@ -2,7 +2,7 @@
 # The services on this machine: a PostgreSQL primary and a hot standby in a folder of the
 # project's own, and arcflip-server on 127.0.0.1.
 #   tools/server.sh start DIR BUILD [SERVERS]   initdb (once), both clusters, SERVERS servers (1)
-#   tools/server.sh stop DIR
+#   tools/server.sh stop DIR [--remove]         (--remove: also a cluster folder kept under /tmp)
 #   tools/server.sh restart DIR N                server N started again on its port
 #   tools/server.sh pg-kill DIR | pg-start DIR   the primary killed with SIGKILL / started again
 # PostgreSQL refuses to run as root: then its clusters belong to the user "postgres" (or
@@ -23,28 +23,45 @@ if [ "$(id -u)" -eq 0 ]; then
   id postgres >/dev/null 2>&1 && pguser=postgres
 fi
 
+# The clusters live in DIR/pg. When the clusters' user cannot reach DIR (a checkout under a
+# home folder of mode 700), they live in a folder of that user's under /tmp, named in DIR/pg.
+pg=$dir/pg
+if [ -L "$dir/pg" ]; then
+  pg=$(readlink "$dir/pg")
+fi
+
 start_cluster() {  # NAME PORT
-  as_pg "$pgbin/pg_ctl" -D "$dir/$1" -l "$dir/pglog/$1.log" -w -t 60 -o "-p $2" start >/dev/null
+  as_pg "$pgbin/pg_ctl" -D "$pg/$1" -l "$pg/pglog/$1.log" -w -t 60 -o "-p $2" start >/dev/null
 }
 
 case $cmd in
 start)
   build=$(realpath "$3")
   servers=${4:-1}
-  mkdir -p "$dir" "$dir/pglog"
+  mkdir -p "$dir"
   chmod 755 "$dir"
-  chown "$pguser" "$dir/pglog"
-  if [ ! -d "$dir/primary" ]; then
+  if [ ! -e "$dir/pg" ]; then
+    mkdir -p "$dir/pg" && chmod 755 "$dir/pg"
+    if ! as_pg test -x "$dir/pg"; then
+      rmdir "$dir/pg"
+      pg=$(mktemp -d /tmp/arcflip-pg.XXXXXX)
+      ln -s "$pg" "$dir/pg"
+    fi
+  fi
+  chmod 755 "$pg"
+  mkdir -p "$pg/pglog"
+  chown "$pguser" "$pg" "$pg/pglog"
+  if [ ! -d "$pg/primary" ]; then
     pw=$(openssl rand -hex 24)
     umask 077
-    printf '%s\n' "$pw" >"$dir/pw"
+    printf '%s\n' "$pw" >"$pg/pw"
     openssl rand -hex 32 >"$dir/secret"
     umask 022
-    chown "$pguser" "$dir/pw"
-    mkdir -p "$dir/primary" && chown "$pguser" "$dir/primary" && chmod 700 "$dir/primary"
-    as_pg "$pgbin/initdb" -D "$dir/primary" -U arcflip --auth=scram-sha-256 --pwfile="$dir/pw" -E UTF8 \
+    chown "$pguser" "$pg/pw"
+    mkdir -p "$pg/primary" && chown "$pguser" "$pg/primary" && chmod 700 "$pg/primary"
+    as_pg "$pgbin/initdb" -D "$pg/primary" -U arcflip --auth=scram-sha-256 --pwfile="$pg/pw" -E UTF8 \
       --no-locale >/dev/null
-    cat >>"$dir/primary/postgresql.conf" <<CONF
+    cat >>"$pg/primary/postgresql.conf" <<CONF
 listen_addresses = '127.0.0.1'
 unix_socket_directories = ''
 wal_level = replica
@@ -53,26 +70,26 @@ hot_standby = on
 fsync = on
 synchronous_commit = on
 CONF
-    echo "host replication arcflip 127.0.0.1/32 scram-sha-256" >>"$dir/primary/pg_hba.conf"
-    rm -f "$dir/pw"
+    echo "host replication arcflip 127.0.0.1/32 scram-sha-256" >>"$pg/primary/pg_hba.conf"
+    rm -f "$pg/pw"
     primary_port=$(free_port)
     standby_port=$(free_port)
     printf '127.0.0.1:*:*:arcflip:%s\n' "$pw" >"$dir/pgpass"
     chmod 600 "$dir/pgpass"
     # The standby's copy is taken as the clusters' own user, with a password file of its own.
-    cp "$dir/pgpass" "$dir/pgpass.pg" && chown "$pguser" "$dir/pgpass.pg" && chmod 600 "$dir/pgpass.pg"
+    cp "$dir/pgpass" "$pg/pgpass.pg" && chown "$pguser" "$pg/pgpass.pg" && chmod 600 "$pg/pgpass.pg"
     start_cluster primary "$primary_port"
     PGPASSWORD="$pw" PGPASSFILE=/dev/null "$pgbin/psql" -q -h 127.0.0.1 -p "$primary_port" -U arcflip -d postgres \
       -c "CREATE DATABASE arcflip" >/dev/null
-    mkdir -p "$dir/standby" && chown "$pguser" "$dir/standby" && chmod 700 "$dir/standby"
-    as_pg env PGPASSFILE="$dir/pgpass.pg" "$pgbin/pg_basebackup" -h 127.0.0.1 -p "$primary_port" -U arcflip \
-      -D "$dir/standby" -R -X stream -c fast >/dev/null
+    mkdir -p "$pg/standby" && chown "$pguser" "$pg/standby" && chmod 700 "$pg/standby"
+    as_pg env PGPASSFILE="$pg/pgpass.pg" "$pgbin/pg_basebackup" -h 127.0.0.1 -p "$primary_port" -U arcflip \
+      -D "$pg/standby" -R -X stream -c fast >/dev/null
     start_cluster standby "$standby_port"
     printf 'primary_port=%s\nstandby_port=%s\n' "$primary_port" "$standby_port" >"$dir/ports"
   else
     . "$dir/ports"
-    as_pg "$pgbin/pg_ctl" -D "$dir/primary" status >/dev/null 2>&1 || start_cluster primary "$primary_port"
-    as_pg "$pgbin/pg_ctl" -D "$dir/standby" status >/dev/null 2>&1 || start_cluster standby "$standby_port"
+    as_pg "$pgbin/pg_ctl" -D "$pg/primary" status >/dev/null 2>&1 || start_cluster primary "$primary_port"
+    as_pg "$pgbin/pg_ctl" -D "$pg/standby" status >/dev/null 2>&1 || start_cluster standby "$standby_port"
   fi
   . "$dir/ports"
   primary="host=127.0.0.1 port=$primary_port dbname=arcflip user=arcflip connect_timeout=3"
@@ -103,8 +120,10 @@ stop)
     rm -f "$f"
   done
   for c in standby primary; do
-    [ -d "$dir/$c" ] && as_pg "$pgbin/pg_ctl" -D "$dir/$c" -m fast -w stop >/dev/null 2>&1 || true
+    [ -d "$pg/$c" ] && as_pg "$pgbin/pg_ctl" -D "$pg/$c" -m fast -w stop >/dev/null 2>&1 || true
   done
+  # A cluster kept under /tmp goes with the folder that names it.
+  if [ "${3:-}" = --remove ] && [ -L "$dir/pg" ]; then rm -rf "$pg"; fi
   ;;
 restart)  # DIR N: server N again, on the port it had
   n=$3
@@ -112,13 +131,13 @@ restart)  # DIR N: server N again, on the port it had
   echo $! >"$dir/server$n.pid"
   ;;
 pg-kill)
-  kill -9 "$(head -1 "$dir/primary/postmaster.pid")"
+  kill -9 "$(head -1 "$pg/primary/postmaster.pid")"
   ;;
 pg-start)
   . "$dir/ports"
   # A killed postmaster leaves its children to notice; the start waits until they have.
   for _ in $(seq 100); do
-    as_pg "$pgbin/pg_ctl" -D "$dir/primary" -l "$dir/pglog/primary.log" -w -t 60 -o "-p $primary_port" start \
+    as_pg "$pgbin/pg_ctl" -D "$pg/primary" -l "$pg/pglog/primary.log" -w -t 60 -o "-p $primary_port" start \
       >/dev/null 2>&1 && exit 0
     sleep 0.2
   done

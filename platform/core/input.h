@@ -112,6 +112,9 @@ public:
     void forceBlocked(int state) { forcedBlock_ = state; }
     std::uint64_t devicePresses() const { return devicePresses_; }
 
+    // Input queued for the next frame and not applied yet.
+    bool hasQueued() const { return !queue_.empty() || !pointerQueue_.empty(); }
+
     void queuePress(Key k) { queue_.push_back({k, true}); }
     void queueRelease(Key k) { queue_.push_back({k, false}); }
     // Start of a frame: forget last frame's edges, apply what was queued since.

@@ -61,6 +61,8 @@ public:
     void writeNextTo(std::string path) { nextPath_ = std::move(path); }
 
     bool recording() const { return active_; }
+    // Frames of the run under way so far (1 in its first frame).
+    std::uint32_t frame() const { return frames_; }
     // The last run that finished, or null before the first; its bytes are what an online
     // client attaches to the score the run reported.
     const FinishedRun* lastFinished() const { return hasFinished_ ? &finished_ : nullptr; }

@@ -43,8 +43,12 @@ Replayer::Replayer(Engine& engine, Store& store, const Recording& recording, Gam
     : engine_(engine), store_(store), rec_(recording), flags_(std::move(flags)) {
     previous_ = g_replay;
     g_replay = this;
-    engine_.onSceneChange([this] {
-        if (!ended_ && frame_ > 0 && engine_.inFrame()) end(Recording::End::SceneLeft);
+    // The engine keeps its listeners; this one goes quiet when the replay is gone.
+    std::weak_ptr<Replayer*> alive = self_;
+    engine_.onSceneChange([alive] {
+        const auto self = alive.lock();
+        Replayer* r = self ? *self : nullptr;
+        if (r && !r->ended_ && r->frame_ > 0 && r->engine_.inFrame()) r->end(Recording::End::SceneLeft);
     });
     engine_.addSubsystem(this);
 }

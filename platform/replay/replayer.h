@@ -79,6 +79,7 @@ private:
     std::int64_t score_ = 0;
     std::string board_;
     Replayer* previous_ = nullptr;
+    std::shared_ptr<Replayer*> self_ = std::make_shared<Replayer*>(this);
 };
 
 // A replay inside a running game: the recording plays on an in-memory store of its own,

@@ -1,0 +1,95 @@
+// The attract mode and the ghost through the real binary: a best run is played after 20 s
+// on the map with its DEMO label and ends at a press, leaving the save as it was; a later
+// run of the arc has the ghost flying the best run's path, unless the setting hides it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "tests/app/child_process.h"
+
+namespace af {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class AttractGhost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = fs::temp_directory_path() / ("arcflip-attract-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // One run that reports a score: the arc's best.
+        best = play("set string lang ENG\nload S1\ngod on\nwait 1\nclick TapArea\nwait 2\nkey tap space\nwait 1.3\n"
+                    "key tap space\nwait 6\ngod off\nwait 60\nload MainMenu\nwait 1\nquit\n");
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static test::RunResult play(const std::string& script, std::vector<std::string> extra = {}) {
+        std::ofstream(dir / "s.play") << script;
+        std::vector<std::string> argv{ARCFLIP_BIN, "--headless", "--store", (dir / "save.db").string(), "--seed", "5",
+                                      "--ads", "off", "--script", (dir / "s.play").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return test::runToEnd(argv, "", 120);
+    }
+    static std::map<std::string, json> scene(const std::string& name) {
+        std::ifstream in(dir / name);
+        std::map<std::string, json> out;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) {
+                json o = json::parse(line);
+                out[o["name"]] = o;
+            }
+        return out;
+    }
+    static std::string text(const std::string& name) {
+        std::ifstream in(dir / name);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::string path(const std::string& name) { return (dir / name).string(); }
+
+    static inline fs::path dir;
+    static inline test::RunResult best;
+};
+
+TEST_F(AttractGhost, TheMapLeftAloneShowsTheBestRunUntilAPress) {
+    ASSERT_EQ(best.exitCode, 0) << best.err;
+    ASSERT_TRUE(fs::exists(dir / "recordings" / "best" / "S1.afr"));
+    const auto r = play("load MainMenu\nwait 1\ndump store " + path("before.json") + "\nwait 18\ndump scene " +
+                            path("idle.scene") + "\nwait 3\ndump scene " + path("demo.scene") + "\nkey tap space\nwait 0.5\n"
+                            "dump scene " + path("back.scene") + "\ndump store " + path("after.json") + "\nquit\n",
+                        {"--attract"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto idle = scene("idle.scene"), demo = scene("demo.scene"), back = scene("back.scene");
+    EXPECT_FALSE(idle.count("DemoLabel")) << "not before 20 s";
+    ASSERT_TRUE(demo.count("DemoLabel"));
+    EXPECT_EQ(demo["DemoLabel"]["text"], "DEMO");
+    EXPECT_TRUE(demo.count("Avatar")) << "the best run's arc plays";
+    EXPECT_FALSE(back.count("DemoLabel"));
+    EXPECT_FALSE(back.count("Avatar")) << "back on the map";
+    int onMap = 0;
+    for (const auto& [name, o] : back) onMap += o["scene"] == "MainMenu";
+    EXPECT_GT(onMap, 10);
+    EXPECT_EQ(text("before.json"), text("after.json")) << "the demo leaves the save alone";
+}
+
+TEST_F(AttractGhost, ALaterRunHasTheGhostOfTheBestUnlessSwitchedOff) {
+    ASSERT_EQ(best.exitCode, 0) << best.err;
+    ASSERT_TRUE(fs::exists(dir / "recordings" / "best" / "S1.trail"));
+    const std::string run = "load MainMenu\nload S1\nwait 1\ndump scene " + path("g1.scene") +
+                            "\nclick TapArea\nwait 2.5\ndump scene " + path("g2.scene") + "\nquit\n";
+    ASSERT_EQ(play(run).exitCode, 0);
+    auto g1 = scene("g1.scene"), g2 = scene("g2.scene");
+    ASSERT_TRUE(g1.count("Ghost"));
+    ASSERT_TRUE(g2.count("Ghost"));
+    EXPECT_TRUE(g2.count("GhostHull")) << "a copy of the avatar's look";
+    EXPECT_NE(g1["Ghost"]["position"], g2["Ghost"]["position"]) << "it flies";
+    ASSERT_EQ(play("set int GhostOff 1\n" + run).exitCode, 0);
+    EXPECT_FALSE(scene("g2.scene").count("Ghost"));
+}
+
+}  // namespace
+}  // namespace af
