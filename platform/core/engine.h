@@ -16,10 +16,14 @@
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/time.h"
+#include "platform/core/detail/engine_records.h"
 
 namespace af {
 
 class Engine;
+namespace detail {
+struct EngineAccess;
+}
 
 // A presentation or device layer hooked into the frame (physics, drawing, audio, input).
 class Subsystem {
@@ -145,53 +149,34 @@ public:
     bool isAndroid() const { return platform_ == Platform::Android; }
     void setPlatform(Platform p) { platform_ = p; }
 
-    // ---- contacts, called by the physics layer after a step
-    void dispatchTriggerEnter(SceneObject& self, Collider& other);
-    void dispatchTriggerStay(SceneObject& self, Collider& other);
-    void dispatchCollisionEnter(SceneObject& self, Collider& other);
-
-    // ---- routines and invocations (used by Behaviour)
-    void startRoutine(Behaviour& owner, Routine routine);
-    void stopRoutines(Behaviour& owner);
-    void addInvocation(Behaviour& owner, std::string name, float delay, float interval,
-                       std::function<void()> fn);
-    void cancelInvocations(Behaviour& owner, const std::string& name);
-    bool hasInvocation(const Behaviour& owner, const std::string& name) const;
     std::size_t routineCount() const { return routines_.size() + newRoutines_.size(); }
-
-    // ---- internal, for SceneObject
-    void attachBehaviour(Behaviour& b, unsigned callbacks);
-    void hierarchyChanged(SceneObject& root, bool nowActive);
-    void behaviourEnabledChanged(Behaviour& b);
-    void noteRenameOrMove() { ++renameOrMoveCount_; }
 
     // Bumped whenever an object is renamed or moved to another parent: what was found by
     // a path of names stays found while it has not changed.
     std::uint64_t renameOrMoveCount() const { return renameOrMoveCount_; }
 
 private:
-    struct RoutineEntry {
-        Routine::Handle handle;
-        Ref<Behaviour> owner;
-    };
-    struct Invocation {
-        Ref<Behaviour> owner;
-        std::string name;
-        double next;
-        float interval;  // < 0: once
-        std::function<void()> fn;
-        bool done = false;
-    };
-    struct SceneInfo {
-        std::string name;
-        int index;
-        SceneBuilder builder;
-    };
-    struct PendingLoad {
-        std::string name;
-        std::shared_ptr<AsyncOperation> op;  // null for a load at once
-        long long requestedFrame;
-    };
+    // What objects, behaviours and the physics layer call on the engine, through
+    // detail::EngineAccess only.
+    friend struct detail::EngineAccess;
+    void dispatchTriggerEnter(SceneObject& self, Collider& other);
+    void dispatchTriggerStay(SceneObject& self, Collider& other);
+    void dispatchCollisionEnter(SceneObject& self, Collider& other);
+    void startRoutine(Behaviour& owner, Routine routine);
+    void stopRoutines(Behaviour& owner);
+    void addInvocation(Behaviour& owner, std::string name, float delay, float interval,
+                       std::function<void()> fn);
+    void cancelInvocations(Behaviour& owner, const std::string& name);
+    bool hasInvocation(const Behaviour& owner, const std::string& name) const;
+    void attachBehaviour(Behaviour& b, unsigned callbacks);
+    void hierarchyChanged(SceneObject& root, bool nowActive);
+    void behaviourEnabledChanged(Behaviour& b);
+    void noteRenameOrMove() { ++renameOrMoveCount_; }
+
+    using RoutineEntry = detail::RoutineEntry;
+    using Invocation = detail::Invocation;
+    using SceneInfo = detail::SceneInfo;
+    using PendingLoad = detail::PendingLoad;
 
     static bool runnable(const Behaviour* b);
     void setEnabledNow(Behaviour& b, bool on);

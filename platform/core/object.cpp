@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/core/engine.h"
+#include "platform/core/detail/engine_access.h"
 
 namespace af {
 
@@ -31,7 +32,7 @@ void SceneObject::setActive(bool active) {
     const bool parentActive = !parent_ || parent_->activeInHierarchy_;
     const bool now = active && parentActive;
     if (now == activeInHierarchy_) return;
-    engine_->hierarchyChanged(*this, now);
+    detail::EngineAccess::hierarchyChanged(*engine_, *this, now);
 }
 
 bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
@@ -42,13 +43,13 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
 
 void SceneObject::setName(std::string n) {
     name_ = std::move(n);
-    engine_->noteRenameOrMove();
+    detail::EngineAccess::noteRenameOrMove(*engine_);
 }
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
     assert(parent != this && (!parent || !parent->isDescendantOf(*this)));
     if (parent == parent_) return;
-    engine_->noteRenameOrMove();
+    detail::EngineAccess::noteRenameOrMove(*engine_);
     const Vec3 world = position();
     const float worldRot = rotation();
     if (parent_) {
@@ -62,7 +63,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
         setRotation(worldRot);
     }
     const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
-    if (now != activeInHierarchy_) engine_->hierarchyChanged(*this, now);
+    if (now != activeInHierarchy_) detail::EngineAccess::hierarchyChanged(*engine_, *this, now);
 }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
@@ -112,7 +113,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, u
     Component& added = *c;
     components_.push_back(std::move(c));
     for (auto* s : engine_->subsystems()) s->componentAdded(added);
-    if (asBehaviour) engine_->attachBehaviour(*asBehaviour, callbacks);
+    if (asBehaviour) detail::EngineAccess::attachBehaviour(*engine_, *asBehaviour, callbacks);
 }
 
 // ---- Component / Behaviour
@@ -138,23 +139,23 @@ Engine& Component::engine() const { return owner_->engine(); }
 void Behaviour::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    engine().behaviourEnabledChanged(*this);
+    detail::EngineAccess::behaviourEnabledChanged(engine(), *this);
 }
 
 bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && !destroyed() && object().activeInHierarchy() && !object().destroyed();
 }
 
-void Behaviour::startRoutine(Routine routine) { engine().startRoutine(*this, std::move(routine)); }
-void Behaviour::stopAllRoutines() { engine().stopRoutines(*this); }
+void Behaviour::startRoutine(Routine routine) { detail::EngineAccess::startRoutine(engine(), *this, std::move(routine)); }
+void Behaviour::stopAllRoutines() { detail::EngineAccess::stopRoutines(engine(), *this); }
 void Behaviour::invokeRepeating(std::string name, float delay, float interval, std::function<void()> fn) {
-    engine().addInvocation(*this, std::move(name), delay, interval < 0 ? 0 : interval, std::move(fn));
+    detail::EngineAccess::addInvocation(engine(), *this, std::move(name), delay, interval < 0 ? 0 : interval, std::move(fn));
 }
 void Behaviour::invoke(std::string name, float delay, std::function<void()> fn) {
-    engine().addInvocation(*this, std::move(name), delay, -1, std::move(fn));
+    detail::EngineAccess::addInvocation(engine(), *this, std::move(name), delay, -1, std::move(fn));
 }
-void Behaviour::cancelInvoke(const std::string& name) { engine().cancelInvocations(*this, name); }
-bool Behaviour::isInvoking(const std::string& name) const { return engine().hasInvocation(*this, name); }
+void Behaviour::cancelInvoke(const std::string& name) { detail::EngineAccess::cancelInvocations(engine(), *this, name); }
+bool Behaviour::isInvoking(const std::string& name) const { return detail::EngineAccess::hasInvocation(engine(), *this, name); }
 Time& Behaviour::time() const { return engine().time(); }
 Random& Behaviour::random() const { return engine().random(); }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/detail/engine_access.h"
+
 namespace af {
 using namespace detail;
 
@@ -95,9 +97,9 @@ void PhysicsSystem::World::deliver(Kind k, SceneObject& to, const Ref<Collider>&
     Collider* o = other.get();
     if (!takesPart(s) || !takesPart(o)) return;
     switch (k) {
-        case Kind::TriggerEnter: engine_.dispatchTriggerEnter(to, *o); break;
-        case Kind::TriggerStay: engine_.dispatchTriggerStay(to, *o); break;
-        case Kind::CollisionEnter: engine_.dispatchCollisionEnter(to, *o); break;
+        case Kind::TriggerEnter: detail::EngineAccess::triggerEnter(engine_, to, *o); break;
+        case Kind::TriggerStay: detail::EngineAccess::triggerStay(engine_, to, *o); break;
+        case Kind::CollisionEnter: detail::EngineAccess::collisionEnter(engine_, to, *o); break;
     }
 }
 
