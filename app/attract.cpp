@@ -3,7 +3,9 @@
 #include "app/replays.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/folders.h"
 #include "platform/render/components.h"
+#include "platform/replay/recording.h"
 #include "platform/replay/replayer.h"
 #include "platform/replay/shelf.h"
 #include "platform/runtime.h"
@@ -43,15 +45,31 @@ void AttractMode::afterFrame(float dt) {
     if (idle_ >= kIdleSeconds) start();
 }
 
+namespace {
+// The run the game ships with, made by its build: shown until the player has one.
+std::optional<Recording> shippedDemo() {
+    std::optional<Recording> out;
+    const std::string path = dataFile("demo.afr");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    Recording r;
+    if (!path.empty() && readRecordingFile(path, bytes, error) && decodeRecording(bytes, r, error) == DecodeResult::Ok)
+        out = std::move(r);
+    return out;
+}
+}  // namespace
+
 void AttractMode::start() {
     idle_ = 0;
-    if (!shelf_) return;
-    std::optional<Recording> best = shelf_->best("");
+    std::optional<Recording> best;
+    if (shelf_) best = shelf_->best("");
+    const bool own = best && best->version == gameVersion();
+    if (!own) best = shippedDemo();
     if (!best || best->version != gameVersion()) return;
     Engine& engine = rt_.engine();
     if (!engine.hasScene(best->scene)) return;
     home_ = engine.activeScene();
-    Log::write("attract: playing the best run of " + best->scene);
+    Log::write((own ? "attract: playing the best run of " : "attract: playing the game's own demo of ") + best->scene);
     SceneObject& label = engine.create("DemoLabel");
     UiRect& rect = label.add<UiRect>();
     rect.anchorMin = rect.anchorMax = {0.5f, 1};

@@ -10,6 +10,7 @@
 #include "platform/replay/recorder.h"
 #include "platform/replay/replayer.h"
 #include "platform/replay/shelf.h"
+#include "state/keys.h"
 #include "platform/store/store.h"
 #include "state/tags.h"
 
@@ -77,7 +78,7 @@ void Ghost::runStarted(Engine& engine, const std::string& scene) {
     ghost_ = {};
     SceneObject* avatar = engine.findWithTag(tags::kPlayer);
     avatar_ = Ref<SceneObject>(avatar);
-    if (!avatar || Store::current().getInt(kOffKey) == 1) return;
+    if (!avatar || Store::current().get(keys::kGhostOff) == 1) return;
     best_ = readTrail(trailPath(shelf_, scene));
     if (best_.empty()) return;
     SceneObject& ghost = copyLook(engine, *avatar);

@@ -20,7 +20,6 @@ class SceneObject;
 // with it or without.
 class Ghost final : public Subsystem {
 public:
-    static constexpr const char* kOffKey = "GhostOff";
     Ghost(Engine& engine, RunRecorder& recorder, RecordingShelf& shelf);
     ~Ghost() override;
     Ghost(const Ghost&) = delete;

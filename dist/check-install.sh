@@ -50,6 +50,7 @@ for size in 16 22 24 32 48 64 128 256 512; do
   file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "icon $png: $(file -b "$png")"
 done
 
+[ -s "$prefix/share/games/arcflip/demo.afr" ] || fail "no demo run for the attract mode"
 file -b "$prefix/share/games/arcflip/icon.png" | grep -q "^PNG image data, 128 x 128," || fail "no window icon"
 
 # The newest release the metainfo names is the one installed, and every screenshot it

@@ -70,14 +70,19 @@ void addSettingsScreen(kit::Scope& s, SceneObject& canvas) {
         const Control c = r.control;
         key.onClick.push_back(calls(screen, &SettingsScreen::Listen, c, false));
         pad.onClick.push_back(calls(screen, &SettingsScreen::Listen, c, true));
-        y -= 72;
+        y -= 66;
     }
-    s.add(ui::Text{.name = "SettingsHint", .at = {0, -190}, .box = {820, 40},
+    s.add(ui::Text{.name = "SettingsHint", .at = {0, -140}, .box = {820, 40},
                    .text = tr("Tap a key's box, then press the key or pad button to use.",
                               "Нажми на поле, потом на клавишу или кнопку геймпада."),
                    .fontSize = 20, .color = pal::kTextDim},
           &box);
-    Button& close = s.add(ui::Button{.name = "SettingsClose", .at = {0, -255}, .box = {260, 60},
+    Button& ghost = s.add(ui::Button{.name = "GhostButton", .at = {0, -190}, .box = {410, 48},
+                                     .label = tr("GHOST OF YOUR BEST: ON", "ПРИЗРАК РЕКОРДА: ВКЛ"), .fontSize = 20},
+                          &box);
+    screen.ghostLabel = ghost.object().getInChildren<Text>(true);
+    ghost.onClick.push_back(calls(screen, &SettingsScreen::ToggleGhost));
+    Button& close = s.add(ui::Button{.name = "SettingsClose", .at = {0, -262}, .box = {260, 60},
                                      .label = tr("DONE", "ГОТОВО"), .fontSize = 26},
                           &box);
     panel.add<UiGroup>().back = &close;

@@ -51,6 +51,7 @@ inline constexpr Int kScorePublic{"scorePublic"};
 // Settings.
 inline constexpr Int kActiveModule{"ActiveModule"};
 inline constexpr Int kReduceFlashing{"reduceFlashing"};  // 1: no screen shake or flash
+inline constexpr Int kGhostOff{"GhostOff"};              // 1: no ghost of the best run
 inline constexpr String kLang{"lang"};                // kEnglish or kRussian
 inline constexpr String kGraphicsPreset{"graphics"};  // "0", "1" or "2"
 inline constexpr Int kPostEffectOff{"graphic"};       // 1 = switched off by the player

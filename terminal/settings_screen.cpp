@@ -1,5 +1,6 @@
 #include "terminal/settings_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -55,6 +56,12 @@ void SettingsScreen::ToggleReduceFlashing() {
     refresh();
 }
 
+void SettingsScreen::ToggleGhost() {
+    Store& s = prefs();
+    s.set(keys::kGhostOff, s.get(keys::kGhostOff) == 1 ? 0 : 1);
+    refresh();
+}
+
 void SettingsScreen::NextUiScale() {
     Store& s = prefs();
     const float stored = s.get(keys::kUiScale);
@@ -78,6 +85,8 @@ void SettingsScreen::refresh() {
     const bool reduced = s.get(keys::kReduceFlashing) != 0;
     show(flashingLabel.get(), reduced ? tr("REDUCE FLASHING: ON", "МЕНЬШЕ ВСПЫШЕК: ВКЛ")
                                       : tr("REDUCE FLASHING: OFF", "МЕНЬШЕ ВСПЫШЕК: ВЫКЛ"));
+    show(ghostLabel.get(), s.get(keys::kGhostOff) == 1 ? tr("GHOST OF YOUR BEST: OFF", "ПРИЗРАК РЕКОРДА: ВЫКЛ")
+                                                         : tr("GHOST OF YOUR BEST: ON", "ПРИЗРАК РЕКОРДА: ВКЛ"));
     float scale = s.get(keys::kUiScale);
     if (scale < kScales.front()) scale = kScales.front();
     const std::string percent = std::to_string(static_cast<int>(std::lround(scale * 100))) + "%";
@@ -109,7 +118,6 @@ void UiScale::start() {
         r->pivot = to;
         groups_.emplace_back(r);
     }
-    applied_ = 1;
     lateUpdate();
 }
 
@@ -117,13 +125,84 @@ void UiScale::lateUpdate() {
     float s = prefs().get(keys::kUiScale);
     if (!(s >= 1)) s = 1;
     if (s > 1.5f) s = 1.5f;
-    if (s != applied_) apply(s);
+    if (s != wanted_) apply(s);
+}
+
+namespace {
+
+void grow(UiRect::Rect& into, const UiRect::Rect& r) {
+    const float x1 = std::max(into.x + into.w, r.x + r.w), y1 = std::max(into.y + into.h, r.y + r.h);
+    into.x = std::min(into.x, r.x);
+    into.y = std::min(into.y, r.y);
+    into.w = x1 - into.x;
+    into.h = y1 - into.y;
+}
+
+void cover(const SceneObject& o, UiRect::Rect& into) {
+    if (!o.activeInHierarchy()) return;
+    if (const UiRect* r = o.get<UiRect>()) grow(into, r->canvasRect());
+    for (const SceneObject* child : o.children()) cover(*child, into);
+}
+
+// Apart by more than a hair: boxes that only touch do not cover each other.
+bool overlap(const UiRect::Rect& a, const UiRect::Rect& b) {
+    constexpr float kHair = 0.5f;
+    return a.x + a.w > b.x + kHair && b.x + b.w > a.x + kHair && a.y + a.h > b.y + kHair && b.y + b.h > a.y + kHair;
+}
+
+bool inside(const UiRect::Rect& r, const UiRect::Rect& screen) {
+    constexpr float kHair = 0.5f;
+    return r.x >= screen.x - kHair && r.y >= screen.y - kHair && r.x + r.w <= screen.x + screen.w + kHair &&
+           r.y + r.h <= screen.y + screen.h + kHair;
+}
+
+}  // namespace
+
+// Each group's footprint: its own box and everything shown under it.
+std::vector<UiRect::Rect> UiScale::footprints() const {
+    std::vector<UiRect::Rect> out;
+    out.reserve(groups_.size());
+    for (const Ref<UiRect>& g : groups_) {
+        const UiRect* r = g.get();
+        UiRect::Rect f = r ? r->canvasRect() : UiRect::Rect{0, 0, 0, 0};
+        if (r) cover(r->object(), f);
+        if (r && !r->object().activeInHierarchy()) f = {0, 0, 0, 0};
+        out.push_back(f);
+    }
+    return out;
+}
+
+bool UiScale::fits(const std::vector<UiRect::Rect>& atOne) const {
+    const SceneObject* root = canvas.get();
+    const UiRect* screenRect = root ? root->get<UiRect>() : nullptr;
+    if (!screenRect) return true;
+    const UiRect::Rect screen = screenRect->canvasRect();
+    const std::vector<UiRect::Rect> now = footprints();
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (atOne[i].w <= 0 || atOne[i].h <= 0) continue;
+        if (inside(atOne[i], screen) && !inside(now[i], screen)) return false;
+        for (std::size_t j = i + 1; j < now.size(); ++j)
+            if (atOne[j].w > 0 && atOne[j].h > 0 && !overlap(atOne[i], atOne[j]) && overlap(now[i], now[j]))
+                return false;
+    }
+    return true;
+}
+
+void UiScale::setScale(float scale) {
+    for (const Ref<UiRect>& g : groups_)
+        if (UiRect* r = g.get()) r->object().setLocalScale({scale, scale, 1});
 }
 
 void UiScale::apply(float scale) {
-    for (const Ref<UiRect>& g : groups_)
-        if (UiRect* r = g.get()) r->object().setLocalScale({scale, scale, 1});
-    applied_ = scale;
+    wanted_ = scale;
+    setScale(1);
+    const std::vector<UiRect::Rect> atOne = footprints();
+    // Down from the stored size in steps a player can tell apart, to the first that fits.
+    for (float s = scale; s > 1.0f; s -= 0.05f) {
+        setScale(s);
+        if (fits(atOne)) return;
+    }
+    setScale(1);
 }
 
 }  // namespace af

@@ -11,12 +11,12 @@ namespace af {
 
 class SceneObject;
 
-// The settings screen: reduce flashing, the screens' size, and which key and pad button
+// The settings screen: reduce flashing, the screens' size, the ghost, and which key and pad button
 // each control is on. A control button listens for the next key (or pad button) pressed
 // and moves the control there; while the screen is up the game below hears no key.
 class SettingsScreen final : public Behaviour {
 public:
-    Ref<Text> flashingLabel, scaleLabel;
+    Ref<Text> flashingLabel, scaleLabel, ghostLabel;
     std::array<Ref<Text>, kControls> keyLabels, padLabels;
 
     // The sizes the screens cycle through.
@@ -28,6 +28,7 @@ public:
 
     void ToggleReduceFlashing();
     void NextUiScale();
+    void ToggleGhost();
     void Listen(Control c, bool pad);
 
 private:
@@ -39,7 +40,8 @@ private:
 
 // Shows the UI at the stored size: each of the canvas's own groups grows about the
 // corner or edge it is anchored to, so that it stays on screen. Groups that stretch over
-// the screen or are animated keep their size.
+// the screen or are animated keep their size. A screen too full for the stored size takes
+// the largest size below it at which no group covers another or leaves the screen.
 class UiScale final : public Behaviour {
 public:
     Ref<SceneObject> canvas;
@@ -49,8 +51,11 @@ public:
 
 private:
     void apply(float scale);
+    void setScale(float scale);
+    bool fits(const std::vector<UiRect::Rect>& atOne) const;
+    std::vector<UiRect::Rect> footprints() const;
     std::vector<Ref<UiRect>> groups_;
-    float applied_ = 1;
+    float wanted_ = 1;
 };
 
 }  // namespace af

@@ -76,6 +76,25 @@ TEST_F(AttractGhost, TheMapLeftAloneShowsTheBestRunUntilAPress) {
     EXPECT_EQ(text("before.json"), text("after.json")) << "the demo leaves the save alone";
 }
 
+// A save with no run of its own yet still has something to show: the demo the build made.
+TEST_F(AttractGhost, AFreshSaveShowsTheGamesOwnDemo) {
+    const fs::path fresh = dir / "fresh";
+    fs::create_directories(fresh);
+    std::ofstream(fresh / "s.play") << "set int Loaded 1\nset int firstStart 1\nload MainMenu\nwait 21\ndump scene "
+                                    << (fresh / "demo.scene").string() << "\ndump log " << (fresh / "log.txt").string()
+                                    << "\nquit\n";
+    const auto r = test::runToEnd({ARCFLIP_BIN, "--headless", "--store", (fresh / "save.db").string(), "--seed", "5",
+                                   "--ads", "off", "--attract", "--script", (fresh / "s.play").string()},
+                                  "", 120);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(fresh / "recordings" / "best")) << "no run of the player's was made";
+    EXPECT_NE(text("fresh/log.txt").find("attract: playing the game's own demo of arc_TEMP0"), std::string::npos)
+        << text("fresh/log.txt");
+    auto demo = scene("fresh/demo.scene");
+    ASSERT_TRUE(demo.count("DemoLabel"));
+    EXPECT_TRUE(demo.count("Avatar"));
+}
+
 TEST_F(AttractGhost, ALaterRunHasTheGhostOfTheBestUnlessSwitchedOff) {
     ASSERT_EQ(best.exitCode, 0) << best.err;
     ASSERT_TRUE(fs::exists(dir / "recordings" / "best" / "S1.trail"));

@@ -60,10 +60,11 @@ TEST_F(ControlsPlay, ARemappedKeyAndPadButtonPlayARun) {
     EXPECT_EQ(store()["tryCount"]["value"], 1);
 }
 
-TEST_F(ControlsPlay, FlashingAndSizeAreSettingsKeptInTheSave) {
+TEST_F(ControlsPlay, FlashingSizeAndGhostAreSettingsKeptInTheSave) {
     test::RunResult r = play("set int Loaded 1\nset int firstStart 1\nload MainMenu\nwait 0.5\n"
                              "click SettingsButton\nframes 2\ncheck layout\nclick ReduceFlashingButton\nclick UiScaleButton\n"
-                             "click UiScaleButton\nframes 2\ndump scene " + path("on.jsonl") + "\n"
+                             "click UiScaleButton\nclick GhostButton\nframes 2\ncheck layout\ndump scene " +
+                             path("on.jsonl") + "\n"
                              "dump store " + path("store.json") + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(store()["reduceFlashing"]["value"], 1);
@@ -72,6 +73,8 @@ TEST_F(ControlsPlay, FlashingAndSizeAreSettingsKeptInTheSave) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find("REDUCE FLASHING: ON"), std::string::npos);
     EXPECT_NE(all.find("UI SIZE: 130%"), std::string::npos);
+    EXPECT_EQ(store()["GhostOff"]["value"], 1);
+    EXPECT_NE(all.find("GHOST OF YOUR BEST: OFF"), std::string::npos);
 
     // The next start goes on from the stored size.
     r = play("load MainMenu\nwait 0.5\nclick SettingsButton\nframes 2\nclick UiScaleButton\nframes 2\n"
