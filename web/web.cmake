@@ -27,11 +27,20 @@ add_compile_definitions(UTF8PROC_STATIC)
 # clang 14 takes a coroutine that loops around its waits for one that calls itself.
 add_compile_options(-Wno-infinite-recursion)
 # Emscripten's exceptions go through JavaScript around every call that might throw, which
-# more than doubles the code: only the two files that catch (the options and the scene
-# number) are built with them. A throw elsewhere ends the game, as an uncaught one does on
-# the desktop.
-set_source_files_properties("${CMAKE_SOURCE_DIR}/app/app.cpp" "${CMAKE_SOURCE_DIR}/app/options.cpp"
-  PROPERTIES COMPILE_OPTIONS -fexceptions)
+# more than doubles the code: only the files that catch are built with them, found by
+# reading the sources (a change of any source looks again). A throw elsewhere ends the
+# game, as an uncaught one does on the desktop.
+file(GLOB_RECURSE arcflip_all_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/*.cpp"
+  "${CMAKE_SOURCE_DIR}/platform/*.cpp" "${CMAKE_SOURCE_DIR}/state/*.cpp" "${CMAKE_SOURCE_DIR}/run/*.cpp"
+  "${CMAKE_SOURCE_DIR}/loadout/*.cpp" "${CMAKE_SOURCE_DIR}/terminal/*.cpp" "${CMAKE_SOURCE_DIR}/shell/*.cpp"
+  "${CMAKE_SOURCE_DIR}/scenes/*.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arcflip_all_sources})
+foreach(src ${arcflip_all_sources})
+  file(STRINGS "${src}" catches REGEX "catch *\\(")
+  if(catches)
+    set_source_files_properties("${src}" PROPERTIES COMPILE_OPTIONS -fexceptions)
+  endif()
+endforeach()
 add_link_options(-fexceptions)
 # The first picture waits for the whole download: built for size.
 add_compile_options(-Oz -flto)

@@ -106,6 +106,7 @@ private:
 };
 
 // Reads a PNG as RGBA8 rows from the top (screenshots, for checks and tools).
+// Desktop only: the browser build reads no PNG.
 bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba, std::string& error);
 
 }  // namespace af

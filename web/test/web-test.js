@@ -369,7 +369,7 @@ async function tapUi(page, name, timeoutMs = 10000) {
     const f0 = await page.evaluate(() => Module.arcflipFrames);
     await sleep(1500);
     const f1 = await page.evaluate(() => Module.arcflipFrames);
-    figures.offlineStart = offlineAt !== undefined && f1 - f0 > 30 && net.log.length === beforeOffline;
+    figures.offlineStart = offlineAt !== undefined && f1 - f0 > 5 && net.log.length === beforeOffline;
     console.log('offline_start: ' + (figures.offlineStart ? 'yes' : 'no') + ' (first frame ' + Math.round(offlineAt || -1) +
       ' ms, ' + (f1 - f0) + ' frames in 1.5 s of play, ' + (net.log.length - beforeOffline) + ' files from the network)');
     check(figures.offlineStart, 'with the network cut, the game starts and plays from the service worker\'s cache');

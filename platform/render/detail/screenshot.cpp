@@ -131,26 +131,4 @@ bool Renderer::screenshot(const std::string& pngPath, std::string& error) {
     return ok;
 }
 
-bool readPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba, std::string& error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        error = "cannot read " + path + ": " + IMG_GetError();
-        return false;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) {
-        error = "cannot convert " + path + ": " + SDL_GetError();
-        return false;
-    }
-    width = s->w;
-    height = s->h;
-    rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
-                    static_cast<std::size_t>(width) * 4, rgba.data() + static_cast<std::size_t>(y) * width * 4);
-    SDL_FreeSurface(s);
-    return true;
-}
-
 }  // namespace af

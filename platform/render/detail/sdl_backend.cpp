@@ -8,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/folders.h"
+#include "platform/render/detail/png_files.h"
 #include "platform/render/detail/renderer_impl.h"
 #include "platform/render/window_size.h"
 
@@ -18,19 +19,6 @@ using detail::kCanvasH;
 using detail::kCanvasW;
 
 namespace {
-
-// A desktop's menu takes the icon from the installed theme; the window carries it too,
-// for window lists that do not match the window to its desktop entry.
-void setWindowIcon(SDL_Window* window) {
-    const std::string path = dataFile("icon.png");
-    if (path.empty()) return;
-    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    } else {
-        Log::write("render: cannot read the window icon " + path + ": " + IMG_GetError());
-    }
-}
 
 // SDL tries its drivers in turn and, with no display at all, settles on one that draws
 // nowhere: a game run so would play unseen until killed. Those only when asked for by name.
@@ -98,7 +86,7 @@ bool Renderer::Impl::open(const Options& o, std::string& error) {
             return false;
         }
         SDL_SetWindowMinimumSize(window, 320, 180);
-        setWindowIcon(window);
+        detail::setWindowIcon(window);
         const Uint32 sync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | sync);
         if (!sdl) {
