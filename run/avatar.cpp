@@ -71,7 +71,7 @@ void player2::onTriggerEnter(Collider& other) {
         startRoutine(Recovering());
         return;
     }
-    Log::write("  LUCKYSYS: unluck");
+    Log::write("  LUCKYSYS: unluck");  // two leading spaces, as the game logs it
     if (dedEffect) engine().instantiate(dedEffect, object().position(), 0);
     if (Main* m = main.get()) m->Lose();
 }

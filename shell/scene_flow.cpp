@@ -30,7 +30,7 @@ void save::update() {
 void save::saving() {
     prefs().set(keys::kSavedScene, scene);
     prefs().save();
-    Log::write("SOhRANIL)))");
+    Log::write("SOhRANIL)))");  // "saved", in the game's own transliteration
 }
 
 void save::loading() {

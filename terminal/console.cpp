@@ -110,19 +110,19 @@ void ConsoleScript::graphicsPreset() {
     }
     const std::string v = value();
     GraphicsScript::Refresh(v);
-    ConsolePrint("Graphic options setted to " + v + " lvl");
+    ConsolePrint("Graphic options setted to " + v + " lvl");  // the game's own words, "setted" and all
 }
 
 void ConsoleScript::musicVolume() {
     if (!hasValue()) {
-        ConsolePrint("Setting music volume to the n% ( n = (0-100) )");
+        ConsolePrint("Setting music volume to the n% ( n = (0-100) )");  // the usage line as the game words it
         return;
     }
     int n = 0;
     if (!parseWholeNumber(value(), n)) return;
     const float volume = static_cast<float>(n) * kPercent;
     prefs().set(keys::kMusicVolume, volume);
-    ConsolePrint("Music volume was setted to " + value() + "%");
+    ConsolePrint("Music volume was setted to " + value() + "%");  // the game's own words, "setted" and all
     MusicScript::Refresh(volume);
 }
 
@@ -130,7 +130,7 @@ void ConsoleScript::fpsLock() {
     int n = 0;
     if (!hasValue() || !parseWholeNumber(value(), n) || n < kLowestFpsLock) return;
     prefs().set(keys::kFpsLock, n);
-    ConsolePrint("Fps lock setted to " + value());
+    ConsolePrint("Fps lock setted to " + value());  // the game's own words, "setted" and all
 }
 
 void ConsoleScript::fpsShow() {
@@ -157,7 +157,7 @@ void ConsoleScript::module() {
     int n = 0;
     if (!parseWholeNumber(typed, n)) return;
     s.set(keys::kActiveModule, n);
-    ConsolePrint("Module " + typed + " setted!");
+    ConsolePrint("Module " + typed + " setted!");  // the game's own words, "setted" and all
 }
 
 void ConsoleScript::branchDelete() {

@@ -32,7 +32,7 @@ void SetRoom::awake() {
     SelfText = object().getInChildren<Text>(true);
     if (prefs().getInt(RoomName) == 1) {
         if (Text* t = SelfText.get()) t->color = {kOwnedRoomGrey, kOwnedRoomGrey, kOwnedRoomGrey, 1};
-        Log::write(RoomName + " is setted color gray");
+        Log::write(RoomName + " is setted color gray");  // the game's own log line
     }
 }
 
