@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -49,10 +49,9 @@ std::string scriptFor(const Job& job, int firstRun, unsigned seed, const fs::pat
     return s.str();
 }
 
-TEST(BotRecordings, TwoHundredRunsOverEveryArcAllVerify) {
-    const fs::path dir = fs::temp_directory_path() / ("arcflip-botruns-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+class BotRecordings : public test::GamePlay {};
+
+TEST_F(BotRecordings, TwoHundredRunsOverEveryArcAllVerify) {
     const std::vector<std::string> arcs{"arc_TEMP0", "S", "S1", "S2", "A", "A1", "A11", "Tutorial"};
     const std::vector<std::string> bots{"random", "reactive:0.15", "reactive:0.4"};
     std::vector<Job> jobs;
@@ -93,7 +92,6 @@ TEST(BotRecordings, TwoHundredRunsOverEveryArcAllVerify) {
     EXPECT_EQ(verified, total);
     for (const auto& arc : arcs) EXPECT_NE(std::find(scenes.begin(), scenes.end(), arc), scenes.end()) << arc;
     EXPECT_GT(scored, total / 4) << "many runs ended by reporting a score";
-    if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,53 +3,25 @@
 // raised by play, and a reset that leaves a first start behind.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
-class Screens : public ::testing::Test {
+class Screens : public test::GamePlay {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("arcflip-screens-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void play(const std::string& script) {
-        const fs::path file = dir / "run.play";
-        std::ofstream(file) << "set string lang ENG\nset int Loaded 1\n" << script << "quit\n";
-        const auto r = test::runToEnd({ARCFLIP_BIN, "--headless", "--store", (dir / "save.db").string(), "--seed",
-                                       "3", "--script", file.string()},
-                                      "", 240);
+        const auto r = run("set string lang ENG\nset int Loaded 1\n" + script + "quit\n", 3);
         ASSERT_TRUE(r.finished) << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    json store(const std::string& name) {
-        std::ifstream in(dir / name);
-        return json::parse(in);
-    }
-    std::vector<json> scene(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::vector<json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) out.push_back(json::parse(line));
-        return out;
-    }
+    json store(const std::string& name) { return readJson(name); }
+    std::vector<json> scene(const std::string& name) { return readLines(name); }
     // The first object of that name, or the first after `after` when given.
     static const json& object(const std::vector<json>& objects, const std::string& name, const std::string& after = "") {
         static const json none;
@@ -61,8 +33,6 @@ protected:
         ADD_FAILURE() << "no object " << name << (after.empty() ? "" : " after " + after);
         return none;
     }
-
-    fs::path dir;
 };
 
 TEST_F(Screens, ThePanelReadsAPurchaseAtOnceAndARefusalShowsOnThePrice) {
