@@ -2,14 +2,14 @@
 // on the map with its DEMO label and ends at a press, leaving the save as it was; a later
 // run of the arc has the ghost flying the best run's path, unless the setting hides it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/e2e/game_play.h"
 
 namespace af {
 namespace {
@@ -17,42 +17,28 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class AttractGhost : public ::testing::Test {
+class AttractGhost : public test::GamePlay {
 protected:
-    static void SetUpTestSuite() {
-        dir = fs::temp_directory_path() / ("arcflip-attract-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+    void SetUp() override {
+        GamePlay::SetUp();
         // One run that reports a score: the arc's best.
         best = play("set string lang ENG\nload S1\ngod on\nwait 1\nclick TapArea\nwait 2\nkey tap space\nwait 1.3\n"
                     "key tap space\nwait 6\ngod off\nwait 60\nload MainMenu\nwait 1\nquit\n");
     }
-    static void TearDownTestSuite() { fs::remove_all(dir); }
-    static test::RunResult play(const std::string& script, std::vector<std::string> extra = {}) {
+    test::RunResult play(const std::string& script, std::vector<std::string> extra = {}) {
         std::ofstream(dir / "s.play") << script;
-        std::vector<std::string> argv{ARCFLIP_BIN, "--headless", "--store", (dir / "save.db").string(), "--seed", "5",
-                                      "--ads", "off", "--script", (dir / "s.play").string()};
+        std::vector<std::string> argv{ARCFLIP_BIN, "--headless", "--store", path("save.db"), "--seed", "5",
+                                      "--ads", "off", "--script", path("s.play")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return test::runToEnd(argv, "", 120);
     }
-    static std::map<std::string, json> scene(const std::string& name) {
-        std::ifstream in(dir / name);
-        std::map<std::string, json> out;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) {
-                json o = json::parse(line);
-                out[o["name"]] = o;
-            }
-        return out;
-    }
-    static std::string text(const std::string& name) {
+    std::map<std::string, json> scene(const std::string& name) const { return byName(name); }
+    std::string text(const std::string& name) const {
         std::ifstream in(dir / name);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static std::string path(const std::string& name) { return (dir / name).string(); }
 
-    static inline fs::path dir;
-    static inline test::RunResult best;
+    test::RunResult best;
 };
 
 TEST_F(AttractGhost, TheMapLeftAloneShowsTheBestRunUntilAPress) {
