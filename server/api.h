@@ -57,8 +57,6 @@ private:
     double verifyMs_ = 0, verifiedSeconds_ = 0;
 };
 
-std::string base64Decode(const std::string& in, bool& ok);
-std::string base64Encode(const std::string& in);
 std::int64_t unixSeconds();
 
 }  // namespace srv

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/core/base64.h"
 #include "platform/core/log.h"
 #include "platform/core/main_thread.h"
 
@@ -18,50 +19,6 @@ namespace {
 
 void logLine(std::string line) {
     mainThread().post([line = std::move(line)] { Log::write(line); });
-}
-
-std::string base64(const std::string& in) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                           static_cast<unsigned char>(in[i + 2]);
-        out += {t[v >> 18], t[(v >> 12) & 63], t[(v >> 6) & 63], t[v & 63]};
-    }
-    if (i + 1 == in.size()) {
-        const unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        out += {t[v >> 18], t[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == in.size()) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
-        out += {t[v >> 18], t[(v >> 12) & 63], t[(v >> 6) & 63], '='};
-    }
-    return out;
-}
-
-std::string unbase64(const std::string& in) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    unsigned acc = 0;
-    int bits = 0;
-    for (char c : in) {
-        const int v = value(c);
-        if (v < 0) continue;
-        acc = (acc << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((acc >> bits) & 255));
-        }
-    }
-    return out;
 }
 
 // A member of an answer, or null: what the server sends is not trusted to be whole.
@@ -332,7 +289,7 @@ bool OnlineServices::startNext() {
             path = "/v1/scores";
             body["board"] = delivering_.target;
             body["score"] = delivering_.score;
-            body["recording"] = base64(delivering_.recording);
+            body["recording"] = base64Encode(delivering_.recording);
         } else {
             path = "/v1/achievements";
             body["achievement"] = delivering_.target;
@@ -480,9 +437,15 @@ void OnlineServices::handle(Step step, const HttpTransport::Response& a, std::un
                 logLine("services: the recording could not be fetched: " + reason(a));
                 return;
             }
+            bool whole = false;
+            const std::string bytes = base64Decode(member(j, "recording").get<std::string>(), whole);
+            if (!whole) {
+                logLine("services: the recording the server sent is not base64");
+                return;
+            }
             const std::string path = options_.watchFile;
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << unbase64(member(j, "recording").get<std::string>());
+            out << bytes;
             out.close();
             if (!out) {
                 logLine("services: the recording could not be written to " + path);

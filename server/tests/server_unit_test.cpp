@@ -1,11 +1,15 @@
 // The server's pieces that need no store: tokens, names and identifiers, base64.
 #include <gtest/gtest.h>
 
+#include "platform/core/base64.h"
 #include "server/api.h"
 #include "server/names.h"
 #include "server/token.h"
 
 namespace srv {
+using af::base64Decode;
+using af::base64Encode;
+
 namespace {
 
 const std::string kSecret(40, 's');
