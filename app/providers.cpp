@@ -22,13 +22,15 @@ namespace {
 // The overlay speaks the player's language; before one is chosen, English.
 bool playsInEnglish() { return prefs().get(keys::kLang) != keys::kRussian; }
 
-// What the house ads promote: the game's own arcs, modules and abilities.
+// What the house ads promote: the game's own arcs, modules and abilities. The headline
+// holds about 33 letters a line; the breaks are set by hand so that no line is left with
+// one short word.
 std::vector<AdText> promotions() {
     return {
-        {"ARC S1\nA faster corridor and a file to find", "АРКА S1\nКоридор быстрее, и в нём спрятан файл"},
-        {"SHIELD\nThree seconds nothing can touch you. Press X", "ЩИТ\nТри секунды тебя ничто не тронет. Клавиша X"},
+        {"ARC S1\nA faster corridor\nand a file to find", "АРКА S1\nКоридор быстрее,\nи в нём спрятан файл"},
+        {"SHIELD\nThree seconds untouchable.\nPress X", "ЩИТ\nТри секунды тебя ничто\nне тронет. Клавиша X"},
         {"MODULE CHAOS OF DEATH\nEvery shot counts twice", "МОДУЛЬ CHAOS OF DEATH\nКаждый выстрел считается дважды"},
-        {"LASER\nBurn a path through the bombs. Press Z", "ЛАЗЕР\nПрожги путь сквозь бомбы. Клавиша Z"},
+        {"LASER\nBurn a path through the bombs.\nPress Z", "ЛАЗЕР\nПрожги путь сквозь бомбы.\nКлавиша Z"},
         {"ARC A11\nThe boss is waiting", "АРКА A11\nБосс ждёт"},
     };
 }

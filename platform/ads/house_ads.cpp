@@ -20,7 +20,7 @@ const AdText kSponsored{"SPONSORED", "РЕКЛАМА"};
 const AdText kClose{"CLOSE", "ЗАКРЫТЬ"};
 const AdText kRewardIn{"Reward in ", "Награда через "};
 const AdText kRewardEarned{"Reward earned", "Награда получена"};
-const AdText kFallback{"Play arcflip", "Играйте в arcflip"};
+const AdText kFallback{"Play arcflip", "Играй в arcflip"};
 }  // namespace
 
 HouseAds::HouseAds(Engine& engine, Options options) : engine_(engine), options_(std::move(options)) {
