@@ -169,10 +169,21 @@ void UiInput::componentRemoved(Component& c) {
     if (auto* r = componentAs<UiRect>(c)) tree_.remove(*r);
 }
 
-SceneObject* UiInput::hitTest(Vec2 p) {
+// The tree is built once a frame, at the first question asked of it.
+const std::vector<UiTree::Node>& UiInput::builtNodes() {
     if (!treeBuilt_) tree_.build();
     treeBuilt_ = true;
-    const auto& nodes = tree_.nodes();
+    return tree_.nodes();
+}
+
+// Most of the canvas: the run's tap area and its like, a place to play rather than a choice.
+bool UiInput::playSurface(const UiTree::Node& n) {
+    constexpr float kCanvas = 1280.0f * 720.0f;
+    return n.area.w * n.area.h > 0.8f * kCanvas;
+}
+
+SceneObject* UiInput::hitTest(Vec2 p) {
+    const auto& nodes = builtNodes();
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         if (!it->area.contains(p)) continue;
         SceneObject& o = it->rect->object();
@@ -256,9 +267,7 @@ void UiInput::clickNow(Button& b) {
 }
 
 UiGroup* UiInput::topGroup(const SceneObject* modal) {
-    if (!treeBuilt_) tree_.build();
-    treeBuilt_ = true;
-    const auto& nodes = tree_.nodes();
+    const auto& nodes = builtNodes();
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         SceneObject& o = it->rect->object();
         if (modal && &o != modal && !o.isDescendantOf(*modal)) continue;
@@ -268,9 +277,7 @@ UiGroup* UiInput::topGroup(const SceneObject* modal) {
 }
 
 UiGroup* UiInput::groupAt(Vec2 p) {
-    if (!treeBuilt_) tree_.build();
-    treeBuilt_ = true;
-    const auto& nodes = tree_.nodes();
+    const auto& nodes = builtNodes();
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         if (!it->area.contains(p)) continue;
         SceneObject& o = it->rect->object();
@@ -285,14 +292,11 @@ UiGroup* UiInput::groupAt(Vec2 p) {
 
 void UiInput::reachable(const SceneObject* scope, std::vector<const UiTree::Node*>& out) {
     out.clear();
-    if (!treeBuilt_) tree_.build();
-    treeBuilt_ = true;
-    constexpr float kCanvas = 1280.0f * 720.0f;
-    for (const auto& n : tree_.nodes()) {
+    for (const auto& n : builtNodes()) {
         SceneObject& o = n.rect->object();
         const Button* b = o.get<Button>();
         if (!b || !b->interactable || n.area.w <= 0 || n.area.h <= 0) continue;
-        if (n.area.w * n.area.h > 0.8f * kCanvas) continue;  // a play surface, not a choice
+        if (playSurface(n)) continue;  // not a choice
         if (scope && &o != scope && !o.isDescendantOf(*scope)) continue;
         if (heldBack(o)) continue;
         out.push_back(&n);
@@ -354,11 +358,8 @@ void UiInput::workScreen(Engine& engine) {
     if (!group) {
         // A screen played on a full-screen button that acts when pressed (not clicked) keeps
     // its keys for the game.
-        if (!treeBuilt_) tree_.build();
-        treeBuilt_ = true;
-        for (const auto& n : tree_.nodes())
-            if (const Button* b = n.rect->object().get<Button>();
-                b && !b->onPress.empty() && n.area.w * n.area.h > 0.8f * 1280.0f * 720.0f)
+        for (const auto& n : builtNodes())
+            if (const Button* b = n.rect->object().get<Button>(); b && !b->onPress.empty() && playSurface(n))
                 return;
     }
     static constexpr std::pair<Key, Vec2> kArrows[] = {

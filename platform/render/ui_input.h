@@ -93,6 +93,8 @@ private:
     void reachable(const SceneObject* scope, std::vector<const UiTree::Node*>& out);
     void moveFocus(Engine& engine, const SceneObject* scope, UiGroup* group, Vec2 dir);
     void clickNow(Button& b);
+    const std::vector<UiTree::Node>& builtNodes();
+    static bool playSurface(const UiTree::Node& n);
 
     Engine& engine_;
     UiTree tree_;

@@ -44,8 +44,6 @@ public:
         bool own;
     };
 
-    static constexpr const char* kViewName = "LeaderboardView";
-    static constexpr const char* kCloseName = "LeaderboardClose";
     static constexpr const char* kToastName = "AchievementToast";
     static constexpr std::size_t kShownEntries = 10;
 

@@ -216,13 +216,13 @@ TEST_F(LocalServicesTest, LeaderboardShowsTheTenBestWithTheOwnMarked) {
     LocalServices& c = make();
     c.showLeaderboard();
     framesFor(engine, 1);
-    EXPECT_EQ(named(LocalServices::kViewName), nullptr) << "nothing without a signed-in player";
+    EXPECT_EQ(named(LeaderboardView::kViewName), nullptr) << "nothing without a signed-in player";
     ASSERT_EQ(signIn(c), 0);
     EXPECT_TRUE(report(c, 350));
     EXPECT_TRUE(report(c, 200));
     c.showLeaderboard();
-    ASSERT_TRUE(framesUntil(engine, [&] { return named(LocalServices::kViewName) != nullptr; }));
-    ASSERT_NE(named(LocalServices::kCloseName), nullptr);
+    ASSERT_TRUE(framesUntil(engine, [&] { return named(LeaderboardView::kViewName) != nullptr; }));
+    ASSERT_NE(named(LeaderboardView::kCloseName), nullptr);
     int own = 0, rows = 0;
     for (int i = 1; i <= 12; ++i) {
         SceneObject* row = named("LeaderboardRow" + std::to_string(i));
@@ -237,12 +237,12 @@ TEST_F(LocalServicesTest, LeaderboardShowsTheTenBestWithTheOwnMarked) {
     }
     EXPECT_EQ(rows, 10);
     EXPECT_EQ(own, 1);
-    SceneObject* close = named(LocalServices::kCloseName);
+    SceneObject* close = named(LeaderboardView::kCloseName);
     engine.input().queuePointer({true, {}, Ref<SceneObject>(close)});
     engine.input().queuePointer({false, {}, Ref<SceneObject>(close)});
     engine.frame(1.0f / 60);
     engine.frame(1.0f / 60);
-    EXPECT_EQ(named(LocalServices::kViewName), nullptr);
+    EXPECT_EQ(named(LeaderboardView::kViewName), nullptr);
     EXPECT_EQ(engine.input().modal(), nullptr);
 }
 

@@ -100,7 +100,7 @@ TEST_F(ProvidersUnderThreads, VideosPayAndServicesAnswerWhileTheGameRuns) {
         engine.frame(1.0f / 60);
     }
     signIn->OpenLeaderBoard();
-    EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LocalServices::kViewName) != nullptr; }));
+    EXPECT_TRUE(testing::framesUntil(engine, [&] { return named(LeaderboardView::kViewName) != nullptr; }));
     EXPECT_EQ(store->get(keys::kUnitCount), 10.0f * kVideos);
 }
 
