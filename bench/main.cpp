@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     const auto* ours = find(reporter, "BM_PhysicsOurs");
     const auto* bare = find(reporter, "BM_PhysicsBare");
     if (ours && bare) line("physics_vs_box2d", ours->ns / bare->ns, "x");
+    if (const auto* arc = find(reporter, "BM_PhysicsArc")) line("physics_vs_box2d_arc", counter(arc, "ours_vs_bare"), "x");
     if (const auto* frame = find(reporter, "BM_Frame")) line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
     if (const auto* replay = find(reporter, "BM_ReplayVerify")) {
         line("verify_speed_x", counter(replay, "verify_speed_x"), "x");
