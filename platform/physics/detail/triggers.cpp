@@ -12,6 +12,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace af {
@@ -51,6 +53,13 @@ std::uint64_t stampKey(const ColliderRec& a, const ColliderRec& b) {
 // of triggers included. The carrier of a kinematic or static body's triggers was made
 // just after the body itself, so it came first.
 bool movedInStep(const BodyRec& r) { return r.ownMotion || r.type != BodyType::Static; }
+
+// q for angle a0, where `now` was made from the angle a; Box2D makes a body's rotation
+// from its angle and nothing else.
+void setRotation(b2Rot& q, float a0, float a, const b2Rot& now) {
+    if (std::bit_cast<std::uint32_t>(a0) == std::bit_cast<std::uint32_t>(a)) q = now;
+    else q.Set(a0);
+}
 
 }  // namespace
 
@@ -148,15 +157,17 @@ void PhysicsSystem::World::synchronize(float dt) {
             else if (r->type == BodyType::Kinematic) r->motion.drift(dt);
         }
         if (!movedInStep(*r) && !r->carried) continue;
+        // The rotation a body started the step with is the one it has unless it turned:
+        // taken from the sine and cosine already at hand, not made again.
+        const b2Transform& xf2 = r->transform();
         b2Transform xf1;
         if (r->primary) {
-            xf1.q.Set(r->a0);
+            setRotation(xf1.q, r->a0, r->primary->GetAngle(), xf2.q);
             xf1.p = r->c0 - b2Mul(xf1.q, r->primary->GetLocalCenter());
         } else {
-            xf1.q.Set(r->motion.a0);
+            setRotation(xf1.q, r->motion.a0, r->motion.a, xf2.q);
             xf1.p = r->motion.c0 - b2Mul(xf1.q, Motion::localCenter());
         }
-        const b2Transform& xf2 = r->transform();
         auto sync = [&](ColliderRec& cr) { synchronize(cr, xf1, xf2); };
         if (r->carried) forFixtures(*r, true, sync);
         if (movedInStep(*r)) forFixtures(*r, false, sync);
