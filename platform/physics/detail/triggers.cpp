@@ -8,6 +8,7 @@
 // tested a sensor contact, b2TestOverlap at the transforms the step starts from. Solid
 // pairs stay Box2D's.
 #include "platform/physics/detail/world.h"
+#include "platform/physics/detail/shape_box.h"
 
 #include <box2d/box2d.h>
 
@@ -39,6 +40,12 @@ const b2Shape& shapeOf(const ColliderRec& cr, b2CircleShape& circle) {
     return circle;
 }
 
+void boxOf(const ColliderRec& cr, const b2Transform& xf, b2AABB& box) {
+    if (!cr.trigger) cr.fixture->GetShape()->ComputeAABB(&box, xf, 0);
+    else if (cr.round) circleBox(box, cr.circleAt, cr.circleRadius, xf);
+    else polygonBox(box, cr.polygon, xf);
+}
+
 bool same(const b2Transform& a, const b2Transform& b) {
     return std::memcmp(&a, &b, sizeof(b2Transform)) == 0;
 }
@@ -64,8 +71,7 @@ void setRotation(b2Rot& q, float a0, float a, const b2Rot& now) {
 }  // namespace
 
 void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
-    b2CircleShape circle;
-    shapeOf(cr, circle).ComputeAABB(&cr.box, xf, 0);
+    boxOf(cr, xf, cr.box);
     cr.proxy = broadPhase_.createProxy(cr.box, &cr);
     cr.stamp = nextStamp_++;
     cr.lastXf = xf;
@@ -107,13 +113,11 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     // Standing where it stood at the last move, the box would move by nothing again.
     const bool stands = same(xf1, xf2);
     if (stands && cr.stood && same(xf2, cr.lastXf)) return;
-    b2CircleShape circle;
-    const b2Shape& shape = shapeOf(cr, circle);
     b2AABB aabb1, aabb2;
     if (same(xf1, cr.lastXf)) aabb1 = cr.lastBox;
-    else shape.ComputeAABB(&aabb1, xf1, 0);
+    else boxOf(cr, xf1, aabb1);
     if (stands) aabb2 = aabb1;
-    else shape.ComputeAABB(&aabb2, xf2, 0);
+    else boxOf(cr, xf2, aabb2);
     cr.stood = stands;
     cr.lastXf = xf2;
     cr.lastBox = aabb2;
