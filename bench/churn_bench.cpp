@@ -66,7 +66,7 @@ void BM_Churn(benchmark::State& state) {
     for (int i = 0; i < 240; ++i) churn.frame(turnover);  // the first generation replaced once
     for (auto _ : state) churn.frame(turnover);
 }
-BENCHMARK(BM_Churn)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Churn)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_AllocsPerSpawn(benchmark::State& state) {
     constexpr int kBombs = 1000, kTurnover = 20;
