@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
     if (churn10 && churn20) line("churn_20k_vs_10k", churn20->ns / churn10->ns, "x");
     if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
         line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
+    if (const auto* arc = find(reporter, "BM_ArcSpawns"))
+        line("allocs_per_spawn_arc", counter(arc, "allocs_per_spawn_arc"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
