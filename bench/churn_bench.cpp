@@ -3,6 +3,7 @@
 // spawn allocates once the run is steady. The bomb is the run's, with an animator that has
 // as much to make as those of what the arcs send: a looping state and an enemy's hurt state.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <deque>
@@ -119,6 +120,27 @@ void BM_Churn(benchmark::State& state) {
     for (auto _ : state) churn.frame(turnover);
 }
 BENCHMARK(BM_Churn)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The heap the allocator has handed out and not had back, the engine's pool included.
+double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// What 10,000 more bombs take once they churn like the rest, per bomb: objects,
+// components, their lists and every layer's records of them.
+void BM_BytesPerBomb(benchmark::State& state) {
+    constexpr int kBase = 10000, kMore = 10000;
+    Churn churn(kBase);
+    for (int i = 0; i < 240; ++i) churn.frame(kBase / 240);
+    const double before = heapInUse();
+    for (int i = 0; i < kMore; ++i) churn.spawn();
+    for (int i = 0; i < 240; ++i) churn.frame((kBase + kMore) / 240);
+    const double after = heapInUse();
+    for (auto _ : state) churn.frame((kBase + kMore) / 240);
+    state.counters["bytes_per_bomb"] = (after - before) / kMore;
+}
+BENCHMARK(BM_BytesPerBomb)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_AllocsPerSpawn(benchmark::State& state) {
     constexpr int kBombs = 1000, kTurnover = 20;

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     if (churn20) line("churn_frame_us_20k", churn20->ns / 1e3, "us");
     if (churn5 && churn10) line("churn_10k_vs_5k", churn10->ns / churn5->ns, "x");
     if (churn10 && churn20) line("churn_20k_vs_10k", churn20->ns / churn10->ns, "x");
+    if (const auto* bytes = find(reporter, "BM_BytesPerBomb")) line("bytes_per_bomb", counter(bytes, "bytes_per_bomb"), "bytes");
     if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
         line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
     if (const auto* arc = find(reporter, "BM_ArcSpawns"))
