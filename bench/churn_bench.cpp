@@ -3,9 +3,10 @@
 // spawn allocates once the run is steady. The bomb is the run's, with an animator that has
 // as much to make as those of what the arcs send: a looping state and an enemy's hurt state.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -121,10 +122,15 @@ void BM_Churn(benchmark::State& state) {
 }
 BENCHMARK(BM_Churn)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-// The heap the allocator has handed out and not had back, the engine's pool included.
-double heapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
+// The process's resident memory: what the heap's own books say is out counts the room
+// kept about the pool's aligned arenas, which is never touched, as taken.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
 // What 10,000 more bombs take once they churn like the rest, per bomb: objects,
@@ -133,10 +139,10 @@ void BM_BytesPerBomb(benchmark::State& state) {
     constexpr int kBase = 10000, kMore = 10000;
     Churn churn(kBase);
     for (int i = 0; i < 240; ++i) churn.frame(kBase / 240);
-    const double before = heapInUse();
+    const double before = residentBytes();
     for (int i = 0; i < kMore; ++i) churn.spawn();
     for (int i = 0; i < 240; ++i) churn.frame((kBase + kMore) / 240);
-    const double after = heapInUse();
+    const double after = residentBytes();
     for (auto _ : state) churn.frame((kBase + kMore) / 240);
     state.counters["bytes_per_bomb"] = (after - before) / kMore;
 }
