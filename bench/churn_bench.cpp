@@ -133,10 +133,10 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// What 10,000 more bombs take once they churn like the rest, per bomb: objects,
+// What 20,000 more bombs take once they churn like the rest, per bomb: objects,
 // components, their lists and every layer's records of them.
 void BM_BytesPerBomb(benchmark::State& state) {
-    constexpr int kBase = 10000, kMore = 10000;
+    constexpr int kBase = 10000, kMore = 20000;
     Churn churn(kBase);
     for (int i = 0; i < 240; ++i) churn.frame(kBase / 240);
     const double before = residentBytes();
