@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/core/log.h"
 #include "platform/render/detail/renderer_impl.h"
 
 namespace af {
@@ -79,6 +80,9 @@ void Renderer::render(Engine& engine) {
     m.drawFrame();
     SDL_RenderPresent(m.sdl);
     m.viewportWhole();
+    // Tells a watcher (the start-up benchmark, a player's bug report) when the window
+    // first showed the game.
+    if (m.frameNo == 1) Log::write("render: first frame shown");
 }
 
 void Renderer::fixedStepDone(Engine&) { impl_->recordStep(); }
