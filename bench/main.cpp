@@ -86,7 +86,13 @@ int main(int argc, char** argv) {
     const auto* ours = find(reporter, "BM_PhysicsOurs");
     const auto* bare = find(reporter, "BM_PhysicsBare");
     if (ours && bare) line("physics_vs_box2d", ours->ns / bare->ns, "x");
-    if (const auto* frame = find(reporter, "BM_Frame")) line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
+    if (const auto* arc = find(reporter, "BM_PhysicsArc")) line("physics_vs_box2d_arc", counter(arc, "ours_vs_bare"), "x");
+    if (const auto* frame = find(reporter, "BM_Frame300")) {
+        line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
+        line("frame_cpu_ms", counter(frame, "frame_cpu_ms"), "ms");
+    }
+    if (const auto* bare = find(reporter, "BM_FrameBarePresent"))
+        line("frame_bare_present_p99_ms", counter(bare, "frame_p99_ms"), "ms");
     if (const auto* replay = find(reporter, "BM_ReplayVerify")) {
         line("verify_speed_x", counter(replay, "verify_speed_x"), "x");
         line("replay_bytes_per_min", counter(replay, "replay_bytes_per_min"), "bytes");
@@ -98,13 +104,23 @@ int main(int argc, char** argv) {
         line("fixed_step_us", counter(run, "fixed_step_us"), "us");
         line("live_objects", counter(run, "live_objects"), "objects");
     }
+    // Exactly: as a prefix, 1000 would find 10000 when it runs alone.
+    const auto churn1At = reporter.results.find("BM_Churn/1000");
+    const auto* churn1 = churn1At == reporter.results.end() ? nullptr : &churn1At->second;
     const auto* churn5 = find(reporter, "BM_Churn/5000");
     const auto* churn10 = find(reporter, "BM_Churn/10000");
+    const auto* churn20 = find(reporter, "BM_Churn/20000");
+    if (churn1) line("churn_frame_us_1k", churn1->ns / 1e3, "us");
     if (churn5) line("churn_frame_us_5k", churn5->ns / 1e3, "us");
     if (churn10) line("churn_frame_us_10k", churn10->ns / 1e3, "us");
+    if (churn20) line("churn_frame_us_20k", churn20->ns / 1e3, "us");
     if (churn5 && churn10) line("churn_10k_vs_5k", churn10->ns / churn5->ns, "x");
+    if (churn10 && churn20) line("churn_20k_vs_10k", churn20->ns / churn10->ns, "x");
+    if (const auto* bytes = find(reporter, "BM_BytesPerBomb")) line("bytes_per_bomb", counter(bytes, "bytes_per_bomb"), "bytes");
     if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
         line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
+    if (const auto* arc = find(reporter, "BM_ArcSpawns"))
+        line("allocs_per_spawn_arc", counter(arc, "allocs_per_spawn_arc"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* window = find(reporter, "BM_FirstWindow")) {
@@ -119,6 +135,11 @@ int main(int argc, char** argv) {
     const auto* fullConsole = find(reporter, "BM_ConsoleFrame/10000/");
     if (emptyConsole && fullConsole && counter(emptyConsole, "frame_ms") > 0)
         line("console_frame_vs_empty", counter(fullConsole, "frame_ms") / counter(emptyConsole, "frame_ms"), "x");
+    const auto* emptyHeadless = find(reporter, "BM_ConsoleFrameHeadless/0/");
+    const auto* fullHeadless = find(reporter, "BM_ConsoleFrameHeadless/10000/");
+    if (emptyHeadless && fullHeadless && counter(emptyHeadless, "frame_ms") > 0)
+        line("console_frame_vs_empty_headless",
+             counter(fullHeadless, "frame_ms") / counter(emptyHeadless, "frame_ms"), "x");
     const auto* screenful = find(reporter, "BM_ConsoleFrame/20/");
     if (screenful && fullConsole && counter(screenful, "frame_ms") > 0)
         line("console_frame_vs_screenful", counter(fullConsole, "frame_ms") / counter(screenful, "frame_ms"), "x");
