@@ -9,6 +9,7 @@
 // pairs stay Box2D's.
 #include "platform/physics/detail/world.h"
 #include "platform/physics/detail/shape_box.h"
+#include "platform/physics/detail/sure_overlap.h"
 
 #include <box2d/box2d.h>
 
@@ -233,10 +234,22 @@ bool PhysicsSystem::World::touch(Contact& c) {
     c.xfB = xfB;
     // A dynamic body's boxes may lag behind where Box2D put it in its step.
     const bool boxesHold = a.owner->type != BodyType::Dynamic && b.owner->type != BodyType::Dynamic;
+    if (boxesHold && !near(a.box, b.box)) return c.touching = false;
     b2CircleShape ca, cb;
-    c.touching =
-        (!boxesHold || near(a.box, b.box)) && b2TestOverlap(&shapeOf(a, ca), 0, &shapeOf(b, cb), 0, xfA, xfB);
-    return c.touching;
+    const b2Shape& sa = shapeOf(a, ca);
+    const b2Shape& sb = shapeOf(b, cb);
+    // Each shape's box where it stands now: the last one put, if it was put here.
+    b2AABB boxA, boxB;
+    if (same(a.lastXf, xfA)) boxA = a.lastBox;
+    else sa.ComputeAABB(&boxA, xfA, 0);
+    if (same(b.lastXf, xfB)) boxB = b.lastBox;
+    else sb.ComputeAABB(&boxB, xfB, 0);
+    switch (sureOverlap({&sa, &xfA, &boxA}, {&sb, &xfB, &boxB})) {
+        case Sure::No: return c.touching = false;
+        case Sure::Yes: return c.touching = true;
+        case Sure::Unsure: break;
+    }
+    return c.touching = b2TestOverlap(&sa, 0, &sb, 0, xfA, xfB);
 }
 
 }  // namespace af
