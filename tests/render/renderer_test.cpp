@@ -413,6 +413,26 @@ TEST_F(RendererTest, AFrameIsDrawnAgainExactlyWhenItsPictureChanges) {
     EXPECT_EQ(shoot("fresh").rgba, kept.rgba);
 }
 
+// Glyphs left out of a frame because the atlas filled up are drawn by the next one, even
+// though nothing in the picture changed.
+TEST_F(RendererTest, AFrameMissingGlyphsIsDrawnAgain) {
+    if (!renderer->headless()) GTEST_SKIP() << "the canvas's own check";
+    std::string letters;
+    for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+    for (char c = 'a'; c <= 'z'; ++c) letters += c;
+    letters += "0123456789АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЭЮЯ";
+    // A few glyphs a page at each size: more than the atlas holds.
+    for (float size : {390.0f, 370.0f, 350.0f, 330.0f}) {
+        Text& t = uiAt("huge", 0, 0, 1280, 720).add<Text>();
+        t.text = letters;
+        t.fontSize = size;
+    }
+    renderer->draw();
+    const long long drawn = renderer->stats().framesDrawn;
+    renderer->draw();
+    EXPECT_EQ(renderer->stats().framesDrawn, drawn + 1);
+}
+
 TEST_F(RendererTest, TexturesOutliveOrPredeceaseTheRenderer) {
     auto early = Texture::fromPixels(1, 1, {1, 2, 3, 255});
     SceneObject& a = uiAt("a", 0, 0, 10, 10);
