@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
     if (churn5 && churn10) line("churn_10k_vs_5k", churn10->ns / churn5->ns, "x");
     if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
         line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
+    if (const auto* arc = find(reporter, "BM_ArcSpawns"))
+        line("allocs_per_spawn_arc", counter(arc, "allocs_per_spawn_arc"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))

@@ -68,6 +68,35 @@ kit::Animator playsOnAppear(kit::Clip clip, const char* state = "play") {
     return kit::Animator{.states = {{state, std::move(clip)}}, .defaultState = state};
 }
 
+// The clips of an effect that draws its motion afresh for each instance (sparks flung
+// along new spokes): each is kept once made and refilled in place when no animator plays
+// it any more, so that an effect in steady play makes no clip. Only the keys' values
+// change between instances; the layout, and so the keys' order, stays as made.
+class FreshClips {
+public:
+    FreshClips(AnimClip layout, const char* state) : layout_(std::move(layout)), state_(state) {}
+
+    // A clip laid out as given, free for new values, and the animator description that
+    // plays it on appearing.
+    std::pair<AnimClip&, const kit::Animator&> take() {
+        for (auto& slot : slots_)
+            if (slot->animator.states.front().clip.use_count() == 1) return {*slot->clip, slot->animator};
+        auto clip = std::make_shared<AnimClip>(layout_);
+        auto slot = std::make_unique<Slot>(Slot{clip.get(), playsOnAppear(std::move(clip), state_)});
+        slots_.push_back(std::move(slot));
+        return {*slots_.back()->clip, slots_.back()->animator};
+    }
+
+private:
+    struct Slot {
+        AnimClip* clip;           // owned by the animator description's one state
+        kit::Animator animator;
+    };
+    AnimClip layout_;
+    const char* state_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+};
+
 // "Spark0", "Spark1", ...: made once, not at every explosion.
 template <std::size_t N>
 std::array<std::string, N> numbered(const char* stem) {
@@ -146,8 +175,15 @@ Template makeExplosion(const char* name, float size, std::shared_ptr<AudioClip> 
     anim::fadeColor(still, "Ring", pal::kExplosion, withAlpha(pal::kExplosion, 0), 0.5f);
     anim::scaleXY(still, "Fire", {{0, 0.5f}, {0.25f, 1.6f}, {0.6f, 1.9f}});
     anim::fadeColor(still, "Fire", withAlpha(pal::kExplosion, 0.85f), withAlpha(pal::kEnemyDark, 0), 0.6f);
-    auto stillClip = std::make_shared<const AnimClip>(std::move(still));
     auto sparks = std::make_shared<const std::array<std::string, 8>>(numbered<8>("Spark"));
+    // Each spark's track are its x, its y and its fade, after the still part's tracks.
+    const std::size_t stillTracks = still.tracks.size();
+    for (const std::string& spark : *sparks) {
+        still.tracks.push_back(anim::track(spark, AnimProperty::PosX, {{0, 0}, {0.5f, 0}}));
+        still.tracks.push_back(anim::track(spark, AnimProperty::PosY, {{0, 0}, {0.5f, 0}}));
+        still.tracks.push_back(anim::track(spark, AnimProperty::ColorA, {{0, 1}, {0.5f, 0}}));
+    }
+    auto clips = std::make_shared<FreshClips>(std::move(still), "play");
     return described(
         kit::Node{.name = name,
                   .children = {kit::Shape{.name = "Flash", .kind = ShapeKind::Circle, .radius = 0.5f * size,
@@ -159,7 +195,7 @@ Template makeExplosion(const char* name, float size, std::shared_ptr<AudioClip> 
                                           .color = withAlpha(pal::kExplosion, 0.8f), .order = layer::kEffect}}},
         [=](kit::Scope& s, SceneObject& root) {
             root.add<effect>();
-            AnimClip c = *stillClip;
+            auto [c, animator] = clips->take();
             Random& vr = s.engine().visualRandom();
             for (int i = 0; i < 8; ++i) {
                 const std::string& spark = (*sparks)[static_cast<std::size_t>(i)];
@@ -168,11 +204,11 @@ Template makeExplosion(const char* name, float size, std::shared_ptr<AudioClip> 
                 s.add(kit::Shape{.name = spark, .size = {0.14f * size, 0.05f * size}, .color = pal::kBombSpark,
                                  .order = layer::kEffect + 3, .rotation = a / kDegToRad},
                       root);
-                c.tracks.push_back(anim::track(spark, AnimProperty::PosX, {{0, 0}, {0.5f, std::cos(a) * reach}}));
-                c.tracks.push_back(anim::track(spark, AnimProperty::PosY, {{0, 0}, {0.5f, std::sin(a) * reach}}));
-                c.tracks.push_back(anim::track(spark, AnimProperty::ColorA, {{0, 1}, {0.5f, 0}}));
+                const std::size_t t = stillTracks + 3 * static_cast<std::size_t>(i);
+                c.tracks[t].keys[1].value = std::cos(a) * reach;
+                c.tracks[t + 1].keys[1].value = std::sin(a) * reach;
             }
-            s.add(playsOnAppear(kit::share(std::move(c))), root);
+            s.add(animator, root);
             voice(s, root, sound, volume);
         });
 }
@@ -180,9 +216,18 @@ Template makeExplosion(const char* name, float size, std::shared_ptr<AudioClip> 
 // Pieces of a destroyed enemy's hull, flung out and fading, each time in new directions.
 Template makeDebris() {
     auto pieces = std::make_shared<const std::array<std::string, 7>>(numbered<7>("Piece"));
-    return described(kit::Node{.name = "Debris"}, [pieces](kit::Scope& s, SceneObject& root) {
+    // Each piece's tracks are its x, its y, its turn and its fade.
+    AnimClip layout = anim::clip(1.2f, false);
+    for (const std::string& piece : *pieces) {
+        layout.tracks.push_back(anim::track(piece, AnimProperty::PosX, {{0, 0}, {1.2f, 0}}));
+        layout.tracks.push_back(anim::track(piece, AnimProperty::PosY, {{0, 0}, {0.6f, 0}, {1.2f, 0}}));
+        layout.tracks.push_back(anim::track(piece, AnimProperty::Rotation, {{0, 0}, {1.2f, 0}}));
+        layout.tracks.push_back(anim::track(piece, AnimProperty::ColorA, {{0, 1}, {0.8f, 0.9f}, {1.2f, 0}}));
+    }
+    auto clips = std::make_shared<FreshClips>(std::move(layout), "play");
+    return described(kit::Node{.name = "Debris"}, [pieces, clips](kit::Scope& s, SceneObject& root) {
         root.add<effect>();
-        AnimClip c = anim::clip(1.2f, false);
+        auto [c, animator] = clips->take();
         Random& vr = s.engine().visualRandom();
         for (int i = 0; i < 7; ++i) {
             const std::string& piece = (*pieces)[static_cast<std::size_t>(i)];
@@ -193,12 +238,13 @@ Template makeDebris() {
             const float a = vr.range(0.0f, 360.0f) * kDegToRad;
             const float reach = vr.range(0.8f, 1.8f);
             const float dx = std::cos(a) * reach, dy = std::sin(a) * reach;
-            c.tracks.push_back(anim::track(piece, AnimProperty::PosX, {{0, 0}, {1.2f, dx - 1.5f}}));
-            c.tracks.push_back(anim::track(piece, AnimProperty::PosY, {{0, 0}, {0.6f, dy}, {1.2f, dy - 0.6f}}));
-            c.tracks.push_back(anim::track(piece, AnimProperty::Rotation, {{0, 0}, {1.2f, vr.range(-540.0f, 540.0f)}}));
-            c.tracks.push_back(anim::track(piece, AnimProperty::ColorA, {{0, 1}, {0.8f, 0.9f}, {1.2f, 0}}));
+            const std::size_t t = 4 * static_cast<std::size_t>(i);
+            c.tracks[t].keys[1].value = dx - 1.5f;
+            c.tracks[t + 1].keys[1].value = dy;
+            c.tracks[t + 1].keys[2].value = dy - 0.6f;
+            c.tracks[t + 2].keys[1].value = vr.range(-540.0f, 540.0f);
         }
-        s.add(playsOnAppear(kit::share(std::move(c))), root);
+        s.add(animator, root);
     });
 }
 
@@ -302,7 +348,8 @@ Template makeEnemy(const char* name, float size, bool ownHp, float hp, Color hul
                                           .order = layer::kBar, .at = {0, size * 0.72f, 0}},
                                kit::Shape{.name = "BarFill", .size = {size * 0.9f, 0.07f}, .color = pal::kBar,
                                           .order = layer::kBar + 1, .at = {0, size * 0.72f, 0}}}},
-        [=, hurtClip = kit::share(std::move(hurt))](kit::Scope& s, SceneObject& root) {
+        [=, hurtAnimator = kit::Animator{.states = {{anims::kHurt, kit::share(std::move(hurt))}}}](kit::Scope& s,
+                                                                                              SceneObject& root) {
             scrolls(root);
             root.add<fake_cubes>().AfterDeath = debris;
             // The bar's scale is driven through this image handle; the shape beside it draws.
@@ -313,7 +360,7 @@ Template makeEnemy(const char* name, float size, bool ownHp, float hp, Color hul
                 s.add(kit::Audio{.clip = hit, .volume = 0.45f}, root);
                 root.add<SoundScript>().mix = 0.45f;
             }
-            Animator& a = s.add(kit::Animator{.states = {{anims::kHurt, hurtClip}}}, root);
+            Animator& a = s.add(hurtAnimator, root);
             destroyer& d = root.add<destroyer>();
             d.destructor = destroyers::kEnemy;
             d.SetHP = ownHp;
