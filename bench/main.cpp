@@ -86,7 +86,13 @@ int main(int argc, char** argv) {
     const auto* ours = find(reporter, "BM_PhysicsOurs");
     const auto* bare = find(reporter, "BM_PhysicsBare");
     if (ours && bare) line("physics_vs_box2d", ours->ns / bare->ns, "x");
-    if (const auto* frame = find(reporter, "BM_Frame")) line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
+    if (const auto* arc = find(reporter, "BM_PhysicsArc")) line("physics_vs_box2d_arc", counter(arc, "ours_vs_bare"), "x");
+    if (const auto* frame = find(reporter, "BM_Frame300")) {
+        line("frame_p99_ms", counter(frame, "frame_p99_ms"), "ms");
+        line("frame_cpu_ms", counter(frame, "frame_cpu_ms"), "ms");
+    }
+    if (const auto* bare = find(reporter, "BM_FrameBarePresent"))
+        line("frame_bare_present_p99_ms", counter(bare, "frame_p99_ms"), "ms");
     if (const auto* replay = find(reporter, "BM_ReplayVerify")) {
         line("verify_speed_x", counter(replay, "verify_speed_x"), "x");
         line("replay_bytes_per_min", counter(replay, "replay_bytes_per_min"), "bytes");
@@ -115,6 +121,11 @@ int main(int argc, char** argv) {
     const auto* fullConsole = find(reporter, "BM_ConsoleFrame/10000/");
     if (emptyConsole && fullConsole && counter(emptyConsole, "frame_ms") > 0)
         line("console_frame_vs_empty", counter(fullConsole, "frame_ms") / counter(emptyConsole, "frame_ms"), "x");
+    const auto* emptyHeadless = find(reporter, "BM_ConsoleFrameHeadless/0/");
+    const auto* fullHeadless = find(reporter, "BM_ConsoleFrameHeadless/10000/");
+    if (emptyHeadless && fullHeadless && counter(emptyHeadless, "frame_ms") > 0)
+        line("console_frame_vs_empty_headless",
+             counter(fullHeadless, "frame_ms") / counter(emptyHeadless, "frame_ms"), "x");
     const auto* screenful = find(reporter, "BM_ConsoleFrame/20/");
     if (screenful && fullConsole && counter(screenful, "frame_ms") > 0)
         line("console_frame_vs_screenful", counter(fullConsole, "frame_ms") / counter(screenful, "frame_ms"), "x");

@@ -1,6 +1,9 @@
 // Frame time of a busy screen: 300 moving shapes under a camera with the post effect and
-// 50 texts (one of them changing every frame). Uses the window under X when DISPLAY is
-// set (run under Xvfb), else the headless software canvas.
+// 50 texts (one of them changing every frame), its wall time and the game thread's CPU.
+// Uses the window under X when DISPLAY is set (run under Xvfb), else the headless
+// software canvas. Beside it, a bare SDL program's clear and present in a window of the
+// same size: what a frame cannot cost less than on this display.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,9 +18,17 @@
 #include "platform/render/components.h"
 #include "bench/bench_renderer.h"
 #include "platform/render/renderer.h"
+#include "platform/render/window_size.h"
 
 namespace af {
 namespace {
+
+void percentiles(std::vector<double>& ms, benchmark::State& state) {
+    std::sort(ms.begin(), ms.end());
+    const std::size_t p99 = std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.99)) - 1);
+    state.counters["frame_p99_ms"] = ms[p99];
+    state.counters["frame_p50_ms"] = ms[ms.size() / 2];
+}
 
 struct BusyScene {
     std::vector<SceneObject*> movers;
@@ -90,20 +101,73 @@ void BM_Frame300Shapes50Texts(benchmark::State& state) {
 
     std::vector<double> ms;
     ms.reserve(1 << 16);
+    double cpu = 0;
     for (auto _ : state) {
+        const double c0 = threadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         step();
         const auto t1 = std::chrono::steady_clock::now();
+        cpu += threadCpuMs() - c0;
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    const std::size_t p99 = std::min(ms.size() - 1, static_cast<std::size_t>(std::ceil(ms.size() * 0.99)) - 1);
-    state.counters["frame_p99_ms"] = ms[p99];
-    state.counters["frame_p50_ms"] = ms[ms.size() / 2];
+    state.counters["frame_cpu_ms"] = cpu / static_cast<double>(ms.size());
+    percentiles(ms, state);
 }
 
 BENCHMARK(BM_Frame300Shapes50Texts)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The floor under a window frame: SDL's own window and renderer, as the game opens them,
+// cleared and presented, nothing drawn.
+void BM_FrameBarePresent(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display: a bare present needs a window");
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const WindowSize size = openingWindowSize(usable.w, usable.h);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)
+                               : nullptr;
+    if (!sdl) {
+        state.SkipWithError(SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    auto present = [&] {
+        SDL_SetRenderDrawColor(sdl, 10, 10, 26, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderPresent(sdl);
+    };
+    for (int i = 0; i < 30; ++i) present();
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double c0 = threadCpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        present();
+        const auto t1 = std::chrono::steady_clock::now();
+        cpu += threadCpuMs() - c0;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (ms.empty()) return;
+    state.counters["frame_cpu_ms"] = cpu / static_cast<double>(ms.size());
+    percentiles(ms, state);
+}
+
+BENCHMARK(BM_FrameBarePresent)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 }  // namespace af

@@ -1,5 +1,6 @@
 // The terminal's figures: a frame of the map with the terminal open and 10,000 lines of
-// output against the same frame with an empty output, and loading the map at once.
+// output against the same frame with an empty output, through the window and on the
+// headless canvas, and loading the map at once.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,10 +40,10 @@ struct Session {
     std::unique_ptr<Store> store;
 };
 
-void BM_ConsoleFrame(benchmark::State& state) {
+void consoleFrame(benchmark::State& state, bool headless) {
     Session session;
     Engine engine;
-    auto [renderer, window] = benchRenderer(engine, state);
+    auto [renderer, window] = benchRenderer(engine, state, headless);
     if (!renderer) return;
     AnimationSystem animation(engine);
     UiInput ui(engine);
@@ -63,6 +64,7 @@ void BM_ConsoleFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) step();
     double ms = 0;
     long long frames = 0;
+    const long long drawnBefore = renderer->stats().framesDrawn;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         step();
@@ -70,9 +72,18 @@ void BM_ConsoleFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["frame_ms"] = frames ? ms / static_cast<double>(frames) : 0;
+    // A still terminal is not drawn again; the caret's blink is what still draws.
+    state.counters["drawn_per_100"] =
+        frames ? 100.0 * static_cast<double>(renderer->stats().framesDrawn - drawnBefore) / static_cast<double>(frames) : 0;
 }
+void BM_ConsoleFrame(benchmark::State& state) { consoleFrame(state, false); }
+void BM_ConsoleFrameHeadless(benchmark::State& state) { consoleFrame(state, true); }
 // 20 lines fill the screen: against them the 10,000 show what the history itself costs.
-BENCHMARK(BM_ConsoleFrame)->Arg(0)->Arg(20)->Arg(10000)->Iterations(400)->Unit(benchmark::kMillisecond);
+// A still terminal is drawn again only when the caret blinks, twice a second: 30 s of
+// frames hold enough of those to make a steady figure.
+// The first through the window when there is a display, the second on the software canvas.
+BENCHMARK(BM_ConsoleFrame)->Arg(0)->Arg(20)->Arg(10000)->Iterations(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleFrameHeadless)->Arg(0)->Arg(20)->Arg(10000)->Iterations(1800)->Unit(benchmark::kMillisecond);
 
 void BM_MenuLoad(benchmark::State& state) {
     Session session;

@@ -250,15 +250,53 @@ AudioSource& Scope::add(const Audio& a, SceneObject& on) {
     return s;
 }
 
+namespace {
+
+// The parts as the description gives them: a later state of a name already given takes
+// that state's place, as adding it to an animator would.
+AnimatorParts partsOf(const Animator& a) {
+    AnimatorParts p;
+    for (const State& s : a.states) {
+        assert(s.clip && "an animation state without a clip");
+        auto same = std::find_if(p.states.begin(), p.states.end(),
+                                 [&](const AnimatorParts::State& m) { return m.name == s.name; });
+        if (same != p.states.end())
+            same->clip = s.clip;
+        else
+            p.states.push_back({s.name, s.clip});
+    }
+    p.transitions = a.transitions;
+    p.defaultState = a.defaultState;
+    return p;
+}
+
+bool sameTransition(const AnimTransition& x, const AnimTransition& y) {
+    return x.from == y.from && x.to == y.to && x.parameter == y.parameter && x.value == y.value;
+}
+
+// Whether `made` is still what the description says, compared without making anything.
+bool stillMatches(const AnimatorParts& made, const Animator& a) {
+    if (made.states.size() != a.states.size() || made.transitions.size() != a.transitions.size() ||
+        made.defaultState != a.defaultState)
+        return false;
+    for (std::size_t i = 0; i < a.states.size(); ++i)
+        if (made.states[i].name != a.states[i].name || made.states[i].clip != a.states[i].clip) return false;
+    for (std::size_t i = 0; i < a.transitions.size(); ++i)
+        if (!sameTransition(made.transitions[i], a.transitions[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimatorParts> Animator::parts() const {
+    if (!made || !stillMatches(*made, *this)) made = std::make_shared<const AnimatorParts>(partsOf(*this));
+    return made;
+}
+
 af::Animator& Scope::add(const Animator& a, SceneObject& on) {
     af::Animator& anim = on.add<af::Animator>();
     anim.unscaledTime = a.unscaledTime;
-    for (const State& s : a.states) {
-        assert(s.clip && "an animation state without a clip");
-        anim.addState(s.name, s.clip);
-    }
-    for (const AnimTransition& t : a.transitions) anim.addTransition(t);
-    if (!a.defaultState.empty()) anim.setDefaultState(a.defaultState);
+    if (!a.states.empty() || !a.transitions.empty() || !a.defaultState.empty()) anim.use(a.parts());
     return anim;
 }
 

@@ -77,6 +77,10 @@ struct Animator {
     std::string defaultState{};  // empty: none, states are played by code
     std::vector<AnimTransition> transitions{};
     bool unscaledTime = false;
+    // The parts every animator built from this description shares: made at the first
+    // build, and again only if the description has been changed since.
+    std::shared_ptr<const AnimatorParts> parts() const;
+    mutable std::shared_ptr<const AnimatorParts> made{};
 };
 
 // ---------------------------------------------------------------- world pieces

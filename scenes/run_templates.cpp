@@ -76,25 +76,26 @@ class FreshClips {
 public:
     FreshClips(AnimClip layout, const char* state) : layout_(std::move(layout)), state_(state) {}
 
-    // A clip laid out as given, free for new values, and the animator description that
+    // A clip laid out as given and free for new values, and the parts of an animator that
     // plays it on appearing.
-    std::pair<AnimClip&, const kit::Animator&> take() {
-        for (auto& slot : slots_)
-            if (slot->animator.states.front().clip.use_count() == 1) return {*slot->clip, slot->animator};
+    std::pair<AnimClip&, const std::shared_ptr<const AnimatorParts>&> take() {
+        for (Slot& slot : slots_)
+            if (slot.parts.use_count() == 1) return {*slot.clip, slot.parts};
         auto clip = std::make_shared<AnimClip>(layout_);
-        auto slot = std::make_unique<Slot>(Slot{clip.get(), playsOnAppear(std::move(clip), state_)});
-        slots_.push_back(std::move(slot));
-        return {*slots_.back()->clip, slots_.back()->animator};
+        AnimClip* raw = clip.get();
+        slots_.push_back({raw, std::make_shared<const AnimatorParts>(
+                                   AnimatorParts{.states = {{state_, std::move(clip)}}, .defaultState = state_})});
+        return {*raw, slots_.back().parts};
     }
 
 private:
     struct Slot {
-        AnimClip* clip;           // owned by the animator description's one state
-        kit::Animator animator;
+        AnimClip* clip;  // owned by the parts' one state
+        std::shared_ptr<const AnimatorParts> parts;  // held besides by each animator playing it
     };
     AnimClip layout_;
     const char* state_;
-    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<Slot> slots_;
 };
 
 // "Spark0", "Spark1", ...: made once, not at every explosion.
@@ -195,7 +196,7 @@ Template makeExplosion(const char* name, float size, std::shared_ptr<AudioClip> 
                                           .color = withAlpha(pal::kExplosion, 0.8f), .order = layer::kEffect}}},
         [=](kit::Scope& s, SceneObject& root) {
             root.add<effect>();
-            auto [c, animator] = clips->take();
+            auto [c, parts] = clips->take();
             Random& vr = s.engine().visualRandom();
             for (int i = 0; i < 8; ++i) {
                 const std::string& spark = (*sparks)[static_cast<std::size_t>(i)];
@@ -208,7 +209,7 @@ Template makeExplosion(const char* name, float size, std::shared_ptr<AudioClip> 
                 c.tracks[t].keys[1].value = std::cos(a) * reach;
                 c.tracks[t + 1].keys[1].value = std::sin(a) * reach;
             }
-            s.add(animator, root);
+            root.add<Animator>().use(parts);
             voice(s, root, sound, volume);
         });
 }
@@ -227,7 +228,7 @@ Template makeDebris() {
     auto clips = std::make_shared<FreshClips>(std::move(layout), "play");
     return described(kit::Node{.name = "Debris"}, [pieces, clips](kit::Scope& s, SceneObject& root) {
         root.add<effect>();
-        auto [c, animator] = clips->take();
+        auto [c, parts] = clips->take();
         Random& vr = s.engine().visualRandom();
         for (int i = 0; i < 7; ++i) {
             const std::string& piece = (*pieces)[static_cast<std::size_t>(i)];
@@ -244,7 +245,7 @@ Template makeDebris() {
             c.tracks[t + 1].keys[2].value = dy - 0.6f;
             c.tracks[t + 2].keys[1].value = vr.range(-540.0f, 540.0f);
         }
-        s.add(animator, root);
+        root.add<Animator>().use(parts);
     });
 }
 

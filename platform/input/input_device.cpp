@@ -149,6 +149,10 @@ void InputDevice::handle(const SDL_Event& e) {
                 engine_.quit();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_)
                 renderer_->handleResize();
+            // What the window showed may be gone; a still screen has to be shown anew.
+            if (renderer_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                renderer_->repaint();
             break;
         case SDL_KEYDOWN:
             keyEvent(e, true);

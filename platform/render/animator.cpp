@@ -5,12 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/cache.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/animation.h"
 #include "platform/render/components.h"
 
 namespace af {
+
+// Whole lines, so that animators side by side in the pool each start one.
+static_assert(sizeof(Animator) % detail::kCacheLine == 0);
+
 namespace {
 
 // A misnamed state or path would otherwise repeat its complaint every frame. Keyed by
@@ -154,39 +159,67 @@ std::shared_ptr<const AnimClip> shareClip(AnimClip clip) {
 
 void Animator::addState(std::string name, AnimClip clip) { addState(std::move(name), shareClip(std::move(clip))); }
 
+AnimatorParts& Animator::ownParts() {
+    if (!ownsParts_) {
+        // Made non-const here, so it may be changed in place from now on.
+        parts_ = parts_ ? std::make_shared<AnimatorParts>(*parts_) : std::make_shared<AnimatorParts>();
+        ownsParts_ = true;
+    }
+    return const_cast<AnimatorParts&>(*parts_);
+}
+
 void Animator::addState(std::string name, std::shared_ptr<const AnimClip> clip) {
     assert(gFiring != this && "adding a state from one of its own events");
     assert(clip && "a state without a clip");
     wake();
     const std::size_t tracks = clip->tracks.size();
-    for (auto& s : states_)
-        if (s.name == name) {
-            s.setClip(std::move(clip));
-            s.targets.assign(tracks, {});
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (stateName(i) == name) {
+            states_[i].clip = clip.get();
+            states_[i].targets.assign(tracks, {});
+            ownParts().states[i].clip = std::move(clip);
             return;
         }
     assert(states_.size() < INT16_MAX && "more states than a layer can name");
     State added;
-    added.setClip(std::move(clip));
+    added.clip = clip.get();
     added.targets.assign(tracks, {});
-    added.name = std::move(name);
     states_.push_back(std::move(added));
+    ownParts().states.push_back({std::move(name), std::move(clip)});
 }
 
 void Animator::addTransition(AnimTransition t) {
     wake();
-    transitions_.push_back(std::move(t));
+    ownParts().transitions.push_back(std::move(t));
     anyTransitions_ = true;
 }
 
 void Animator::setDefaultState(std::string name) {
     wake();
-    defaultState_ = std::move(name);
+    ownParts().defaultState = std::move(name);
+}
+
+void Animator::use(std::shared_ptr<const AnimatorParts> parts) {
+    assert(gFiring != this && "adding states from one of its own events");
+    assert(parts && "no parts");
+    assert(!parts_ && states_.empty() && "an animator that has parts already");
+    assert(parts->states.size() < INT16_MAX && "more states than a layer can name");
+    wake();
+    for (const AnimatorParts::State& p : parts->states) {
+        assert(p.clip && "a state without a clip");
+        State added;
+        added.clip = p.clip.get();
+        added.targets.assign(p.clip->tracks.size(), {});
+        states_.push_back(std::move(added));
+    }
+    anyTransitions_ = !parts->transitions.empty();
+    parts_ = std::move(parts);
+    ownsParts_ = false;
 }
 
 bool Animator::hasState(const std::string& name) const {
-    for (const State& s : states_)
-        if (s.name == name) return true;
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (stateName(i) == name) return true;
     return false;
 }
 
@@ -194,7 +227,7 @@ void Animator::play(const std::string& state, int layer) {
     assert(layer >= 0);
     int index = -1;
     for (std::size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].name == state) index = static_cast<int>(i);
+        if (stateName(i) == state) index = static_cast<int>(i);
     if (index < 0) {
         logOnce(*this, "animator: no state '" + state + "' on '" + object().name() + "'");
         return;
@@ -226,7 +259,7 @@ const std::string& Animator::currentState(int layer) const {
     static const std::string none;
     if (layer < 0 || static_cast<std::size_t>(layer) >= layerCount()) return none;
     const int s = this->layer(static_cast<std::size_t>(layer)).state;
-    return s < 0 ? none : states_[static_cast<std::size_t>(s)].name;
+    return s < 0 ? none : stateName(static_cast<std::size_t>(s));
 }
 
 float Animator::stateTime(int layer) const {
@@ -283,11 +316,11 @@ bool Animator::settled() const {
     if (!anyTransitions_) return true;
     for (std::size_t li = 0; li < layerCount(); ++li) {
         const int cur = layer(li).state;
-        for (const auto& tr : transitions_) {
-            const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
+        for (const auto& tr : parts_->transitions) {
+            const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && stateName(static_cast<std::size_t>(cur)) == tr.from;
             if (!fromHere || getBool(tr.parameter) != tr.value) continue;
             for (std::size_t i = 0; i < states_.size(); ++i)
-                if (states_[i].name == tr.to && static_cast<int>(i) != cur) return false;
+                if (stateName(i) == tr.to && static_cast<int>(i) != cur) return false;
         }
     }
     return true;
@@ -334,8 +367,10 @@ void Animator::apply(State& s, float t, float before, const Engine& engine) {
             }
         SceneObject* target = this->target(s, i, engine);
         if (!target) {
-            logOnce(*this, "animator: state '" + s.name + "' on '" + object().name() + "' has no object at '" +
-                    track.path + "'");
+            std::size_t which = 0;  // the inline state and the rest are not one array
+            while (&states_[which] != &s) ++which;
+            logOnce(*this, "animator: state '" + stateName(which) + "' on '" + object().name() +
+                    "' has no object at '" + track.path + "'");
             continue;
         }
         if (colour) holdShape(s.targets[i], target->get<Shape>());
@@ -350,11 +385,12 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
 
     if (!started_) {
         started_ = true;
-        if (!defaultState_.empty() && base_.state < 0) {
-            if (hasState(defaultState_)) {
-                play(defaultState_, 0);
+        if (parts_ && !parts_->defaultState.empty() && base_.state < 0) {
+            const std::string& first = parts_->defaultState;
+            if (hasState(first)) {
+                play(first, 0);
             } else {
-                logOnce(*this, "animator: no default state '" + defaultState_ + "' on '" + object().name() + "'");
+                logOnce(*this, "animator: no default state '" + first + "' on '" + object().name() + "'");
             }
         }
     }
@@ -363,12 +399,12 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
     // cannot spin. "Any state" transitions belong to the base layer.
     for (std::size_t li = 0; anyTransitions_ && li < layerCount(); ++li) {
         const int cur = layer(li).state;
-        for (const auto& tr : transitions_) {
-            const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && states_[static_cast<std::size_t>(cur)].name == tr.from;
+        for (const auto& tr : parts_->transitions) {
+            const bool fromHere = tr.from.empty() ? li == 0 : cur >= 0 && stateName(static_cast<std::size_t>(cur)) == tr.from;
             if (!fromHere || getBool(tr.parameter) != tr.value) continue;
             int to = -1;
             for (std::size_t i = 0; i < states_.size(); ++i)
-                if (states_[i].name == tr.to) to = static_cast<int>(i);
+                if (stateName(i) == tr.to) to = static_cast<int>(i);
             if (to < 0) {
                 logOnce(*this, "animator: transition to unknown state '" + tr.to + "' on '" + object().name() + "'");
                 continue;
@@ -448,7 +484,7 @@ void AnimationSystem::componentAdded(Component& c) {
     if (!a) return;
     assert(!a->system_ && "an animator driven by two systems");
     a->system_ = this;
-    a->slot_ = animators_.size();
+    a->slot_ = static_cast<std::uint32_t>(animators_.size());
     animators_.push_back(a);
     settled_.push_back(false);
 }
@@ -486,7 +522,7 @@ void AnimationSystem::compact() {
     for (std::size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i];
         if (!a) continue;
-        a->slot_ = kept;
+        a->slot_ = static_cast<std::uint32_t>(kept);
         animators_[kept] = a;
         settled_[kept++] = settled_[i];
     }

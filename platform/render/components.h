@@ -273,6 +273,19 @@ struct AnimTransition {
     bool value = true;
 };
 
+// An animator's states (each a name and its clip), transitions and default state: what
+// every animator made from one description has alike. Made once per description and
+// shared by the animators, so that making one copies none of it.
+struct AnimatorParts {
+    struct State {
+        std::string name;
+        std::shared_ptr<const AnimClip> clip;  // from shareClip
+    };
+    std::vector<State> states{};  // no two of one name
+    std::vector<AnimTransition> transitions{};
+    std::string defaultState{};   // empty: none
+};
+
 class Animator final : public Component {
 public:
     ~Animator() override;
@@ -282,6 +295,10 @@ public:
     void addState(std::string name, std::shared_ptr<const AnimClip> clip);  // from shareClip
     void addTransition(AnimTransition t);
     void setDefaultState(std::string name);  // entered when the animator first runs
+    // Takes on shared parts, as adding their states and transitions and setting their
+    // default state one by one would; for an animator that has none of these yet. Adding
+    // to it later leaves the shared parts as they are.
+    void use(std::shared_ptr<const AnimatorParts> parts);
     bool hasState(const std::string& name) const;
     // Plays a state from its beginning (restarting it if it is already playing).
     void play(const std::string& state, int layer = 0);
@@ -299,8 +316,9 @@ private:
     // its state's clip and that state's first track's target. The usual one state with a
     // few tracks and a single layer sit inside the animator itself, which is a whole
     // number of lines long, so that each in a chunk starts a line.
+    // Its own side of each of the parts' states, in their order.
     struct State {
-        const AnimClip* clip = nullptr;  // owned by `shared`
+        const AnimClip* clip = nullptr;  // the parts' state's
         struct Target {
             // A colour track's shape: while it lasts it stays its object's first shape.
             // Kept only while a system drives the animator, which hears of every shape
@@ -309,13 +327,7 @@ private:
             std::uint64_t foundAt = ~std::uint64_t{0};  // the engine's rename-or-move count then
             Ref<SceneObject> object;
         };
-        detail::SmallList<Target, 3> targets;  // of each track, found on first use
-        std::shared_ptr<const AnimClip> shared;
-        std::string name;
-        void setClip(std::shared_ptr<const AnimClip> c) {
-            clip = c.get();
-            shared = std::move(c);
-        }
+        detail::SmallList<Target, 4> targets;  // of each track, found on first use
     };
     struct Layer {
         std::int16_t state = -1;
@@ -334,6 +346,9 @@ private:
     bool settled() const;
     // Something that may end a settled stretch happened: the system runs it again.
     void wake();
+    // The parts to change: its own copy, made at the first change of shared ones.
+    AnimatorParts& ownParts();
+    const std::string& stateName(std::size_t i) const { return parts_->states[i].name; }
     void holdShape(State::Target& t, Shape* shape);
     void forgetShape(const Shape* shape);  // null: every one held
     std::size_t layerCount() const { return layered_ ? 1 + moreLayers_.size() : 1; }
@@ -345,11 +360,11 @@ private:
     Layer base_;                   // always there; playing nothing until a state is entered
     detail::SmallList<State, 1> states_;
     std::vector<Layer> moreLayers_;
-    std::vector<AnimTransition> transitions_;
     std::vector<std::pair<std::string, bool>> bools_;
-    std::string defaultState_;
+    std::shared_ptr<const AnimatorParts> parts_;  // null until it has any
     AnimationSystem* system_ = nullptr;  // the one that drives it, if any
-    std::size_t slot_ = 0;               // its place in that system's list
+    std::uint32_t slot_ = 0;             // its place in that system's list
+    bool ownsParts_ = false;             // `parts_` is its own copy, no other animator's
 };
 
 }  // namespace af

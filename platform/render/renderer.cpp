@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <utility>
 
 #include "platform/render/detail/renderer_impl.h"
@@ -68,6 +71,19 @@ void Renderer::componentRemoved(Component& c) {
     }
 }
 
+namespace {
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+// The browser shows a picture only for a frame that drew one; there every frame draws.
+#ifdef __EMSCRIPTEN__
+constexpr bool kKeepShownPicture = false;
+#else
+constexpr bool kKeepShownPicture = true;
+#endif
+
 void Renderer::render(Engine& engine) {
     Impl& m = *impl_;
     if (m.options.headless) return;
@@ -76,9 +92,38 @@ void Renderer::render(Engine& engine) {
         SDL_RenderSetVSync(m.sdl, m.vsync ? 1 : 0);
     }
     m.layout();
+    m.gather();
+    const std::uint64_t key = m.pictureKey();
+    if (kKeepShownPicture && m.shown && key == m.shownKey) {
+        m.waitForRefresh();
+        return;
+    }
     m.drawFrame();
     SDL_RenderPresent(m.sdl);
+    m.presentedAt = steadySeconds();
+    m.shown = true;
+    m.shownKey = key;
     m.viewportWhole();
+}
+
+void Renderer::Impl::waitForRefresh() {
+    if (!vsync || !window) return;
+    if (refreshSeconds <= 0) {
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        refreshSeconds = 1.0 / (hz > 0 ? hz : 60);
+    }
+    const double now = steadySeconds();
+    double next = presentedAt + refreshSeconds;
+    if (next < now) next += std::ceil((now - next) / refreshSeconds) * refreshSeconds;
+    presentedAt = next;  // the refresh this frame would have been shown at
+    std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+}
+
+void Renderer::repaint() {
+    impl_->shown = false;
+    impl_->canvasHolds = false;
 }
 
 void Renderer::fixedStepDone(Engine&) { impl_->recordStep(); }
@@ -98,8 +143,15 @@ Vec3 Renderer::drawnPosition(const SceneObject& o) const {
 }
 
 void Renderer::draw() {
-    impl_->layout();
-    impl_->drawFrame();
+    Impl& m = *impl_;
+    m.layout();
+    m.gather();
+    const std::uint64_t key = m.pictureKey();
+    // Headless the canvas keeps its picture; a window's back buffer holds nothing sure.
+    if (m.canvasHolds && key == m.canvasKey) return;
+    m.drawFrame();
+    m.canvasHolds = m.options.headless;
+    m.canvasKey = key;
 }
 
 const std::string& Renderer::backendName() const { return impl_->backend; }

@@ -36,7 +36,12 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the current frame onto the canvas now, headless too, without showing it.
+    // Headless, a canvas that already holds this very picture is left as it is.
     void draw();
+    // The window lost its picture (uncovered, restored): the next frame draws and shows
+    // it even when nothing in it changed. A window frame whose picture is the one shown
+    // is otherwise neither drawn nor presented.
+    void repaint();
     // Draws the current frame and writes it as a PNG (the canvas at its pixel size).
     bool screenshot(const std::string& pngPath, std::string& error);
     void toggleFullscreen();

@@ -1,6 +1,10 @@
 // The physics layer driven through whole engine frames of one fixed step each.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -522,6 +526,65 @@ TEST_P(Velocity, MovesTheObjectByVelocityTimesStepEachStep) {
 INSTANTIATE_TEST_SUITE_P(MovingTypes, Velocity,
                          ::testing::Combine(::testing::Values(BodyType::Dynamic, BodyType::Kinematic),
                                             ::testing::Values(Shape::None, Shape::Solid, Shape::Trigger)));
+
+// A body with no collider needs nothing of Box2D's world, but ends each step where a
+// kinematic or static Box2D body would have, to the last bit: clamped when too fast, its
+// velocities its own. Given a trigger later, it meets what it reaches.
+TEST_F(Physics, BodyWithNoColliderMovesBitForBitAsBox2DsOwn) {
+    struct Case {
+        BodyType type;
+        Vec2 at, v;
+        float spin;  // degrees per second
+    };
+    const Case cases[] = {
+        {BodyType::Kinematic, {-10.55f, 0}, {-10.38f, 0}, 0},
+        {BodyType::Kinematic, {1.3f, -2.7f}, {0.7f, -4.1f}, 39},
+        {BodyType::Kinematic, {0, 0}, {150, -120}, 9000},  // beyond what one step may move or turn
+        {BodyType::Kinematic, {-0.0f, 3}, {-0.0f, 0.25f}, -0.0f},
+        {BodyType::Static, {4.25f, 1.5f}, {0, 0}, 0},
+    };
+    b2World bare(b2Vec2(0, -9.81f));
+    std::vector<b2Body*> theirs;
+    std::vector<SceneObject*> ours;
+    for (const Case& c : cases) {
+        b2BodyDef d;
+        d.type = c.type == BodyType::Static ? b2_staticBody : b2_kinematicBody;
+        d.position.Set(c.at.x, c.at.y);
+        if (c.type != BodyType::Static) {
+            d.linearVelocity.Set(c.v.x, c.v.y);
+            d.angularVelocity = c.spin * kDegToRad;
+        }
+        theirs.push_back(bare.CreateBody(&d));
+        SceneObject& o = object("o", c.at);
+        Body& b = body(o, c.type);
+        b.setVelocity(c.v);
+        b.setAngularVelocity(c.spin);
+        ours.push_back(&o);
+    }
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (int k = 1; k <= 60; ++k) {
+        steps(1);
+        bare.Step(kStep, 8, 3);
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const b2Vec2 p = theirs[i]->GetPosition();
+            EXPECT_EQ(bits(ours[i]->position().x), bits(p.x)) << "body " << i << " step " << k;
+            EXPECT_EQ(bits(ours[i]->position().y), bits(p.y)) << "body " << i << " step " << k;
+            EXPECT_EQ(bits(ours[i]->rotation()), bits(theirs[i]->GetAngle() * (1.0f / kDegToRad)))
+                << "body " << i << " step " << k;
+        }
+    }
+    // The second one, given a trigger, meets a trigger placed just ahead of it.
+    SceneObject& mover = *ours[1];
+    box(mover, {0.5f, 0.5f});
+    Recorder& r = recorder(mover);
+    const Vec3 at = mover.position();
+    SceneObject& ahead = object("ahead", {at.x + 0.1f, at.y - 0.6f});
+    body(ahead, BodyType::Static);
+    box(ahead, {0.5f, 0.5f});
+    steps(10);
+    ASSERT_NE(r.first('E'), nullptr);
+    EXPECT_EQ(r.first('E')->other, "ahead");
+}
 
 TEST_F(Physics, GravityPullsDynamicBodiesByTheirScaleOnly) {
     struct Case {

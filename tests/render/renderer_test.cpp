@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -340,6 +341,63 @@ TEST_F(RendererTest, HeadlessRenderDrawsNothingUntilAScreenshot) {
     EXPECT_EQ(renderer->stats().framesDrawn, 1);
 }
 
+// A picture the canvas already holds is not drawn again, and anything a player would see
+// change is drawn: each case changes one input of the picture after a steady frame.
+TEST_F(RendererTest, AFrameIsDrawnAgainExactlyWhenItsPictureChanges) {
+    if (!renderer->headless()) GTEST_SKIP() << "the window's own check is below";
+    PostEffect& fx = buildScene();
+    Camera& cam = *engine.find("camera")->get<Camera>();
+    Shape& shape = *engine.find("shape")->get<Shape>();
+    Text& label = *engine.find("label")->get<Text>();
+    Image& button = *engine.find("play")->get<Image>();
+    SceneObject& focusable = *engine.find("play");
+    const Picture before = shoot("unchanged1");
+    const long long drawn = renderer->stats().framesDrawn;
+    renderer->draw();
+    engine.frame(1.0f / 60);
+    const Picture again = shoot("unchanged2");
+    EXPECT_EQ(renderer->stats().framesDrawn, drawn) << "nothing changed, nothing drawn";
+    EXPECT_EQ(again.rgba, before.rgba) << "and the canvas still holds the picture";
+    label.text = "Play";  // the same value written again
+    renderer->draw();
+    EXPECT_EQ(renderer->stats().framesDrawn, drawn);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a text", [&] { label.text = "Stop"; }},
+        {"a text's colour", [&] { label.color.g = 0.5f; }},
+        {"a shape's place", [&] { shape.object().setPosition({-3.2f, 0.5f, 0}); }},
+        {"a shape's turn", [&] { shape.object().setLocalRotation(10); }},
+        {"a shape's colour", [&] { shape.color.r = 0.9f; }},
+        {"a shape's size", [&] { shape.size.x = 0.7f; }},
+        {"a shape hidden", [&] { shape.visible = false; }},
+        {"the camera's shake", [&] { cam.shake = {0.1f, 0}; }},
+        {"the camera's flash", [&] { cam.flash.a = 0.5f; }},
+        {"the post effect off", [&] { fx.enabled = false; }},
+        {"an image's colour", [&] { button.color.a = 0.5f; }},
+        {"a group's alpha", [&] { focusable.add<UiGroup>().alpha = 0.5f; }},
+        {"the focus", [&] { engine.input().setUiFocus(Ref<SceneObject>(&focusable)); }},
+    };
+    for (const Change& c : changes) {
+        const long long was = renderer->stats().framesDrawn;
+        c.apply();
+        renderer->draw();
+        EXPECT_EQ(renderer->stats().framesDrawn, was + 1) << c.what;
+        renderer->draw();
+        EXPECT_EQ(renderer->stats().framesDrawn, was + 1) << c.what << ", drawn once";
+    }
+    // What the canvas holds after all that is what a fresh renderer draws.
+    const Picture kept = shoot("changed");
+    renderer.reset();
+    std::string error;
+    renderer = Renderer::create(engine, {.headless = true, .vsync = false}, error);
+    ASSERT_TRUE(renderer) << error;
+    EXPECT_EQ(shoot("fresh").rgba, kept.rgba);
+}
+
 TEST_F(RendererTest, TexturesOutliveOrPredeceaseTheRenderer) {
     auto early = Texture::fromPixels(1, 1, {1, 2, 3, 255});
     SceneObject& a = uiAt("a", 0, 0, 10, 10);
@@ -398,6 +456,20 @@ TEST(RendererWindowTest, DrawsAndMapsThePointerThroughTheLetterbox) {
     cam.add<Camera>().background = {0.2f, 0.4f, 0.6f, 1};
     engine.frame(1.0f / 60);
     EXPECT_EQ(r->stats().framesDrawn, 1);
+    // A still picture is shown once; a change, or a window that lost its picture, shows it again.
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(r->stats().framesDrawn, 1);
+    cam.get<Camera>()->background.g = 0.5f;
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(r->stats().framesDrawn, 2);
+    cam.get<Camera>()->background.g = 0.4f;
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(r->stats().framesDrawn, 3);
+    r->repaint();
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(r->stats().framesDrawn, 4);
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(r->stats().framesDrawn, 4);
     // The window opens at the canvas's 16:9, as large as the screen allows.
     int w = 0, h = 0;
     r->windowSize(w, h);

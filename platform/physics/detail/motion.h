@@ -46,18 +46,27 @@ struct Motion {
         v += b2Cross(w, c - oldCenter);
     }
 
-    void step(float h, const b2Vec2& gravity) {
-        constexpr float kGravityScale = 0, kMass = 0, kInvMass = 0, kInvI = 0, kDamping = 0;
-        const b2Vec2 force(0, 0);
-        constexpr float kTorque = 0;
+    void step(float h, const b2Vec2& gravity) { advance(h, &gravity); }
+
+    // A body with no collider at all was a kinematic Box2D body: its velocities were its
+    // own, taken into no sum but clamped as any body's.
+    void drift(float h) { advance(h, nullptr); }
+
+private:
+    void advance(float h, const b2Vec2* gravity) {
         b2Vec2 c1 = c;
         float a1 = a;
         c0 = c;
         a0 = a;
-        v += h * kInvMass * (kGravityScale * kMass * gravity + force);
-        w += h * kInvI * kTorque;
-        v *= 1.0f / (1.0f + h * kDamping);
-        w *= 1.0f / (1.0f + h * kDamping);
+        if (gravity) {
+            constexpr float kGravityScale = 0, kMass = 0, kInvMass = 0, kInvI = 0, kDamping = 0;
+            const b2Vec2 force(0, 0);
+            constexpr float kTorque = 0;
+            v += h * kInvMass * (kGravityScale * kMass * *gravity + force);
+            w += h * kInvI * kTorque;
+            v *= 1.0f / (1.0f + h * kDamping);
+            w *= 1.0f / (1.0f + h * kDamping);
+        }
 
         const b2Vec2 translation = h * v;
         if (b2Dot(translation, translation) > b2_maxTranslationSquared) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 
 namespace af::detail {
 
@@ -19,29 +18,72 @@ bool Coverage::spanOf(const b2AABB& box, Span& span) {
     return true;
 }
 
-bool Coverage::add(const Span& s) {
-    constexpr std::uint16_t kFull = std::numeric_limits<std::uint16_t>::max();
+std::uint32_t Coverage::count(std::uint64_t key) const {
+    for (std::size_t i = home(key);; i = next(i)) {
+        const Slot& s = slots_[i];
+        if (s.count == 0) return 0;
+        if (s.key == key) return s.count;
+    }
+}
+
+void Coverage::add(const Span& s) {
     for (std::int32_t y = s.y0; y <= s.y1; ++y)
-        for (std::int32_t x = s.x0; x <= s.x1; ++x)
-            if (counts_[at(x, y)] == kFull) return false;
-    for (std::int32_t y = s.y0; y <= s.y1; ++y)
-        for (std::int32_t x = s.x0; x <= s.x1; ++x) ++counts_[at(x, y)];
-    return true;
+        for (std::int32_t x = s.x0; x <= s.x1; ++x) {
+            if (2 * (used_ + 1) > slots_.size()) grow();
+            const std::uint64_t key = keyOf(x, y);
+            std::size_t i = home(key);
+            while (slots_[i].count != 0 && slots_[i].key != key) i = next(i);
+            if (slots_[i].count++ == 0) {
+                slots_[i].key = key;
+                ++used_;
+            }
+        }
 }
 
 void Coverage::remove(const Span& s) {
     for (std::int32_t y = s.y0; y <= s.y1; ++y)
         for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-            assert(counts_[at(x, y)] > 0 && "a box removed that was not counted");
-            --counts_[at(x, y)];
+            const std::uint64_t key = keyOf(x, y);
+            std::size_t i = home(key);
+            while (slots_[i].key != key || slots_[i].count == 0) {
+                assert(slots_[i].count != 0 && "a box removed that was not counted");
+                i = next(i);
+            }
+            if (--slots_[i].count != 0) continue;
+            --used_;
+            // Shift back the cells after it that would no longer be found past the hole.
+            for (std::size_t j = next(i); slots_[j].count != 0; j = next(j)) {
+                const std::size_t h = home(slots_[j].key);
+                if ((j > i && (h <= i || h > j)) || (j < i && h <= i && h > j)) {
+                    slots_[i] = slots_[j];
+                    slots_[j].count = 0;
+                    i = j;
+                }
+            }
         }
 }
 
 bool Coverage::alone(const Span& s) const {
     for (std::int32_t y = s.y0; y <= s.y1; ++y)
         for (std::int32_t x = s.x0; x <= s.x1; ++x)
-            if (counts_[at(x, y)] != 1) return false;
+            if (count(keyOf(x, y)) != 1) return false;
     return true;
+}
+
+void Coverage::clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+}
+
+void Coverage::grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& s : old) {
+        if (s.count == 0) continue;
+        std::size_t i = home(s.key);
+        while (slots_[i].count != 0) i = next(i);
+        slots_[i] = s;
+    }
 }
 
 std::int32_t PairFinder::createProxy(const b2AABB& box, void* userData) {
@@ -51,16 +93,35 @@ std::int32_t PairFinder::createProxy(const b2AABB& box, void* userData) {
     p = {};
     p.userData = userData;
     p.moved = true;
-    place(id);
+    p.liveAt = static_cast<std::int32_t>(live_.size());
+    live_.push_back(id);
+    if (!few_) place(id);
+    else if (live_.size() >= 2 * kFew) countAll();
     moves_.push_back(id);
     return id;
 }
 
 void PairFinder::destroyProxy(std::int32_t id) {
     std::replace(moves_.begin(), moves_.end(), id, kNull);
-    unplace(id);
-    proxies_[static_cast<std::size_t>(id)] = {};
+    if (!few_) unplace(id);
+    Proxy& p = proxies_[static_cast<std::size_t>(id)];
+    const std::int32_t last = live_.back();
+    live_[static_cast<std::size_t>(p.liveAt)] = last;
+    proxies_[static_cast<std::size_t>(last)].liveAt = p.liveAt;
+    live_.pop_back();
+    p = {};
     tree_.DestroyProxy(id);
+    if (!few_ && live_.size() <= kFew) {
+        coverage_.clear();
+        big_.clear();
+        for (const std::int32_t l : live_) proxies_[static_cast<std::size_t>(l)].bigAt = -1;
+        few_ = true;
+    }
+}
+
+void PairFinder::countAll() {
+    few_ = false;
+    for (const std::int32_t l : live_) place(l);
 }
 
 void PairFinder::moveProxy(std::int32_t id, const b2AABB& box, const b2Vec2& displacement) {
@@ -68,7 +129,7 @@ void PairFinder::moveProxy(std::int32_t id, const b2AABB& box, const b2Vec2& dis
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
     // A box put back into the cells it covered already leaves the counts as they are.
     Coverage::Span s;
-    if (p.bigAt >= 0 || !Coverage::spanOf(tree_.GetFatAABB(id), s) || !(s == p.span)) {
+    if (!few_ && (p.bigAt >= 0 || !Coverage::spanOf(tree_.GetFatAABB(id), s) || !(s == p.span))) {
         unplace(id);
         place(id);
     }
@@ -77,10 +138,29 @@ void PairFinder::moveProxy(std::int32_t id, const b2AABB& box, const b2Vec2& dis
 }
 
 bool PairFinder::QueryCallback(std::int32_t id) {
-    if (id == query_) return true;
-    if (proxies_[static_cast<std::size_t>(id)].moved && id > query_) return true;
+    if (skipped(id, query_)) return true;
     pairs_.push_back({std::min(id, query_), std::max(id, query_)});
     return true;
+}
+
+// The tree tells what a box meets in the order of its nodes; that order is only wanted
+// where it meets two or more.
+void PairFinder::find(std::int32_t q) {
+    if (!few_) {
+        if (mayMeet(q)) walk(q);
+        return;
+    }
+    const b2AABB& box = fatBox(q);
+    std::int32_t met = kNull;
+    for (const std::int32_t id : live_) {
+        if (skipped(id, q) || !b2TestOverlap(fatBox(id), box)) continue;
+        if (met != kNull) {
+            walk(q);
+            return;
+        }
+        met = id;
+    }
+    if (met != kNull) pairs_.push_back({std::min(met, q), std::max(met, q)});
 }
 
 // Exact where it says no: boxes that overlap share a cell, or one of them is not counted.
@@ -102,7 +182,8 @@ void PairFinder::walk(std::int32_t q) {
 void PairFinder::place(std::int32_t id) {
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
     Coverage::Span s;
-    if (Coverage::spanOf(tree_.GetFatAABB(id), s) && coverage_.add(s)) {
+    if (Coverage::spanOf(tree_.GetFatAABB(id), s)) {
+        coverage_.add(s);
         p.span = s;
         p.bigAt = -1;
         return;

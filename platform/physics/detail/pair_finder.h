@@ -1,8 +1,9 @@
 #pragma once
 // The world's broad phase: Box2D's broad phase built again on Box2D's tree, finding the
-// same pairs in the same order (the order contacts are told in follows it), but without
-// walking the tree for a moved box that nothing else can overlap. Most boxes in a busy
-// run overlap nothing, and those walks were a fifth of a crowded frame.
+// same pairs in the same order (the order contacts are told in follows it), but walking
+// the tree only where the order of what a moved box meets is in question: when it meets
+// two or more. Most moved boxes meet nothing or one other, and the walks were a fifth of
+// a crowded frame.
 #include <box2d/box2d.h>
 
 #include <cstdint>
@@ -10,10 +11,9 @@
 
 namespace af::detail {
 
-// How many boxes cover each cell of a grid of one-metre cells, laid over the world as
-// a torus, so that a small table serves a world of any size. A box that overlaps another
-// shares a covered cell with it; cells shared by boxes far apart only cost a walk of the
-// tree that finds nothing.
+// How many boxes cover each cell of a grid of one-metre cells over the whole plane, kept
+// in a table of the cells covered: a box that overlaps another shares a covered cell with
+// it, and boxes far apart share none, however large the world.
 class Coverage {
 public:
     struct Span {
@@ -21,22 +21,37 @@ public:
         bool operator==(const Span&) const = default;
     };
 
-    Coverage() : counts_(kSide * kSide, 0) {}
+    Coverage() { slots_.resize(kFirstRoom); }
     // False for a box too large, too far out or not finite to be counted cell by cell.
     static bool spanOf(const b2AABB& box, Span& span);
-    // False, counting nothing, where a cell's count is full.
-    bool add(const Span& s);
+    void add(const Span& s);
     void remove(const Span& s);
     // Whether no other counted box covers any cell of s, itself counted.
     bool alone(const Span& s) const;
+    void clear();
+    std::size_t cells() const { return used_; }
 
 private:
-    static constexpr std::int32_t kSide = 512;  // a power of two: cells wrap with a mask
     static constexpr std::int32_t kMaxCells = 16;  // per side of a box counted
-    static std::size_t at(std::int32_t x, std::int32_t y) {
-        return static_cast<std::size_t>(x & (kSide - 1)) + static_cast<std::size_t>(y & (kSide - 1)) * kSide;
+    static constexpr std::size_t kFirstRoom = 1024;
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t count = 0;  // 0: the slot is free
+    };
+    static std::uint64_t keyOf(std::int32_t x, std::int32_t y) {
+        return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);
     }
-    std::vector<std::uint16_t> counts_;
+    std::size_t home(std::uint64_t key) const {
+        key ^= key >> 29;
+        key *= 0xbf58476d1ce4e5b9ULL;
+        key ^= key >> 32;
+        return static_cast<std::size_t>(key) & (slots_.size() - 1);
+    }
+    std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
+    std::uint32_t count(std::uint64_t key) const;
+    void grow();
+    std::vector<Slot> slots_;  // a power of two, at most half used
+    std::size_t used_ = 0;
 };
 
 class PairFinder {
@@ -55,7 +70,7 @@ public:
     void updatePairs(F&& addPair) {
         pairs_.clear();
         for (const std::int32_t q : moves_)
-            if (q != kNull && mayMeet(q)) walk(q);
+            if (q != kNull) find(q);
         for (const Pair& p : pairs_) addPair(proxies_[p.a].userData, proxies_[p.b].userData);
         for (const std::int32_t q : moves_)
             if (q != kNull) proxies_[q].moved = false;
@@ -66,28 +81,43 @@ public:
     // about, or one moved too that will find this one when its own turn comes.
     bool QueryCallback(std::int32_t id);
 
+    // Whether the boxes are few enough to be looked through one by one.
+    bool few() const { return few_; }
+
 private:
     struct Proxy {
         void* userData = nullptr;
         Coverage::Span span;
-        std::int32_t bigAt = -1;  // its place among the boxes not counted, if it is one
-        bool moved = false;       // as the tree's own flag: made or put in anew since the last pairs
+        std::int32_t liveAt = -1;  // its place among the live boxes
+        std::int32_t bigAt = -1;   // its place among the boxes not counted, if it is one
+        bool moved = false;        // as the tree's own flag: made or put in anew since the last pairs
     };
     struct Pair {
         std::int32_t a, b;
     };
 
+    // Up to this many boxes, a moved box is tested against each; from twice as many, the
+    // coverage says which can meet nothing. Between, whichever was in use stays.
+    static constexpr std::size_t kFew = 32;
+
+    void find(std::int32_t q);
     bool mayMeet(std::int32_t q) const;
     void walk(std::int32_t q);
     void place(std::int32_t id);
     void unplace(std::int32_t id);
+    void countAll();
+    bool skipped(std::int32_t id, std::int32_t q) const {
+        return id == q || (proxies_[static_cast<std::size_t>(id)].moved && id > q);
+    }
 
     b2DynamicTree tree_;
     std::vector<Proxy> proxies_;  // by proxy id: the tree's node ids, some of them inner nodes
+    std::vector<std::int32_t> live_;
     std::vector<std::int32_t> big_;  // boxes the coverage does not count
     std::vector<std::int32_t> moves_;
     std::vector<Pair> pairs_;
     Coverage coverage_;
+    bool few_ = true;
     std::int32_t query_ = kNull;
 };
 

@@ -192,13 +192,14 @@ struct alignas(64) BodyRec {
     BodyType type = BodyType::Static;  // as built
     bool dead = false;
     bool ownMotion = false;
+    bool empty = false;         // kinematic or static with no collider: moves itself as Box2D's did
     bool carried = false;       // kinematic or static with solid colliders and triggers too
     bool enabled = false;
     bool built = false;
     bool massDirty = false;
     bool moved = false;         // took a pending move in this step
     // Read as it moves.
-    Motion motion;              // a kinematic or static body with only triggers moves itself
+    Motion motion;              // a kinematic or static body with only triggers, or none, moves itself
     b2Vec2 startPos{0, 0};      // pose before the step, pending moves not yet taken
     float startAngle = 0;
 

@@ -11,8 +11,9 @@
 // Triggers are not Box2D fixtures: Box2D only pairs fixtures when one of their bodies is
 // dynamic, and triggers must meet whatever they touch, so the world finds their contacts
 // itself (triggers.cpp). A kinematic or static body with only triggers then needs nothing
-// of Box2D and moves itself (Motion); any other body is a Box2D body of its own type,
-// its triggers following its transform.
+// of Box2D and moves itself (Motion), and so does one with no collider at all, as Box2D
+// moved it; any other body is a Box2D body of its own type, its triggers following its
+// transform.
 
 namespace af {
 using namespace detail;
@@ -84,11 +85,12 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
         ((cr->dirty ? cr->collider->isTrigger : cr->trigger) ? trigger : solid) = true;
     const bool ownMotion = type != BodyType::Dynamic && trigger && !solid;
     const bool carried = type != BodyType::Dynamic && trigger && solid;
+    const bool empty = type != BodyType::Dynamic && !trigger && !solid;
     const Chain ch = chainOf(o, nullptr);
     r.depth = ch.length;
     maxDepth_ = std::max(maxDepth_, ch.length);
-    if (!r.built || type != r.type || ownMotion != r.ownMotion || carried != r.carried) {
-        rebuild(r, type, ownMotion, carried);
+    if (!r.built || type != r.type || ownMotion != r.ownMotion || carried != r.carried || empty != r.empty) {
+        rebuild(r, type, ownMotion, carried, empty);
         r.chain = ch.hash;
     } else {
         enable(r);
@@ -106,7 +108,7 @@ void PhysicsSystem::World::prepare(BodyRec& r) {
     push(r);
 }
 
-void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion, bool carried) {
+void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion, bool carried, bool empty) {
     for (ColliderRec* cr : r.colliders) {
         destroyFixture(*cr);
         cr->dirty = true;
@@ -119,7 +121,7 @@ void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion, bo
     const float angle = o.rotation() * kDegToRad;
     const b2Vec2 v = (b && type != BodyType::Static) ? toB2(b->velocity_) : b2Vec2(0, 0);
     const float w = (b && type != BodyType::Static) ? b->angularVelocityDeg_ * kDegToRad : 0;
-    if (ownMotion) {
+    if (ownMotion || empty) {
         r.motion.start({p.x, p.y}, angle);
         r.motion.v = v;
         r.motion.w = w;
@@ -142,6 +144,7 @@ void PhysicsSystem::World::rebuild(BodyRec& r, BodyType type, bool ownMotion, bo
     r.type = type;
     r.ownMotion = ownMotion;
     r.carried = carried;
+    r.empty = empty;
     linkNewest(r);
     r.enabled = true;
     r.gravityScale = b ? b->gravityScale : 0;

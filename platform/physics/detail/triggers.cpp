@@ -143,7 +143,10 @@ void PhysicsSystem::World::synchronize(float dt) {
                 if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
         BodyRec* r = order_[i];
         if (!r || !r->enabled) continue;
-        if (!r->primary) r->motion.step(dt, g);
+        if (!r->primary) {
+            if (!r->empty) r->motion.step(dt, g);
+            else if (r->type == BodyType::Kinematic) r->motion.drift(dt);
+        }
         if (!movedInStep(*r) && !r->carried) continue;
         b2Transform xf1;
         if (r->primary) {

@@ -58,7 +58,8 @@ void PhysicsSystem::World::step(float dt) {
     findNewContacts();
     findTriggerTouches();
     recordStart();
-    world_.Step(dt, kVelocityIterations, kPositionIterations);
+    // An empty world's step changes nothing, and in an arc Box2D's world holds no body.
+    if (world_.GetBodyCount() > 0) world_.Step(dt, kVelocityIterations, kPositionIterations);
     if (dt > 0) {
         synchronize(dt);
         findNewContacts();

@@ -118,7 +118,7 @@ private:
     void sync();
     void checkCollider(detail::ColliderRec& cr);
     void prepare(detail::BodyRec& r);
-    void rebuild(detail::BodyRec& r, BodyType type, bool ownMotion, bool carried);
+    void rebuild(detail::BodyRec& r, BodyType type, bool ownMotion, bool carried, bool empty);
     void place(detail::BodyRec& r);
     void enable(detail::BodyRec& r);
     void disable(detail::BodyRec& r);

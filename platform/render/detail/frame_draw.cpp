@@ -78,6 +78,11 @@ void Renderer::Impl::clearScreen(SDL_Color c) {
     SDL_RenderSetViewport(sdl, &letterbox);
 }
 
+void Renderer::Impl::gather() {
+    gatherCameras();
+    gatherUi();
+}
+
 // Leaves the screen as the target, its viewport on the letterbox.
 void Renderer::Impl::drawFrame() {
     ++frameNo;
@@ -89,8 +94,9 @@ void Renderer::Impl::drawFrame() {
     drawUi();
 }
 
-void Renderer::Impl::drawCameras() {
+void Renderer::Impl::gatherCameras() {
     cameraList.clear();
+    drawList.clear();
     for (const auto& e : cameras)
         if (Camera* c = e.camera.get(); c && !c->destroyed() && c->object().activeInHierarchy())
             cameraList.push_back({c, e.seq});
@@ -98,7 +104,6 @@ void Renderer::Impl::drawCameras() {
     std::sort(cameraList.begin(), cameraList.end(), [](const auto& a, const auto& b) {
         return a.first->depth != b.first->depth ? a.first->depth < b.first->depth : a.second < b.second;
     });
-    drawList.clear();
     for (const auto& e : shapes)
         if (Shape* s = e.shape.get(); s && s->visible && !s->destroyed() && s->object().activeInHierarchy()) {
             Drawn d{s, e.seq, {0, 0}, 0};
@@ -109,6 +114,9 @@ void Renderer::Impl::drawCameras() {
         return a.shape->sortingOrder != b.shape->sortingOrder ? a.shape->sortingOrder < b.shape->sortingOrder
                                                               : a.seq < b.seq;
     });
+}
+
+void Renderer::Impl::drawCameras() {
     for (const auto& [cam, seq] : cameraList) {
         SDL_Texture* dest = nullptr;  // the screen
         int w = canvasW, h = canvasH;
@@ -127,12 +135,6 @@ void Renderer::Impl::drawCameras() {
         if (fx && !fx->enabled) fx = nullptr;
         const ColourGrade grade = fx ? ColourGrade::of(*fx) : ColourGrade{};
         const SDL_Color bg = toSdl(grade.apply(cam->background));
-        SDL_SetRenderTarget(sdl, dest);
-        if (cam->clear) {
-            SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
-            if (dest) SDL_RenderClear(sdl);
-            else clearScreen(bg);
-        }
         const float half = std::max(std::fabs(cam->orthographicSize), 1e-4f);
         const Vec3 at = cam->object().position() + Vec3{cam->shake.x, cam->shake.y, 0};
         const float ppu = h / (2 * half);
@@ -146,8 +148,20 @@ void Renderer::Impl::drawCameras() {
             batch.add(shape, d.offset, d.offsetDeg);
             if (fx) brightBatch.add(shape, d.offset, d.offsetDeg);
         }
+        // The glow first: it does not read the picture, and a software rasterizer hands
+        // each target's work to its threads when the target changes, so the picture's
+        // target is then left once instead of twice.
+        const PostChain::Glow glow = fx ? post.glow(sdl, w, h, brightBatch, cam->clear, bg, *fx) : PostChain::Glow{};
+        SDL_SetRenderTarget(sdl, dest);
+        if (cam->clear) {
+            SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
+            if (dest) SDL_RenderClear(sdl);
+            else clearScreen(bg);
+        } else if (!dest) {
+            SDL_RenderSetViewport(sdl, &letterbox);
+        }
         batch.draw(sdl);
-        if (fx) post.apply(sdl, dest, w, h, brightBatch, cam->clear, bg, *fx);
+        if (fx) post.compose(sdl, glow);
         if (const SDL_Color f = toSdl(cam->flash); f.a > 0) {
             SDL_SetRenderTarget(sdl, dest);
             if (!dest) SDL_RenderSetViewport(sdl, &letterbox);

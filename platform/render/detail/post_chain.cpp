@@ -34,24 +34,28 @@ const std::array<Uint8, 256>& PostChain::curveFor(float threshold) {
     return curve_;
 }
 
-void PostChain::apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, const ShapeBatch& bright, bool clear,
-                      SDL_Color background, const PostEffect& fx) {
+PostChain::Glow PostChain::glow(SDL_Renderer* r, int w, int h, const ShapeBatch& bright, bool clear,
+                                SDL_Color background, const PostEffect& fx) {
+    Glow g;
     Targets* t = targetsFor(r, w, h);
-    if (!t) return;
-    SDL_Texture* vignette = vignetteTexture(r, fx.vignette, w, h);
-    const float intensity = std::min(std::max(fx.bloomIntensity, 0.0f), 4.0f);
-    SDL_Texture* glow = nullptr;
-    if (intensity > 0.004f) glow = bloom(r, *t, bright, clear, background, fx.bloomThreshold, onePass_ ? vignette : nullptr);
-    SDL_SetRenderTarget(r, dest);
-    if (glow && vignette && onePass_) {
-        blit(r, glow, final_, nullptr, channel(std::min(intensity, 1.0f)));
-        addGlow(r, glow, intensity - 1);
+    if (!t) return g;
+    g.vignette = vignetteTexture(r, fx.vignette, w, h);
+    g.intensity = std::min(std::max(fx.bloomIntensity, 0.0f), 4.0f);
+    if (g.intensity > 0.004f)
+        g.glow = bloom(r, *t, bright, clear, background, fx.bloomThreshold, onePass_ ? g.vignette : nullptr);
+    return g;
+}
+
+void PostChain::compose(SDL_Renderer* r, const Glow& g) {
+    if (g.glow && g.vignette && onePass_) {
+        blit(r, g.glow, final_, nullptr, channel(std::min(g.intensity, 1.0f)));
+        addGlow(r, g.glow, g.intensity - 1);
     } else {
         // The vignette holds its keep in alpha for the one-pass blend, in grey otherwise.
-        if (vignette) blit(r, vignette, onePass_ ? byAlpha_ : SDL_BLENDMODE_MOD);
-        if (glow) addGlow(r, glow, intensity);
+        if (g.vignette) blit(r, g.vignette, onePass_ ? byAlpha_ : SDL_BLENDMODE_MOD);
+        if (g.glow) addGlow(r, g.glow, g.intensity);
     }
-    if (glow) SDL_SetTextureColorMod(glow, 255, 255, 255);
+    if (g.glow) SDL_SetTextureColorMod(g.glow, 255, 255, 255);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 

@@ -31,10 +31,19 @@ public:
     // Where the bright parts are drawn: a quarter of the destination's size.
     static int brightSize(int size) { return std::max(1, size / 4); }
 
-    // The camera has drawn on `dest` (null: the screen, within its viewport); `bright` is
-    // its shapes again at a quarter of the size, through curveFor().
-    void apply(SDL_Renderer* r, SDL_Texture* dest, int w, int h, const ShapeBatch& bright, bool clear,
-               SDL_Color background, const PostEffect& fx);
+    // The effect in two halves. glow() makes the blurred bright parts from `bright`, the
+    // camera's shapes again at a quarter of the size, through curveFor(); it reads nothing
+    // of the picture, so it runs before the picture is drawn. compose() then lays it and
+    // the vignette over the picture on the current target (the screen within its
+    // viewport, or the camera's texture).
+    struct Glow {
+        SDL_Texture* glow = nullptr;      // none: no bloom
+        SDL_Texture* vignette = nullptr;  // none: no vignette
+        float intensity = 0;
+    };
+    Glow glow(SDL_Renderer* r, int w, int h, const ShapeBatch& bright, bool clear, SDL_Color background,
+              const PostEffect& fx);
+    void compose(SDL_Renderer* r, const Glow& g);
 
 private:
     struct Targets {

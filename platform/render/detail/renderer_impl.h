@@ -35,15 +35,24 @@ struct Renderer::Impl {
     bool open(const Options& o, std::string& error);
     void layout();
     // frame_draw.cpp
+    // What the frame draws: the cameras and shapes in order, the UI tree and its alphas.
+    void gather();
     void drawFrame();
+    // frame_key.cpp: the digest of what gather() found; equal keys, equal pictures.
+    std::uint64_t pictureKey() const;
+    // A picture that is already shown is not drawn again; with vertical sync the loop
+    // still waits for the display's next refresh, as a present would have.
+    void waitForRefresh();
     // Between frames the viewport is the whole window: SDL's renderer maps each finger
     // event into the viewport as it is queued, and any other one would move fingers
     // before InputDevice sees them (a letterboxed window lost its taps that way).
     void viewportWhole() { SDL_RenderSetViewport(sdl, nullptr); }
     void clearScreen(SDL_Color c);
+    void gatherCameras();
     void drawCameras();
     void recordStep();
     // ui_draw.cpp
+    void gatherUi();
     void drawUi();
     void drawFocusRing();
     void drawImage(const Image& img, const SDL_FRect& r);
@@ -99,6 +108,12 @@ struct Renderer::Impl {
     std::vector<Drawn> drawList;
     std::uint64_t fixedSteps = 0;  // counted from 1, so that a fresh entry's 0 is never current
     std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
+    std::vector<float> uiAlpha;  // per UI node: its groups' alpha
+    // What the window shows (the last present) and, headless, what the canvas holds.
+    bool shown = false, canvasHolds = false;
+    std::uint64_t shownKey = 0, canvasKey = 0;
+    double presentedAt = 0;  // seconds, steady clock
+    double refreshSeconds = 0;  // the display's frame; 0 until asked
     detail::ShapeBatch batch, brightBatch;
     detail::TextPainter text;
     detail::PostChain post;

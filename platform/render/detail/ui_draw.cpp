@@ -8,16 +8,27 @@ namespace af {
 
 using detail::toSdl;
 
-void Renderer::Impl::drawUi() {
+void Renderer::Impl::gatherUi() {
     ui.build();
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    uiAlpha.clear();
     for (const auto& node : ui.nodes()) {
+        float alpha = 1;
+        for (const SceneObject* up = &node.rect->object(); up; up = up->parent())
+            if (const UiGroup* g = up->get<UiGroup>()) alpha *= g->alpha;
+        uiAlpha.push_back(alpha);
+    }
+}
+
+// After gatherUi().
+void Renderer::Impl::drawUi() {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    const auto& nodes = ui.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto& node = nodes[i];
         const SceneObject& o = node.rect->object();
         const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
                           node.area.w * scale, node.area.h * scale};
-        float alpha = 1;
-        for (const SceneObject* up = &o; up; up = up->parent())
-            if (const UiGroup* g = up->get<UiGroup>()) alpha *= g->alpha;
+        const float alpha = uiAlpha[i];
         if (alpha <= 0) continue;
         const Image* img = o.get<Image>();
         const RawImage* raw = o.get<RawImage>();
