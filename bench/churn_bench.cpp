@@ -3,8 +3,10 @@
 // spawn allocates once the run is steady. The bomb is the run's, with an animator that has
 // as much to make as those of what the arcs send: a looping state and an enemy's hurt state.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -118,7 +120,33 @@ void BM_Churn(benchmark::State& state) {
     for (int i = 0; i < 240; ++i) churn.frame(turnover);  // the first generation replaced once
     for (auto _ : state) churn.frame(turnover);
 }
-BENCHMARK(BM_Churn)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Churn)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The process's resident memory: what the heap's own books say is out counts the room
+// kept about the pool's aligned arenas, which is never touched, as taken.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// What 20,000 more bombs take once they churn like the rest, per bomb: objects,
+// components, their lists and every layer's records of them.
+void BM_BytesPerBomb(benchmark::State& state) {
+    constexpr int kBase = 10000, kMore = 20000;
+    Churn churn(kBase);
+    for (int i = 0; i < 240; ++i) churn.frame(kBase / 240);
+    const double before = residentBytes();
+    for (int i = 0; i < kMore; ++i) churn.spawn();
+    for (int i = 0; i < 240; ++i) churn.frame((kBase + kMore) / 240);
+    const double after = residentBytes();
+    for (auto _ : state) churn.frame((kBase + kMore) / 240);
+    state.counters["bytes_per_bomb"] = (after - before) / kMore;
+}
+BENCHMARK(BM_BytesPerBomb)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_AllocsPerSpawn(benchmark::State& state) {
     constexpr int kBombs = 1000, kTurnover = 20;

@@ -104,11 +104,19 @@ int main(int argc, char** argv) {
         line("fixed_step_us", counter(run, "fixed_step_us"), "us");
         line("live_objects", counter(run, "live_objects"), "objects");
     }
+    // Exactly: as a prefix, 1000 would find 10000 when it runs alone.
+    const auto churn1At = reporter.results.find("BM_Churn/1000");
+    const auto* churn1 = churn1At == reporter.results.end() ? nullptr : &churn1At->second;
     const auto* churn5 = find(reporter, "BM_Churn/5000");
     const auto* churn10 = find(reporter, "BM_Churn/10000");
+    const auto* churn20 = find(reporter, "BM_Churn/20000");
+    if (churn1) line("churn_frame_us_1k", churn1->ns / 1e3, "us");
     if (churn5) line("churn_frame_us_5k", churn5->ns / 1e3, "us");
     if (churn10) line("churn_frame_us_10k", churn10->ns / 1e3, "us");
+    if (churn20) line("churn_frame_us_20k", churn20->ns / 1e3, "us");
     if (churn5 && churn10) line("churn_10k_vs_5k", churn10->ns / churn5->ns, "x");
+    if (churn10 && churn20) line("churn_20k_vs_10k", churn20->ns / churn10->ns, "x");
+    if (const auto* bytes = find(reporter, "BM_BytesPerBomb")) line("bytes_per_bomb", counter(bytes, "bytes_per_bomb"), "bytes");
     if (const auto* spawn = find(reporter, "BM_AllocsPerSpawn"))
         line("allocs_per_spawn", counter(spawn, "allocs_per_spawn"), "allocations");
     if (const auto* arc = find(reporter, "BM_ArcSpawns"))

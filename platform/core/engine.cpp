@@ -10,8 +10,6 @@
 namespace af {
 
 namespace {
-constexpr std::size_t kComponentsAtOnce = 6;
-constexpr std::size_t kChildrenAtOnce = 6;
 
 Behaviour* asBehaviour(Component* c) { return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr; }
 
@@ -93,14 +91,10 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
     SceneObject& o = *objects_.back();
     o.serial_ = objectsCreated_++;
     objectSerials_.push_back(o.serial_);
-    // Most objects carry a handful of components: one allocation instead of a growth
-    // series; likewise for a parent's first children.
-    o.components_.reserve(kComponentsAtOnce);
     o.name_ = std::move(name);
     if (!parent) o.scene_ = detail::interned(loadingScene_.empty() ? activeScene_ : loadingScene_);
     if (parent) {
         o.parent_ = parent;
-        if (parent->children_.capacity() == 0) parent->children_.reserve(kChildrenAtOnce);
         parent->children_.push_back(&o);
         o.activeInHierarchy_ = parent->activeInHierarchy_;
         o.scene_ = parent->scene_;
@@ -439,13 +433,16 @@ void Engine::removeDestroyed() {
                 if (c->destroyed_)
                     for (auto* s : subsystems_) s->componentRemoved(*c);
             if (!o->destroyed_)
-                std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+                o->components_.eraseIf([](detail::Held<Component> c) {
+                    if (!c->destroyed_) return false;
+                    delete c.get();
+                    return true;
+                });
         }
         for (SceneObject* o : dead) {
             if (!o->destroyed_) continue;
             if (o->parent_ && !o->parent_->destroyed_) {
-                auto& siblings = o->parent_->children_;
-                siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+                o->parent_->children_.eraseIf([o](const SceneObject* s) { return s == o; });
             }
         }
         if (!createdDuringBuild_.empty())

@@ -24,7 +24,12 @@ SceneObject::SceneObject(Engine& e) : engine_(&e) {
     scene_ = none;
 }
 
-SceneObject::~SceneObject() = default;
+// Three lines, the first what every frame reads (see the fields).
+static_assert(sizeof(SceneObject) <= 3 * detail::kCacheLine);
+
+SceneObject::~SceneObject() {
+    for (auto& c : components_) delete c.get();
+}
 
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
@@ -53,8 +58,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
     const Vec3 world = position();
     const float worldRot = rotation();
     if (parent_) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_->children_.eraseIf([this](const SceneObject* s) { return s == this; });
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
@@ -111,7 +115,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, u
     c->owner_ = this;
     c->behaviour_ = asBehaviour != nullptr;
     Component& added = *c;
-    components_.push_back(std::move(c));
+    components_.push_back({c.release()});
     for (auto* s : engine_->subsystems()) s->componentAdded(added);
     if (asBehaviour) detail::EngineAccess::attachBehaviour(*engine_, *asBehaviour, callbacks);
 }

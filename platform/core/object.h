@@ -10,6 +10,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/pool.h"
+#include "platform/core/detail/short_list.h"
 
 namespace af {
 
@@ -48,8 +49,11 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
+    using Children = detail::ShortList<SceneObject*, 1>;
+    using Components = detail::ShortList<detail::Held<Component>, 5>;
+
     SceneObject* parent() const { return parent_; }
-    const PoolVector<SceneObject*>& children() const { return children_; }
+    const Children& children() const { return children_; }
     void setParent(SceneObject* parent, bool keepWorldPosition = true);
     bool isDescendantOf(const SceneObject& ancestor) const;
 
@@ -80,7 +84,7 @@ public:
     T* getInChildren(bool includeInactive = false) const;  // self first, depth first
     template <class T>
     void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
+    const Components& components() const { return components_; }
 
     Engine& engine() const { return *engine_; }
     bool destroyed() const { return destroyed_; }
@@ -104,10 +108,11 @@ private:
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
-    // The second line: what creation, removal and searches of components read.
+    // The second line: what creation, removal and searches of components read. The
+    // usual few components and a first child are kept in the object itself.
     Engine* engine_;
-    PoolVector<std::unique_ptr<Component>> components_;
-    PoolVector<SceneObject*> children_;
+    Components components_;
+    Children children_;
     std::uint64_t serial_ = 0;   // creation order
     // Tags and scene names are few and shared by many objects: each is kept once.
     const std::string* tag_;

@@ -37,6 +37,7 @@ private:
     std::vector<Animator*> animators_;
     std::vector<std::uint8_t> settled_;
     std::size_t removed_ = 0;
+    bool advancing_ = false;  // in afterUpdate's walk over the lists
 };
 
 }  // namespace af

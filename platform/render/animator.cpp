@@ -484,6 +484,9 @@ void AnimationSystem::componentAdded(Component& c) {
     auto* a = componentAs<Animator>(c);
     if (!a) return;
     assert(!a->system_ && "an animator driven by two systems");
+    // Closing up the gaps the removed ones left, rather than growing the lists, keeps a
+    // steady come and go from reaching the heap. Not while the pass walks the lists.
+    if (animators_.size() == animators_.capacity() && removed_ > 0 && !advancing_) compact();
     a->system_ = this;
     a->slot_ = static_cast<std::uint32_t>(animators_.size());
     animators_.push_back(a);
@@ -564,6 +567,7 @@ void prefetchTargets(const Animator& a) {
 void AnimationSystem::afterUpdate(Engine& engine) {
     if (removed_ * 2 > animators_.size()) compact();
     const Time& time = engine.time();
+    advancing_ = true;
     // Events may add animators; those wait for the next frame.
     for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
         // The animators lie wherever they were made: asking for the ones a few places on
@@ -579,6 +583,7 @@ void AnimationSystem::afterUpdate(Engine& engine) {
         // Its events may have removed it from the list or woken it again.
         if (animators_[i] == a && a->settled()) settled_[i] = true;
     }
+    advancing_ = false;
 }
 
 }  // namespace af

@@ -149,6 +149,10 @@ void Renderer::draw() {
     const std::uint64_t key = m.pictureKey();
     // Headless the canvas keeps its picture; a window's back buffer holds nothing sure.
     if (m.canvasHolds && key == m.canvasKey) return;
+    if (m.canvasHolds && m.drawChanged()) {
+        m.canvasKey = key;
+        return;
+    }
     m.drawFrame();
     m.canvasHolds = m.options.headless;
     m.canvasKey = key;

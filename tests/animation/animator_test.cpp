@@ -373,6 +373,73 @@ TEST_F(AnimatorTest, OneSharedClipDrivesManyAnimatorsEachOnItsOwnTarget) {
     EXPECT_EQ(shared.use_count(), 3);
 }
 
+// Animators that take on one set of parts play as one given the same states one by one,
+// each on its own objects, with more tracks and states than fit inside an animator; a
+// state given to one of them later is its own.
+TEST_F(AnimatorTest, SharedPartsPlayAsStatesAddedOneByOne) {
+    constexpr int kTracks = 9;
+    AnimClip slide;
+    slide.duration = 1;
+    for (int i = 0; i < kTracks; ++i)
+        slide.tracks.push_back(
+            track("C" + std::to_string(i), AnimProperty::PosX, {{0, 0}, {1, static_cast<float>(i + 1)}}));
+    const auto slideClip = shareClip(std::move(slide));
+    const auto growClip = shareClip(ramp(AnimProperty::ScaleX, 1, 3, 1));
+    const AnimTransition toGrow{"Slide", "Grow", "big", true};
+    const auto parts = std::make_shared<const AnimatorParts>(
+        AnimatorParts{.states = {{"Slide", slideClip}, {"Grow", growClip}}, .transitions = {toGrow}, .defaultState = "Slide"});
+
+    auto build = [&](const char* name, bool shared) -> Animator& {
+        SceneObject& o = engine.create(name);
+        for (int i = 0; i < kTracks; ++i) engine.create("C" + std::to_string(i), &o);
+        Animator& a = animatorOn(o);
+        if (shared) {
+            a.use(parts);
+        } else {
+            a.addState("Slide", slideClip);
+            a.addState("Grow", growClip);
+            a.addTransition(toGrow);
+            a.setDefaultState("Slide");
+        }
+        return a;
+    };
+    Animator& one = build("one", true);
+    Animator& two = build("two", true);
+    Animator& byHand = build("byHand", false);
+    auto xs = [&](const Animator& a) {
+        std::vector<float> out;
+        for (const SceneObject* c : a.object().children()) out.push_back(c->localPosition().x);
+        return out;
+    };
+    frames(30);
+    EXPECT_EQ(xs(one), xs(byHand));
+    EXPECT_EQ(xs(two), xs(byHand));
+    EXPECT_NEAR(xs(one)[kTracks - 1], 0.5f * kTracks, 1e-3) << "the last track drives the last child";
+
+    two.setBool("big", true);
+    byHand.setBool("big", true);
+    frames(15);
+    EXPECT_EQ(one.currentState(), "Slide");
+    EXPECT_EQ(two.currentState(), "Grow");
+    EXPECT_EQ(two.object().localScale().x, byHand.object().localScale().x);
+    EXPECT_NEAR(two.object().localScale().x, 1.5f, 1e-3);
+
+    // One given more states, or another clip for a state, keeps them to itself.
+    one.addState("Spin", ramp(AnimProperty::Rotation, 0, 90, 1));
+    two.addState("Slide", growClip);
+    EXPECT_TRUE(one.hasState("Spin"));
+    EXPECT_FALSE(two.hasState("Spin"));
+    EXPECT_EQ(parts->states.size(), 2u);
+    EXPECT_EQ(parts->states[0].clip, slideClip);
+    frames(15);
+    for (int i = 0; i < kTracks; ++i)
+        EXPECT_NEAR(xs(one)[static_cast<std::size_t>(i)], static_cast<float>(i + 1), 1e-3)
+            << "the first still slides on its parts' clip";
+    one.play("Spin");
+    frames(30);
+    EXPECT_NEAR(one.object().localRotation(), 45, 1e-2);
+}
+
 }  // namespace
 }  // namespace af
 

@@ -212,5 +212,36 @@ TEST_F(Kit, ATemplateBuildsTwoIndependentTreesFromOneDescription) {
     EXPECT_EQ(b.position(), (Vec3{2, 0, 0}));
 }
 
+TEST_F(Kit, AnAnimatorDescriptionMakesItsPartsOnceAndAgainOnlyWhenChanged) {
+    const kit::Clip fade = kit::share(anim::clip(0.5f, false));
+    const kit::Clip blink = kit::share(anim::clip(0.2f, true));
+    kit::Animator d{.states = {{"fade", fade}, {"blink", blink}},
+                    .defaultState = "blink",
+                    .transitions = {{"fade", "blink", "on", true}}};
+    const auto first = d.parts();
+    ASSERT_EQ(first->states.size(), 2u);
+    EXPECT_EQ(first->states[1].name, "blink");
+    EXPECT_EQ(first->states[1].clip, blink);
+    EXPECT_EQ(first->defaultState, "blink");
+    ASSERT_EQ(first->transitions.size(), 1u);
+    EXPECT_EQ(d.parts(), first) << "built again from the same description";
+    const kit::Animator copy = d;
+    EXPECT_EQ(copy.parts(), first);
+
+    d.transitions[0].value = false;
+    const auto changed = d.parts();
+    EXPECT_NE(changed, first);
+    EXPECT_FALSE(changed->transitions[0].value);
+    EXPECT_TRUE(first->transitions[0].value) << "parts already made stay as they were";
+    EXPECT_EQ(copy.parts(), first);
+
+    // A later state of a name already given takes its place, as adding it would.
+    d.states.push_back({"fade", blink});
+    const auto replaced = d.parts();
+    ASSERT_EQ(replaced->states.size(), 2u);
+    EXPECT_EQ(replaced->states[0].name, "fade");
+    EXPECT_EQ(replaced->states[0].clip, blink);
+}
+
 }  // namespace
 }  // namespace af

@@ -110,11 +110,13 @@ bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect,
     return true;
 }
 
-void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, float alpha) {
+SDL_FRect TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit,
+                           float alpha) {
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;  // the rect at the text's own size
     Face* f = fit(r, t, width, height, pixelsPerUnit);
-    if (!f) return;
+    if (!f) return {0, 0, 0, 0};
+    const std::size_t first = quads_.size();
     const int col = static_cast<int>(t.align) % 3;  // left, centre, right
     const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
     const float block = static_cast<float>(f->lineSkip * (static_cast<int>(layout_.lines().size()) - 1) + f->height);
@@ -142,6 +144,16 @@ void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec
         }
         y += static_cast<float>(f->lineSkip);
     }
+    if (quads_.size() == first) return {0, 0, 0, 0};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (std::size_t i = first; i < quads_.size(); ++i) {
+        const SDL_FRect& d = quads_[i].dst;
+        x0 = std::min(x0, d.x);
+        y0 = std::min(y0, d.y);
+        x1 = std::max(x1, d.x + d.w);
+        y1 = std::max(y1, d.y + d.h);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void TextPainter::flush(SDL_Renderer* r) {
