@@ -9,6 +9,7 @@
 // pairs stay Box2D's.
 #include "platform/physics/detail/world.h"
 #include "platform/physics/detail/shape_box.h"
+#include "platform/physics/detail/sure_overlap.h"
 
 #include <box2d/box2d.h>
 
@@ -129,8 +130,9 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
 void PhysicsSystem::World::recordStart() {
     std::uint32_t keep = 0;
     const std::size_t n = order_.size();
+    const bool early = n >= kAskFrom;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
+        if (early && i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
         BodyRec* r = order_[i];
         if (!r) continue;
         r->slot = keep;
@@ -147,13 +149,16 @@ void PhysicsSystem::World::recordStart() {
 // moves itself takes the step Box2D's bodies took, then the boxes of what moved follow.
 void PhysicsSystem::World::synchronize(float dt) {
     const b2Vec2 g = world_.GetGravity();
+    const bool early = order_.size() >= kAskFrom;
     for (std::size_t i = order_.size(); i-- > 0;) {
-        if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
-        if (i >= kNextAhead && order_[i - kNextAhead])
-            for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
-        if (i >= kLastAhead && order_[i - kLastAhead])
-            for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
-                if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
+        if (early) {
+            if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
+            if (i >= kNextAhead && order_[i - kNextAhead])
+                for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
+            if (i >= kLastAhead && order_[i - kLastAhead])
+                for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
+                    if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
+        }
         BodyRec* r = order_[i];
         if (!r || !r->enabled) continue;
         if (!r->primary) {
@@ -233,10 +238,22 @@ bool PhysicsSystem::World::touch(Contact& c) {
     c.xfB = xfB;
     // A dynamic body's boxes may lag behind where Box2D put it in its step.
     const bool boxesHold = a.owner->type != BodyType::Dynamic && b.owner->type != BodyType::Dynamic;
+    if (boxesHold && !near(a.box, b.box)) return c.touching = false;
     b2CircleShape ca, cb;
-    c.touching =
-        (!boxesHold || near(a.box, b.box)) && b2TestOverlap(&shapeOf(a, ca), 0, &shapeOf(b, cb), 0, xfA, xfB);
-    return c.touching;
+    const b2Shape& sa = shapeOf(a, ca);
+    const b2Shape& sb = shapeOf(b, cb);
+    // Each shape's box where it stands now: the last one put, if it was put here.
+    b2AABB boxA, boxB;
+    if (same(a.lastXf, xfA)) boxA = a.lastBox;
+    else sa.ComputeAABB(&boxA, xfA, 0);
+    if (same(b.lastXf, xfB)) boxB = b.lastBox;
+    else sb.ComputeAABB(&boxB, xfB, 0);
+    switch (sureOverlap({&sa, &xfA, &boxA}, {&sb, &xfB, &boxB})) {
+        case Sure::No: return c.touching = false;
+        case Sure::Yes: return c.touching = true;
+        case Sure::Unsure: break;
+    }
+    return c.touching = b2TestOverlap(&sa, 0, &sb, 0, xfA, xfB);
 }
 
 }  // namespace af

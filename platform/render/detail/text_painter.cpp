@@ -53,7 +53,7 @@ float TextPainter::scrollOf(SDL_Renderer* r, Face& f, const Text& t, float width
     return std::clamp(at + advance - width, 0.0f, line.width - width);
 }
 
-TextPainter::Face* TextPainter::fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit) {
+TextPainter::Face* TextPainter::fit(const Text& t, float width, float height, float pixelsPerUnit) {
     int px = static_cast<int>(std::lround(t.fontSize * pixelsPerUnit));
     if (px < 1 || px > kMaxPixelSize) return nullptr;
     layout_.decode(t.text);
@@ -62,7 +62,7 @@ TextPainter::Face* TextPainter::fit(SDL_Renderer* r, const Text& t, float width,
     for (;; --px) {
         Face* f = atlas_.face(px);
         if (!f) return nullptr;
-        layout_.layout(atlas_, r, *f, t.wrap ? width : 0);
+        layout_.layout(atlas_, *f, t.wrap ? width : 0);
         if (px <= least || fits(*f, width, height)) return f;
     }
 }
@@ -72,7 +72,7 @@ bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect,
     out = {};
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;
-    Face* f = fit(r, t, width, height, pixelsPerUnit);
+    Face* f = fit(t, width, height, pixelsPerUnit);
     if (!f) return false;
     const int col = static_cast<int>(t.align) % 3;
     const int row = static_cast<int>(t.align) / 3;
@@ -114,7 +114,7 @@ SDL_FRect TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect
                            float alpha) {
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;  // the rect at the text's own size
-    Face* f = fit(r, t, width, height, pixelsPerUnit);
+    Face* f = fit(t, width, height, pixelsPerUnit);
     if (!f) return {0, 0, 0, 0};
     const std::size_t first = quads_.size();
     const int col = static_cast<int>(t.align) % 3;  // left, centre, right
@@ -158,6 +158,7 @@ SDL_FRect TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect
 
 void TextPainter::flush(SDL_Renderer* r) {
     if (quads_.empty()) return;
+    atlas_.upload();
     for (std::size_t p = 0; p < atlas_.pageCount(); ++p) {
         SDL_Texture* tex = atlas_.pageTexture(p);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

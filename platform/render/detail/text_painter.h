@@ -79,7 +79,7 @@ private:
 
     // Lays `t` out at the largest pixel size that fits its box, within its limits; null
     // when it cannot be drawn.
-    Face* fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit);
+    Face* fit(const Text& t, float width, float height, float pixelsPerUnit);
     bool fits(const Face& f, float width, float height) const;
     // How far a one-line text that keeps a code point in view is moved left; -1 when it
     // is not scrolled (it fits, or keeps nothing in view).
