@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
         line("allocs_per_spawn_arc", counter(arc, "allocs_per_spawn_arc"), "allocations");
     if (const auto* start = find(reporter, "BM_FirstStart"))
         line("first_start_ms", counter(start, "first_start_ms"), "ms");
+    if (const auto* window = find(reporter, "BM_FirstWindow")) {
+        const double ours = counter(window, "first_window_ms"), bare = counter(window, "first_window_anchor_ms");
+        line("first_window_ms", ours, "ms");
+        line("first_window_anchor_ms", bare, "ms");
+        if (bare > 0) line("first_window_vs_anchor", ours / bare, "x");
+    }
     if (const auto* glitch = find(reporter, "BM_GlitchFrame"))
         line("glitch_frame_us", counter(glitch, "glitch_frame_us"), "us");
     const auto* emptyConsole = find(reporter, "BM_ConsoleFrame/0/");

@@ -29,6 +29,8 @@ std::unique_ptr<af::Runtime> headless(const char* scene) {
     return rt;
 }
 
+// The run is played twice: once as it is, for its speed, and once timing each fixed step,
+// as reading the clock twice a step is itself some of a fast run's time.
 void BM_RunScene(benchmark::State& state) {
     af::Log::setEcho(false);
     constexpr double kGameSeconds = 600;
@@ -37,26 +39,32 @@ void BM_RunScene(benchmark::State& state) {
     long long steps = 0;
     std::size_t objects = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto rt = headless("arc_TEMP0");
-        af::Engine& engine = rt->engine();
-        af::player2::godMode = true;
-        rt->frame(kFrame);
-        engine.findOfType<af::Main>()->OnClickDown();
-        engine.setProfiling(true);
-        state.ResumeTiming();
+        for (const bool profiling : {false, true}) {
+            state.PauseTiming();
+            auto rt = headless("arc_TEMP0");
+            af::Engine& engine = rt->engine();
+            af::player2::godMode = true;
+            rt->frame(kFrame);
+            engine.findOfType<af::Main>()->OnClickDown();
+            engine.setProfiling(profiling);
+            state.ResumeTiming();
 
-        const auto begin = std::chrono::steady_clock::now();
-        while (engine.time().time < kGameSeconds) rt->frame(kFrame);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const auto begin = std::chrono::steady_clock::now();
+            while (engine.time().time < kGameSeconds) rt->frame(kFrame);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
-        state.PauseTiming();
-        simulated += engine.time().time;
-        steps += engine.stats().fixedSteps;
-        stepSeconds += engine.stats().fixedStepSeconds;
-        objects = engine.objects().size();
-        rt.reset();
-        state.ResumeTiming();
+            state.PauseTiming();
+            if (profiling) {
+                steps += engine.stats().fixedSteps;
+                stepSeconds += engine.stats().fixedStepSeconds;
+            } else {
+                wall += seconds;
+                simulated += engine.time().time;
+                objects = engine.objects().size();
+            }
+            rt.reset();
+            state.ResumeTiming();
+        }
     }
     state.counters["run_speed_x"] = simulated / wall;
     state.counters["fixed_step_us"] = steps ? stepSeconds / static_cast<double>(steps) * 1e6 : 0;

@@ -77,7 +77,8 @@ std::unique_ptr<Runtime> Runtime::create(const Options& options, std::string& er
     rt->ui_ = std::make_unique<UiInput>(engine);
     rt->physics_ = std::make_unique<PhysicsSystem>(engine);
     rt->animation_ = std::make_unique<AnimationSystem>(engine);
-    rt->audio_ = std::make_unique<AudioSystem>(engine, !options.headless);
+    // The sound device and the game controllers come after the first frame (see frame()).
+    rt->audio_ = std::make_unique<AudioSystem>(engine, false);
     rt->saveNotice_ = std::make_unique<SaveNotice>(engine, *rt->store_);
     Runtime* self = rt.get();
     engine.onSceneChange([self] { self->flush(); });
@@ -101,6 +102,16 @@ void Runtime::frame(float dt) {
     engine_->frame(dt);
     store_->tick(realSeconds());
     saveNotice_->update();
+    if (!options_.headless && !devicesOpen_) openLateDevices();
+}
+
+// The window shows the first screen before these are looked for: the first screen needs
+// neither, and a sound server or a controller scan can take longer than the frame itself.
+// A sound that began meanwhile is heard from where it has got to.
+void Runtime::openLateDevices() {
+    devicesOpen_ = true;
+    audio_->openDevice();
+    input_->openPads();
 }
 
 Renderer* Runtime::picture(std::string& error) {

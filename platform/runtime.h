@@ -63,8 +63,10 @@ public:
 
 private:
     explicit Runtime(Options options);
+    void openLateDevices();
 
     Options options_;
+    bool devicesOpen_ = false;
     // Declared in creation order; destroyed in reverse.
     std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;

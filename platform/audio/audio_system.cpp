@@ -144,15 +144,19 @@ void detail::releaseClipBuffer(AudioClip& clip) {
 }
 
 AudioSystem::AudioSystem(Engine& engine, bool useDevice, const char* deviceName) : engine_(engine) {
-    if (useDevice) {
-        device_ = Device::acquire(deviceName) != nullptr;
-        if (!device_)
-            Log::write(backendMessages()
-                           ? "audio: no output device could be opened; running silent"
-                           : "audio: no output device could be opened; running silent (--verbose says why)");
-    }
+    if (useDevice) openDevice(deviceName);
     entries_.reserve(64);
     engine_.addSubsystem(this);
+}
+
+void AudioSystem::openDevice(const char* deviceName) {
+    if (askedDevice_) return;
+    askedDevice_ = true;
+    device_ = Device::acquire(deviceName) != nullptr;
+    if (!device_)
+        Log::write(backendMessages()
+                       ? "audio: no output device could be opened; running silent"
+                       : "audio: no output device could be opened; running silent (--verbose says why)");
 }
 
 void AudioSystem::showBackendMessages(bool show) { Device::backendMessages_ = show; }

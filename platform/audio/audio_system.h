@@ -21,6 +21,10 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     bool hasDevice() const { return device_; }
+    // Opens the output device of a system made without one; sources already playing are
+    // heard from where their playheads are. Once only: a device that cannot be had is
+    // not asked for again.
+    void openDevice(const char* deviceName = nullptr);
     // What the sound back end says while it looks for a device goes to the log when set
     // (--verbose); otherwise only the game's own line about running silent is shown.
     static void showBackendMessages(bool show);
@@ -65,6 +69,7 @@ private:
 
     Engine& engine_;
     bool device_ = false;
+    bool askedDevice_ = false;
     bool saidBusy_ = false;
     std::vector<Entry> entries_;
     std::size_t removed_ = 0;  // removed sources whose entries are not yet closed up

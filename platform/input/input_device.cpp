@@ -73,11 +73,16 @@ InputDevice::InputDevice(Engine& engine, Renderer* renderer) : engine_(engine), 
     engine_.addSubsystem(this);
     if (!renderer_ || !renderer_->sdlWindow()) return;
     polling_ = true;
-    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!padsInit_) Log::write(std::string("input: no game controllers: ") + SDL_GetError());
     // Desktop SDL starts with text input on; it stays off until a field asks.
     SDL_StopTextInput();
     textOn_ = false;
+}
+
+void InputDevice::openPads() {
+    if (!polling_ || padsAsked_) return;
+    padsAsked_ = true;
+    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!padsInit_) Log::write(std::string("input: no game controllers: ") + SDL_GetError());
 }
 
 InputDevice::~InputDevice() {

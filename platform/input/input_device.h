@@ -29,6 +29,10 @@ public:
     // One SDL event; gatherInput feeds every pending one through here.
     void handle(const SDL_Event& event);
 
+    // Starts looking for game controllers (those already plugged in are announced as
+    // added); left until the window has shown its first frame, which need not wait for it.
+    void openPads();
+
 private:
     // A key can be held by several sources at once (space and a pad's south button);
     // the game sees it released only when the last one lets go.
@@ -56,6 +60,7 @@ private:
     Renderer* renderer_;
     bool polling_ = false;
     bool padsInit_ = false;
+    bool padsAsked_ = false;
     bool textOn_ = false;
     std::array<std::uint8_t, static_cast<std::size_t>(Key::Count)> holders_{};
     std::vector<Pad> pads_;

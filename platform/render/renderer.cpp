@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/log.h"
 #include "platform/render/detail/renderer_impl.h"
 
 namespace af {
@@ -104,6 +105,9 @@ void Renderer::render(Engine& engine) {
     m.shown = true;
     m.shownKey = key;
     m.viewportWhole();
+    // Tells a watcher (the start-up benchmark, a player's bug report) when the window
+    // first showed the game.
+    if (m.frameNo == 1) Log::write("render: first frame shown");
 }
 
 void Renderer::Impl::waitForRefresh() {
@@ -149,6 +153,10 @@ void Renderer::draw() {
     const std::uint64_t key = m.pictureKey();
     // Headless the canvas keeps its picture; a window's back buffer holds nothing sure.
     if (m.canvasHolds && key == m.canvasKey) return;
+    if (m.canvasHolds && m.drawChanged()) {
+        m.canvasKey = key;
+        return;
+    }
     m.drawFrame();
     m.canvasHolds = m.options.headless;
     m.canvasKey = key;

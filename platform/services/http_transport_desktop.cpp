@@ -1,14 +1,74 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
 
 #include "platform/services/http_transport.h"
 
 namespace af {
 
 namespace {
+
+// libcurl and the many libraries behind it are loaded when the first exchange is made
+// rather than at exec: most starts never go online, and every library loaded at exec is
+// paid for before the window can show.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_reset) easyReset = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    std::string problem;  // why there is none, when there is none
+
+    // Loaded on first use; see ok() and `problem`.
+    static const Curl& get() {
+        static const Curl c = load();
+        return c;
+    }
+    bool ok() const { return problem.empty(); }
+
+private:
+    static Curl load() {
+        Curl c;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            c.problem = std::string("no HTTP client (") + (why ? why : "libcurl.so.4 not found") + ")";
+            return c;
+        }
+        // Kept loaded for the process: a transport may be made again at any time.
+        bool all = true;
+        auto take = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn;
+        };
+        take(c.globalInit, "curl_global_init");
+        take(c.easyInit, "curl_easy_init");
+        take(c.easyCleanup, "curl_easy_cleanup");
+        take(c.easyReset, "curl_easy_reset");
+        take(c.easySetopt, "curl_easy_setopt");
+        take(c.easyPerform, "curl_easy_perform");
+        take(c.easyStrerror, "curl_easy_strerror");
+        take(c.easyGetinfo, "curl_easy_getinfo");
+        take(c.slistAppend, "curl_slist_append");
+        take(c.slistFreeAll, "curl_slist_free_all");
+        if (!all) {
+            c.problem = "no HTTP client (libcurl.so.4 lacks a function the game needs)";
+            return c;
+        }
+        c.globalInit(CURL_GLOBAL_DEFAULT);
+        return c;
+    }
+};
 
 std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
     auto* s = static_cast<std::string*>(out);
@@ -22,8 +82,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
 class CurlTransport final : public HttpTransport {
 public:
     explicit CurlTransport(std::function<void()> answered) : answered_(std::move(answered)) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         thread_ = std::thread([this] { run(); });
     }
     ~CurlTransport() override {
@@ -59,7 +117,9 @@ public:
 
 private:
     void run() {
-        CURL* curl = curl_easy_init();
+        // Loaded on this thread, so that the game's own does not wait for it.
+        const Curl& lib = Curl::get();
+        CURL* curl = lib.ok() ? lib.easyInit() : nullptr;
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stopping_ || pending_; });
@@ -67,7 +127,7 @@ private:
             Request r = std::move(request_);
             pending_ = false;
             lock.unlock();
-            Response a = perform(curl, r);
+            Response a = perform(lib, curl, r);
             lock.lock();
             answer_ = std::move(a);
             lock.unlock();
@@ -75,45 +135,45 @@ private:
             lock.lock();
         }
         lock.unlock();
-        curl_easy_cleanup(curl);
+        if (curl) lib.easyCleanup(curl);
     }
 
-    static Response perform(CURL* curl, const Request& r) {
+    static Response perform(const Curl& lib, CURL* curl, const Request& r) {
         Response a;
         if (!curl) {
-            a.error = "no HTTP client";
+            a.error = lib.ok() ? "no HTTP client" : lib.problem;
             return a;
         }
-        curl_easy_reset(curl);
-        curl_easy_setopt(curl, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 15000L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        lib.easyReset(curl);
+        lib.easySetopt(curl, CURLOPT_URL, r.url.c_str());
+        lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+        lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
+        lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, 15000L);
+        lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, collect);
+        lib.easySetopt(curl, CURLOPT_WRITEDATA, &a.body);
+        curl_slist* headers = lib.slistAppend(nullptr, "Content-Type: application/json");
         std::string auth;
         if (!r.token.empty()) {
             auth = "Authorization: Bearer " + r.token;
-            headers = curl_slist_append(headers, auth.c_str());
+            headers = lib.slistAppend(headers, auth.c_str());
         }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
         if (r.method == "POST") {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.body.size()));
+            lib.easySetopt(curl, CURLOPT_POST, 1L);
+            lib.easySetopt(curl, CURLOPT_POSTFIELDS, r.body.data());
+            lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.body.size()));
         }
-        const CURLcode rc = curl_easy_perform(curl);
-        curl_slist_free_all(headers);
+        const CURLcode rc = lib.easyPerform(curl);
+        lib.slistFreeAll(headers);
         if (rc != CURLE_OK) {
             a.status = 0;
-            a.error = curl_easy_strerror(rc);
+            a.error = lib.easyStrerror(rc);
             a.body.clear();
             return a;
         }
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         a.status = static_cast<int>(status);
         return a;
     }

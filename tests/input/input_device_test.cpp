@@ -386,6 +386,7 @@ protected:
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         DevicePointer::SetUp();
         if (HasFatalFailure()) return;
+        device->openPads();  // the game asks once its window has shown a frame
         const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(index, 0) << SDL_GetError();
         instance = SDL_JoystickGetDeviceInstanceID(index);

@@ -351,6 +351,8 @@ TEST_F(RendererTest, AFrameIsDrawnAgainExactlyWhenItsPictureChanges) {
     Text& label = *engine.find("label")->get<Text>();
     Image& button = *engine.find("play")->get<Image>();
     SceneObject& focusable = *engine.find("play");
+    Text& words = *engine.find("words")->get<Text>();
+    RawImage& strip = *engine.find("strip")->get<RawImage>();
     const Picture before = shoot("unchanged1");
     const long long drawn = renderer->stats().framesDrawn;
     renderer->draw();
@@ -380,14 +382,27 @@ TEST_F(RendererTest, AFrameIsDrawnAgainExactlyWhenItsPictureChanges) {
         {"an image's colour", [&] { button.color.a = 0.5f; }},
         {"a group's alpha", [&] { focusable.add<UiGroup>().alpha = 0.5f; }},
         {"the focus", [&] { engine.input().setUiFocus(Ref<SceneObject>(&focusable)); }},
+        {"the focused node moved", [&] { focusable.get<UiRect>()->anchoredPosition.x += 30; }},
+        {"a text out of its box", [&] {
+             words.wrap = false;
+             words.text = "a line far too long for its box, spilling over the picture on both sides";
+         }},
+        {"a scaled text", [&] { focusable.setLocalScale({1.3f, 1.3f, 1}); }},
+        {"the scaled text's words", [&] { label.text = "Again"; }},
+        {"a tiled image scrolled", [&] { strip.uvRect.x = 0.37f; }},
+        {"the focus gone", [&] { engine.input().setUiFocus(Ref<SceneObject>()); }},
     };
     for (const Change& c : changes) {
         const long long was = renderer->stats().framesDrawn;
         c.apply();
         renderer->draw();
         EXPECT_EQ(renderer->stats().framesDrawn, was + 1) << c.what;
-        renderer->draw();
+        const Picture changed = shoot("change");
         EXPECT_EQ(renderer->stats().framesDrawn, was + 1) << c.what << ", drawn once";
+        // A change in a few UI nodes is drawn only where they are: the same picture as a
+        // frame drawn whole.
+        renderer->repaint();
+        EXPECT_TRUE(changed.rgba == shoot("whole").rgba) << c.what << ": drawn in part, not as drawn whole";
     }
     // What the canvas holds after all that is what a fresh renderer draws.
     const Picture kept = shoot("changed");

@@ -94,7 +94,7 @@ std::int32_t PairFinder::createProxy(const b2AABB& box, void* userData) {
     p.userData = userData;
     p.moved = true;
     p.liveAt = static_cast<std::int32_t>(live_.size());
-    live_.push_back(id);
+    live_.push_back({tree_.GetFatAABB(id), id});
     if (!few_) place(id);
     else if (live_.size() >= 2 * kFew) countAll();
     moves_.push_back(id);
@@ -105,28 +105,29 @@ void PairFinder::destroyProxy(std::int32_t id) {
     std::replace(moves_.begin(), moves_.end(), id, kNull);
     if (!few_) unplace(id);
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
-    const std::int32_t last = live_.back();
+    const Live last = live_.back();
     live_[static_cast<std::size_t>(p.liveAt)] = last;
-    proxies_[static_cast<std::size_t>(last)].liveAt = p.liveAt;
+    proxies_[static_cast<std::size_t>(last.id)].liveAt = p.liveAt;
     live_.pop_back();
     p = {};
     tree_.DestroyProxy(id);
     if (!few_ && live_.size() <= kFew) {
         coverage_.clear();
         big_.clear();
-        for (const std::int32_t l : live_) proxies_[static_cast<std::size_t>(l)].bigAt = -1;
+        for (const Live& l : live_) proxies_[static_cast<std::size_t>(l.id)].bigAt = -1;
         few_ = true;
     }
 }
 
 void PairFinder::countAll() {
     few_ = false;
-    for (const std::int32_t l : live_) place(l);
+    for (const Live& l : live_) place(l.id);
 }
 
 void PairFinder::moveProxy(std::int32_t id, const b2AABB& box, const b2Vec2& displacement) {
     if (!tree_.MoveProxy(id, box, displacement)) return;
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
+    live_[static_cast<std::size_t>(p.liveAt)].box = tree_.GetFatAABB(id);
     // A box put back into the cells it covered already leaves the counts as they are.
     Coverage::Span s;
     if (!few_ && (p.bigAt >= 0 || !Coverage::spanOf(tree_.GetFatAABB(id), s) || !(s == p.span))) {
@@ -150,15 +151,15 @@ void PairFinder::find(std::int32_t q) {
         if (mayMeet(q)) walk(q);
         return;
     }
-    const b2AABB& box = fatBox(q);
+    const b2AABB box = fatBox(q);
     std::int32_t met = kNull;
-    for (const std::int32_t id : live_) {
-        if (skipped(id, q) || !b2TestOverlap(fatBox(id), box)) continue;
+    for (const Live& l : live_) {
+        if (apart(l.box, box) || skipped(l.id, q)) continue;
         if (met != kNull) {
             walk(q);
             return;
         }
-        met = id;
+        met = l.id;
     }
     if (met != kNull) pairs_.push_back({std::min(met, q), std::max(met, q)});
 }

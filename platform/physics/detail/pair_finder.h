@@ -85,6 +85,10 @@ public:
     bool few() const { return few_; }
 
 private:
+    struct Live {
+        b2AABB box;  // the tree's fat box, at hand for a pass over them all
+        std::int32_t id;
+    };
     struct Proxy {
         void* userData = nullptr;
         Coverage::Span span;
@@ -106,13 +110,18 @@ private:
     void place(std::int32_t id);
     void unplace(std::int32_t id);
     void countAll();
+    // b2TestOverlap's answer, without a branch for each side.
+    static bool apart(const b2AABB& a, const b2AABB& b) {
+        return (b.lowerBound.x > a.upperBound.x) | (b.lowerBound.y > a.upperBound.y) |
+               (a.lowerBound.x > b.upperBound.x) | (a.lowerBound.y > b.upperBound.y);
+    }
     bool skipped(std::int32_t id, std::int32_t q) const {
         return id == q || (proxies_[static_cast<std::size_t>(id)].moved && id > q);
     }
 
     b2DynamicTree tree_;
     std::vector<Proxy> proxies_;  // by proxy id: the tree's node ids, some of them inner nodes
-    std::vector<std::int32_t> live_;
+    std::vector<Live> live_;
     std::vector<std::int32_t> big_;  // boxes the coverage does not count
     std::vector<std::int32_t> moves_;
     std::vector<Pair> pairs_;

@@ -8,10 +8,14 @@
 // tested a sensor contact, b2TestOverlap at the transforms the step starts from. Solid
 // pairs stay Box2D's.
 #include "platform/physics/detail/world.h"
+#include "platform/physics/detail/shape_box.h"
+#include "platform/physics/detail/sure_overlap.h"
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace af {
@@ -37,6 +41,12 @@ const b2Shape& shapeOf(const ColliderRec& cr, b2CircleShape& circle) {
     return circle;
 }
 
+void boxOf(const ColliderRec& cr, const b2Transform& xf, b2AABB& box) {
+    if (!cr.trigger) cr.fixture->GetShape()->ComputeAABB(&box, xf, 0);
+    else if (cr.round) circleBox(box, cr.circleAt, cr.circleRadius, xf);
+    else polygonBox(box, cr.polygon, xf);
+}
+
 bool same(const b2Transform& a, const b2Transform& b) {
     return std::memcmp(&a, &b, sizeof(b2Transform)) == 0;
 }
@@ -52,11 +62,17 @@ std::uint64_t stampKey(const ColliderRec& a, const ColliderRec& b) {
 // just after the body itself, so it came first.
 bool movedInStep(const BodyRec& r) { return r.ownMotion || r.type != BodyType::Static; }
 
+// q for angle a0, where `now` was made from the angle a; Box2D makes a body's rotation
+// from its angle and nothing else.
+void setRotation(b2Rot& q, float a0, float a, const b2Rot& now) {
+    if (std::bit_cast<std::uint32_t>(a0) == std::bit_cast<std::uint32_t>(a)) q = now;
+    else q.Set(a0);
+}
+
 }  // namespace
 
 void PhysicsSystem::World::createProxy(ColliderRec& cr, const b2Transform& xf) {
-    b2CircleShape circle;
-    shapeOf(cr, circle).ComputeAABB(&cr.box, xf, 0);
+    boxOf(cr, xf, cr.box);
     cr.proxy = broadPhase_.createProxy(cr.box, &cr);
     cr.stamp = nextStamp_++;
     cr.lastXf = xf;
@@ -98,13 +114,11 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
     // Standing where it stood at the last move, the box would move by nothing again.
     const bool stands = same(xf1, xf2);
     if (stands && cr.stood && same(xf2, cr.lastXf)) return;
-    b2CircleShape circle;
-    const b2Shape& shape = shapeOf(cr, circle);
     b2AABB aabb1, aabb2;
     if (same(xf1, cr.lastXf)) aabb1 = cr.lastBox;
-    else shape.ComputeAABB(&aabb1, xf1, 0);
+    else boxOf(cr, xf1, aabb1);
     if (stands) aabb2 = aabb1;
-    else shape.ComputeAABB(&aabb2, xf2, 0);
+    else boxOf(cr, xf2, aabb2);
     cr.stood = stands;
     cr.lastXf = xf2;
     cr.lastBox = aabb2;
@@ -116,8 +130,9 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
 void PhysicsSystem::World::recordStart() {
     std::uint32_t keep = 0;
     const std::size_t n = order_.size();
+    const bool early = n >= kAskFrom;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
+        if (early && i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
         BodyRec* r = order_[i];
         if (!r) continue;
         r->slot = keep;
@@ -134,13 +149,16 @@ void PhysicsSystem::World::recordStart() {
 // moves itself takes the step Box2D's bodies took, then the boxes of what moved follow.
 void PhysicsSystem::World::synchronize(float dt) {
     const b2Vec2 g = world_.GetGravity();
+    const bool early = order_.size() >= kAskFrom;
     for (std::size_t i = order_.size(); i-- > 0;) {
-        if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
-        if (i >= kNextAhead && order_[i - kNextAhead])
-            for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
-        if (i >= kLastAhead && order_[i - kLastAhead])
-            for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
-                if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
+        if (early) {
+            if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
+            if (i >= kNextAhead && order_[i - kNextAhead])
+                for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
+            if (i >= kLastAhead && order_[i - kLastAhead])
+                for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
+                    if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
+        }
         BodyRec* r = order_[i];
         if (!r || !r->enabled) continue;
         if (!r->primary) {
@@ -148,15 +166,17 @@ void PhysicsSystem::World::synchronize(float dt) {
             else if (r->type == BodyType::Kinematic) r->motion.drift(dt);
         }
         if (!movedInStep(*r) && !r->carried) continue;
+        // The rotation a body started the step with is the one it has unless it turned:
+        // taken from the sine and cosine already at hand, not made again.
+        const b2Transform& xf2 = r->transform();
         b2Transform xf1;
         if (r->primary) {
-            xf1.q.Set(r->a0);
+            setRotation(xf1.q, r->a0, r->primary->GetAngle(), xf2.q);
             xf1.p = r->c0 - b2Mul(xf1.q, r->primary->GetLocalCenter());
         } else {
-            xf1.q.Set(r->motion.a0);
+            setRotation(xf1.q, r->motion.a0, r->motion.a, xf2.q);
             xf1.p = r->motion.c0 - b2Mul(xf1.q, Motion::localCenter());
         }
-        const b2Transform& xf2 = r->transform();
         auto sync = [&](ColliderRec& cr) { synchronize(cr, xf1, xf2); };
         if (r->carried) forFixtures(*r, true, sync);
         if (movedInStep(*r)) forFixtures(*r, false, sync);
@@ -218,10 +238,22 @@ bool PhysicsSystem::World::touch(Contact& c) {
     c.xfB = xfB;
     // A dynamic body's boxes may lag behind where Box2D put it in its step.
     const bool boxesHold = a.owner->type != BodyType::Dynamic && b.owner->type != BodyType::Dynamic;
+    if (boxesHold && !near(a.box, b.box)) return c.touching = false;
     b2CircleShape ca, cb;
-    c.touching =
-        (!boxesHold || near(a.box, b.box)) && b2TestOverlap(&shapeOf(a, ca), 0, &shapeOf(b, cb), 0, xfA, xfB);
-    return c.touching;
+    const b2Shape& sa = shapeOf(a, ca);
+    const b2Shape& sb = shapeOf(b, cb);
+    // Each shape's box where it stands now: the last one put, if it was put here.
+    b2AABB boxA, boxB;
+    if (same(a.lastXf, xfA)) boxA = a.lastBox;
+    else sa.ComputeAABB(&boxA, xfA, 0);
+    if (same(b.lastXf, xfB)) boxB = b.lastBox;
+    else sb.ComputeAABB(&boxB, xfB, 0);
+    switch (sureOverlap({&sa, &xfA, &boxA}, {&sb, &xfB, &boxB})) {
+        case Sure::No: return c.touching = false;
+        case Sure::Yes: return c.touching = true;
+        case Sure::Unsure: break;
+    }
+    return c.touching = b2TestOverlap(&sa, 0, &sb, 0, xfA, xfB);
 }
 
 }  // namespace af

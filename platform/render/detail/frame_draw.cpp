@@ -91,6 +91,7 @@ void Renderer::Impl::drawFrame() {
     clearScreen({0, 0, 0, 255});
     drawCameras();
     SDL_SetRenderTarget(sdl, nullptr);  // back to the screen's own viewport
+    keepLayer();
     drawUi();
 }
 

@@ -70,7 +70,7 @@ void addCamera(FrameKey& k, const Camera& c) {
 
 }  // namespace
 
-std::uint64_t Renderer::Impl::pictureKey() const {
+std::uint64_t Renderer::Impl::pictureKey() {
     FrameKey k;
     k.add(outputW);
     k.add(outputH);
@@ -84,42 +84,49 @@ std::uint64_t Renderer::Impl::pictureKey() const {
         k.add(static_cast<unsigned>(drawList.size()));
         for (const Drawn& d : drawList) addShape(k, *d.shape, d.offset, d.offsetDeg);
     }
+    camerasKey = k.value();
     const auto& nodes = ui.nodes();
-    k.add(static_cast<unsigned>(nodes.size()));
+    nodeKeys.clear();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto& node = nodes[i];
         const SceneObject& o = node.rect->object();
-        k.add(static_cast<const void*>(&o));  // the focus ring finds its node by object
-        k.add(node.area.x);
-        k.add(node.area.y);
-        k.add(node.area.w);
-        k.add(node.area.h);
-        k.add(node.scale);
-        k.add(uiAlpha[i]);
+        FrameKey n;
+        n.add(static_cast<const void*>(&o));  // the focus ring finds its node by object
+        n.add(node.area.x);
+        n.add(node.area.y);
+        n.add(node.area.w);
+        n.add(node.area.h);
+        n.add(node.scale);
+        n.add(uiAlpha[i]);
         if (const Image* img = o.get<Image>()) {
-            k.add(1);
-            k.add(img->color);
-            addTexture(k, img->texture);
+            n.add(1);
+            n.add(img->color);
+            addTexture(n, img->texture);
         }
         if (const RawImage* raw = o.get<RawImage>()) {
-            k.add(2);
-            k.add(raw->color);
-            addTexture(k, raw->texture);
-            k.add(Vec2{raw->uvRect.x, raw->uvRect.y});
-            k.add(Vec2{raw->uvRect.w, raw->uvRect.h});
+            n.add(2);
+            n.add(raw->color);
+            addTexture(n, raw->texture);
+            n.add(Vec2{raw->uvRect.x, raw->uvRect.y});
+            n.add(Vec2{raw->uvRect.w, raw->uvRect.h});
         }
         if (const Text* t = o.get<Text>()) {
-            k.add(3);
-            k.add(std::string_view(t->text));
-            k.add(t->fontSize);
-            k.add(t->minFontSize);
-            k.add(static_cast<int>(t->align));
-            k.add(t->color);
-            k.add(t->wrap);
-            k.add(static_cast<std::uint64_t>(t->keepInView));
+            n.add(3);
+            n.add(std::string_view(t->text));
+            n.add(t->fontSize);
+            n.add(t->minFontSize);
+            n.add(static_cast<int>(t->align));
+            n.add(t->color);
+            n.add(t->wrap);
+            n.add(static_cast<std::uint64_t>(t->keepInView));
         }
+        nodeKeys.push_back(n.value());
     }
-    k.add(static_cast<const void*>(engine.input().uiFocus()));
+    FrameKey focus;
+    focus.add(static_cast<const void*>(engine.input().uiFocus()));
+    nodeKeys.push_back(focus.value());  // the focus ring's, last
+    k.add(static_cast<unsigned>(nodeKeys.size()));
+    for (std::uint64_t v : nodeKeys) k.add(v);
     return k.value();
 }
 

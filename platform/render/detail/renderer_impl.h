@@ -38,8 +38,14 @@ struct Renderer::Impl {
     // What the frame draws: the cameras and shapes in order, the UI tree and its alphas.
     void gather();
     void drawFrame();
-    // frame_key.cpp: the digest of what gather() found; equal keys, equal pictures.
-    std::uint64_t pictureKey() const;
+    // frame_key.cpp: the digest of what gather() found; equal keys, equal pictures. Also
+    // keeps the cameras' part and each UI node's (the focus ring's last) apart.
+    std::uint64_t pictureKey();
+    // partial_draw.cpp, headless: a frame whose cameras drew what the canvas holds and
+    // whose UI differs in a few nodes is drawn only where those are; false when it
+    // must be drawn whole.
+    bool drawChanged();
+    void keepLayer();
     // A picture that is already shown is not drawn again; with vertical sync the loop
     // still waits for the display's next refresh, as a present would have.
     void waitForRefresh();
@@ -53,11 +59,20 @@ struct Renderer::Impl {
     void recordStep();
     // ui_draw.cpp
     void gatherUi();
-    void drawUi();
+    // Whole (and every node's bounds taken down in `marks`), or only the nodes that meet
+    // `only`, clipped to it, by the bounds in `marks`.
+    void drawUi(const SDL_Rect* only = nullptr);
+    bool focusRing(SDL_FRect edges[4]) const;
+    SDL_Rect focusRingBounds() const;
     void drawFocusRing();
     void drawImage(const Image& img, const SDL_FRect& r);
     void drawRawImage(const RawImage& img, const SDL_FRect& r);
-    void drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r);
+    SDL_FRect drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r);  // the glyphs' box
+    // The pixels a node draws on, given the box of its glyphs; `stretched` when any of it
+    // is a scaled copy.
+    SDL_Rect nodeBounds(const UiTree::Node& node, const SDL_FRect& r, const SDL_FRect& ink, bool& stretched) const;
+    // The same for node `i` of this frame, laid out without drawing it.
+    SDL_Rect nodeBoundsAlone(std::size_t i, bool& stretched);
     // textures.cpp
     SDL_Texture* backendOf(Texture& t);
     void forget(Texture& t);
@@ -109,6 +124,21 @@ struct Renderer::Impl {
     std::uint64_t fixedSteps = 0;  // counted from 1, so that a fresh entry's 0 is never current
     std::vector<std::pair<Camera*, std::uint64_t>> cameraList;
     std::vector<float> uiAlpha;  // per UI node: its groups' alpha
+    std::uint64_t camerasKey = 0;
+    std::vector<std::uint64_t> nodeKeys;
+    // What each UI node of the canvas's picture drew, the focus ring last: where, and
+    // whether any of it was stretched (a scaled copy, which a clip would shift).
+    struct UiMark {
+        const SceneObject* object = nullptr;
+        std::uint64_t key = 0;
+        SDL_Rect drawn{0, 0, 0, 0};
+        bool stretched = false;
+    };
+    std::vector<UiMark> marks, nextMarks;
+    std::uint64_t drawnCamerasKey = 0;
+    SDL_Surface* layer = nullptr;  // headless: the canvas as the cameras left it
+    bool layerOk = false;
+    const SDL_Rect* uiClip = nullptr;  // the part being drawn again, if only a part
     // What the window shows (the last present) and, headless, what the canvas holds.
     bool shown = false, canvasHolds = false;
     std::uint64_t shownKey = 0, canvasKey = 0;

@@ -47,6 +47,7 @@ Renderer::Impl::~Impl() {
     if (sdl) SDL_DestroyRenderer(sdl);
     if (window) SDL_DestroyWindow(window);
     if (surface) SDL_FreeSurface(surface);
+    if (layer) SDL_FreeSurface(layer);
     if (ttfInit) TTF_Quit();
     if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

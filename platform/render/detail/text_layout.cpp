@@ -43,7 +43,7 @@ void TextLayout::decode(const std::string& s) {
     }
 }
 
-void TextLayout::layout(GlyphAtlas& atlas, SDL_Renderer* r, GlyphAtlas::Face& f, float wrapWidth) {
+void TextLayout::layout(GlyphAtlas& atlas, GlyphAtlas::Face& f, float wrapWidth) {
     lines_.clear();
     std::size_t begin = 0, lastSpace = SIZE_MAX;
     float width = 0;
@@ -52,7 +52,7 @@ void TextLayout::layout(GlyphAtlas& atlas, SDL_Renderer* r, GlyphAtlas::Face& f,
         float w = 0;
         while (e > begin && codepoints_[e - 1] == U' ') --e;
         for (std::size_t i = begin; i < e; ++i)
-            if (const Glyph* g = atlas.glyphOf(r, f, codepoints_[i])) w += static_cast<float>(g->advance);
+            w += static_cast<float>(atlas.advanceOf(f, codepoints_[i]));
         lines_.push_back({begin, e, w});
     };
     for (std::size_t i = 0; i < codepoints_.size(); ++i) {
@@ -64,8 +64,7 @@ void TextLayout::layout(GlyphAtlas& atlas, SDL_Renderer* r, GlyphAtlas::Face& f,
             width = 0;
             continue;
         }
-        const Glyph* g = atlas.glyphOf(r, f, cp);
-        const float advance = g ? static_cast<float>(g->advance) : 0;
+        const float advance = static_cast<float>(atlas.advanceOf(f, cp));
         if (wrapWidth > 0 && cp != U' ' && width + advance > wrapWidth + 0.5f && i > begin) {
             if (lastSpace != SIZE_MAX) {
                 finish(lastSpace);
@@ -77,7 +76,7 @@ void TextLayout::layout(GlyphAtlas& atlas, SDL_Renderer* r, GlyphAtlas::Face& f,
             lastSpace = SIZE_MAX;
             width = 0;
             for (std::size_t k = begin; k < i; ++k)
-                if (const Glyph* h = atlas.glyphOf(r, f, codepoints_[k])) width += static_cast<float>(h->advance);
+                width += static_cast<float>(atlas.advanceOf(f, codepoints_[k]));
         }
         if (cp == U' ') lastSpace = i;
         width += advance;

@@ -21,15 +21,14 @@ public:
     // UTF-8 to code points; bytes that are not UTF-8 become U+FFFD.
     void decode(const std::string& s);
     // Greedy lines: '\n' breaks, and with a width words move to the next line (a word
-    // wider than the line is cut where it overflows).
-    void layout(GlyphAtlas& atlas, SDL_Renderer* r, GlyphAtlas::Face& f, float wrapWidth);
+    // wider than the line is cut where it overflows). Only measures: no glyph is rendered
+    // for a size that is tried and not kept.
+    void layout(GlyphAtlas& atlas, GlyphAtlas::Face& f, float wrapWidth);
 
     const std::vector<char32_t>& codepoints() const { return codepoints_; }
     const std::vector<Line>& lines() const { return lines_; }
 
 private:
-    using Glyph = GlyphAtlas::Glyph;
-
     std::vector<char32_t> codepoints_;
     std::vector<Line> lines_;
 };

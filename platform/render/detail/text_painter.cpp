@@ -53,7 +53,7 @@ float TextPainter::scrollOf(SDL_Renderer* r, Face& f, const Text& t, float width
     return std::clamp(at + advance - width, 0.0f, line.width - width);
 }
 
-TextPainter::Face* TextPainter::fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit) {
+TextPainter::Face* TextPainter::fit(const Text& t, float width, float height, float pixelsPerUnit) {
     int px = static_cast<int>(std::lround(t.fontSize * pixelsPerUnit));
     if (px < 1 || px > kMaxPixelSize) return nullptr;
     layout_.decode(t.text);
@@ -62,7 +62,7 @@ TextPainter::Face* TextPainter::fit(SDL_Renderer* r, const Text& t, float width,
     for (;; --px) {
         Face* f = atlas_.face(px);
         if (!f) return nullptr;
-        layout_.layout(atlas_, r, *f, t.wrap ? width : 0);
+        layout_.layout(atlas_, *f, t.wrap ? width : 0);
         if (px <= least || fits(*f, width, height)) return f;
     }
 }
@@ -72,7 +72,7 @@ bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect,
     out = {};
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;
-    Face* f = fit(r, t, width, height, pixelsPerUnit);
+    Face* f = fit(t, width, height, pixelsPerUnit);
     if (!f) return false;
     const int col = static_cast<int>(t.align) % 3;
     const int row = static_cast<int>(t.align) / 3;
@@ -110,11 +110,13 @@ bool TextPainter::measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect,
     return true;
 }
 
-void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, float alpha) {
+SDL_FRect TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit,
+                           float alpha) {
     const float kx = scale.x, ky = scale.y;
     const float width = rect.w / kx, height = rect.h / ky;  // the rect at the text's own size
-    Face* f = fit(r, t, width, height, pixelsPerUnit);
-    if (!f) return;
+    Face* f = fit(t, width, height, pixelsPerUnit);
+    if (!f) return {0, 0, 0, 0};
+    const std::size_t first = quads_.size();
     const int col = static_cast<int>(t.align) % 3;  // left, centre, right
     const int row = static_cast<int>(t.align) / 3;  // top, middle, bottom
     const float block = static_cast<float>(f->lineSkip * (static_cast<int>(layout_.lines().size()) - 1) + f->height);
@@ -142,10 +144,21 @@ void TextPainter::add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec
         }
         y += static_cast<float>(f->lineSkip);
     }
+    if (quads_.size() == first) return {0, 0, 0, 0};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (std::size_t i = first; i < quads_.size(); ++i) {
+        const SDL_FRect& d = quads_[i].dst;
+        x0 = std::min(x0, d.x);
+        y0 = std::min(y0, d.y);
+        x1 = std::max(x1, d.x + d.w);
+        y1 = std::max(y1, d.y + d.h);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void TextPainter::flush(SDL_Renderer* r) {
     if (quads_.empty()) return;
+    atlas_.upload();
     for (std::size_t p = 0; p < atlas_.pageCount(); ++p) {
         SDL_Texture* tex = atlas_.pageTexture(p);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

@@ -37,8 +37,13 @@ public:
     }
 
     // Lays `t` out in `rect` (pixels), its own size `scale` times smaller, and queues it.
-    // `alpha` scales the text's own (a fading group's).
-    void add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, float alpha = 1);
+    // `alpha` scales the text's own (a fading group's). Gives the box around the glyphs
+    // queued, of no size when none were.
+    SDL_FRect add(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit,
+                  float alpha = 1);
+    // Takes back what was queued since queued() said `from`.
+    std::size_t queued() const { return quads_.size(); }
+    void unqueue(std::size_t from) { quads_.resize(from); }
 
     // Where `t`'s lines land in `rect` (pixels) as add() would place them.
     struct Placed {
@@ -74,7 +79,7 @@ private:
 
     // Lays `t` out at the largest pixel size that fits its box, within its limits; null
     // when it cannot be drawn.
-    Face* fit(SDL_Renderer* r, const Text& t, float width, float height, float pixelsPerUnit);
+    Face* fit(const Text& t, float width, float height, float pixelsPerUnit);
     bool fits(const Face& f, float width, float height) const;
     // How far a one-line text that keeps a code point in view is moved left; -1 when it
     // is not scrolled (it fits, or keeps nothing in view).

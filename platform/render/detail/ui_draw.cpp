@@ -6,7 +6,9 @@
 
 namespace af {
 
+using detail::outward;
 using detail::toSdl;
+using detail::unite;
 
 void Renderer::Impl::gatherUi() {
     ui.build();
@@ -19,13 +21,33 @@ void Renderer::Impl::gatherUi() {
     }
 }
 
+namespace {
+
+// The pixels a raw image is clipped to.
+SDL_Rect rawClip(const SDL_FRect& r) {
+    return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+            static_cast<int>(std::lround(r.x + r.w)) - static_cast<int>(std::lround(r.x)),
+            static_cast<int>(std::lround(r.y + r.h)) - static_cast<int>(std::lround(r.y))};
+}
+
+}  // namespace
+
 // After gatherUi().
-void Renderer::Impl::drawUi() {
+void Renderer::Impl::drawUi(const SDL_Rect* only) {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     const auto& nodes = ui.nodes();
+    if (!only) marks.assign(nodes.size() + 1, UiMark{});
+    uiClip = only;
+    if (only) SDL_RenderSetClipRect(sdl, only);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto& node = nodes[i];
         const SceneObject& o = node.rect->object();
+        if (only && !SDL_HasIntersection(&marks[i].drawn, only)) continue;
+        UiMark& mark = marks[i];
+        if (!only) {
+            mark.object = &o;
+            mark.key = nodeKeys[i];
+        }
         const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
                           node.area.w * scale, node.area.h * scale};
         const float alpha = uiAlpha[i];
@@ -36,28 +58,89 @@ void Renderer::Impl::drawUi() {
         groupAlpha = alpha;
         if (img) drawImage(*img, r);
         if (raw) drawRawImage(*raw, r);
-        if (const Text* t = o.get<Text>()) drawText(*t, node, r);
+        SDL_FRect ink{0, 0, 0, 0};
+        if (const Text* t = o.get<Text>()) ink = drawText(*t, node, r);
+        if (!only) mark.drawn = nodeBounds(node, r, ink, mark.stretched);
     }
     text.flush(sdl);
-    drawFocusRing();
+    if (!only) marks.back() = {nullptr, nodeKeys.back(), focusRingBounds(), false};
+    if (!only || SDL_HasIntersection(&marks.back().drawn, only)) drawFocusRing();
+    if (only) SDL_RenderSetClipRect(sdl, nullptr);
+    uiClip = nullptr;
 }
 
-// Bright and thick enough to find at a glance on every panel colour.
-void Renderer::Impl::drawFocusRing() {
+SDL_Rect Renderer::Impl::nodeBounds(const UiTree::Node& node, const SDL_FRect& r, const SDL_FRect& ink,
+                                    bool& stretched) const {
+    const SceneObject& o = node.rect->object();
+    SDL_Rect b{0, 0, 0, 0};
+    stretched = false;
+    if (const Image* img = o.get<Image>()) {
+        b = outward(r);
+        stretched = img->texture != nullptr;
+    }
+    if (o.get<RawImage>()) {
+        b = unite(b, outward(r));
+        const SDL_Rect clip = rawClip(r);
+        b = unite(b, {clip.x - 1, clip.y - 1, clip.w + 2, clip.h + 2});
+        stretched = true;
+    }
+    if (ink.w > 0 && ink.h > 0) {
+        b = unite(b, outward(ink));
+        if (std::fabs(node.scale.x) != 1 || std::fabs(node.scale.y) != 1) stretched = true;
+    }
+    return b;
+}
+
+SDL_Rect Renderer::Impl::nodeBoundsAlone(std::size_t i, bool& stretched) {
+    const auto& node = ui.nodes()[i];
+    const SceneObject& o = node.rect->object();
+    stretched = false;
+    if (uiAlpha[i] <= 0) return {0, 0, 0, 0};
+    const SDL_FRect r{node.area.x * scale, (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale,
+                      node.area.w * scale, node.area.h * scale};
+    SDL_FRect ink{0, 0, 0, 0};
+    if (const Text* t = o.get<Text>()) {
+        const std::size_t from = text.queued();
+        groupAlpha = uiAlpha[i];
+        ink = drawText(*t, node, r);
+        text.unqueue(from);
+    }
+    return nodeBounds(node, r, ink, stretched);
+}
+
+bool Renderer::Impl::focusRing(SDL_FRect edges[4]) const {
     const SceneObject* f = engine.input().uiFocus();
-    if (!f) return;
+    if (!f) return false;
     for (const auto& node : ui.nodes()) {
         if (&node.rect->object() != f) continue;
         const float t = std::max(3.0f, 4 * scale), gap = 3 * scale;
         const float x = node.area.x * scale - gap, w = node.area.w * scale + 2 * gap;
         const float y = (Renderer::kCanvasHeight - node.area.y - node.area.h) * scale - gap, h = node.area.h * scale + 2 * gap;
-        const SDL_FRect edges[4] = {{x - t, y - t, w + 2 * t, t}, {x - t, y + h, w + 2 * t, t}, {x - t, y, t, h}, {x + w, y, t, h}};
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 255, 214, 64, 255);
-        SDL_RenderFillRectsF(sdl, edges, 4);
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        return;
+        edges[0] = {x - t, y - t, w + 2 * t, t};
+        edges[1] = {x - t, y + h, w + 2 * t, t};
+        edges[2] = {x - t, y, t, h};
+        edges[3] = {x + w, y, t, h};
+        return true;
     }
+    return false;
+}
+
+SDL_Rect Renderer::Impl::focusRingBounds() const {
+    SDL_FRect edges[4];
+    SDL_Rect b{0, 0, 0, 0};
+    if (focusRing(edges))
+        for (const SDL_FRect& e : edges) b = unite(b, outward(e));
+    return b;
+}
+
+// Bright and thick enough to find at a glance on every panel colour.
+void Renderer::Impl::drawFocusRing() {
+    SDL_FRect edges[4];
+    if (!focusRing(edges)) return;
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 255, 214, 64, 255);
+    SDL_RenderFillRectsF(sdl, edges, 4);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::Impl::drawImage(const Image& img, const SDL_FRect& r) {
@@ -107,9 +190,9 @@ void Renderer::Impl::drawRawImage(const RawImage& img, const SDL_FRect& r) {
     const float tw = static_cast<float>(img.texture->width()), th = static_cast<float>(img.texture->height());
     auto xAt = [&](float u) { return r.x + (u - u0) / (u1 - u0) * r.w; };
     auto yAt = [&](float v) { return r.y + r.h - (v - v0) / (v1 - v0) * r.h; };
-    const SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                        static_cast<int>(std::lround(r.x + r.w)) - static_cast<int>(std::lround(r.x)),
-                        static_cast<int>(std::lround(r.y + r.h)) - static_cast<int>(std::lround(r.y))};
+    SDL_Rect clip = rawClip(r);
+    // Drawn again in part: the part is known to hold all of it, so the clip is its own.
+    if (uiClip && !SDL_IntersectRect(&clip, uiClip, &clip)) return;
     SDL_RenderSetClipRect(sdl, &clip);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
@@ -140,14 +223,14 @@ void Renderer::Impl::drawRawImage(const RawImage& img, const SDL_FRect& r) {
             const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
             SDL_RenderCopyExF(sdl, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
-    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_RenderSetClipRect(sdl, uiClip);
 }
 
-void Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r) {
-    if (!fontOk || t.text.empty() || t.color.a <= 0) return;
+SDL_FRect Renderer::Impl::drawText(const Text& t, const UiTree::Node& node, const SDL_FRect& r) {
+    if (!fontOk || t.text.empty() || t.color.a <= 0) return {0, 0, 0, 0};
     const float kx = std::fabs(node.scale.x), ky = std::fabs(node.scale.y);
-    if (kx < 1e-4f || ky < 1e-4f) return;
-    text.add(sdl, t, r, {kx, ky}, scale, groupAlpha);
+    if (kx < 1e-4f || ky < 1e-4f) return {0, 0, 0, 0};
+    return text.add(sdl, t, r, {kx, ky}, scale, groupAlpha);
 }
 
 }  // namespace af
