@@ -13,8 +13,8 @@
 
 namespace af {
 
-// Whole lines, so that animators side by side in the pool each start one. The padding is
-// worked out for 64-bit pointers; the browser's 32-bit build only needs to compile.
+// Whole lines, so that animators side by side in the pool each start one (where
+// pointers take 8 bytes; the layout was not fitted to others).
 static_assert(sizeof(void*) != 8 || sizeof(Animator) % detail::kCacheLine == 0);
 
 namespace {
