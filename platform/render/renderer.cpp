@@ -128,6 +128,7 @@ void Renderer::Impl::waitForRefresh() {
 void Renderer::repaint() {
     impl_->shown = false;
     impl_->canvasHolds = false;
+    impl_->refreshSeconds = 0;  // it may show on another display now
 }
 
 void Renderer::fixedStepDone(Engine&) { impl_->recordStep(); }

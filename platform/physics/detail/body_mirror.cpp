@@ -85,10 +85,11 @@ void PhysicsSystem::World::writeBack() {
     // Parents first: a body on a child then ends where the simulation put it, not dragged
     // along by its parent's move as well.
     const std::size_t n = bodies_.size();
+    const bool early = n >= kAskFrom;
     for (int depth = 1; depth <= maxDepth_; ++depth)
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) ask(bodies_[i + kAhead].get());
-            if (i + kNextAhead < n) {
+            if (early && i + kAhead < n) ask(bodies_[i + kAhead].get());
+            if (early && i + kNextAhead < n) {
                 const BodyRec& next = *bodies_[i + kNextAhead];
                 if (next.depth == depth && next.object) ask(next.object);
             }

@@ -35,9 +35,10 @@ void PhysicsSystem::World::sync() {
             if (cr.collider) ask(cr.collider);
         });
     const std::size_t n = bodies_.size();
+    const bool early = n >= kAskFrom;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) ask(bodies_[i + kAhead].get());
-        if (i + kNextAhead < n) {
+        if (early && i + kAhead < n) ask(bodies_[i + kAhead].get());
+        if (early && i + kNextAhead < n) {
             const BodyRec& next = *bodies_[i + kNextAhead];
             if (next.object) ask(next.object);
             if (next.body) ask(next.body);

@@ -130,8 +130,9 @@ void PhysicsSystem::World::synchronize(ColliderRec& cr, const b2Transform& xf1, 
 void PhysicsSystem::World::recordStart() {
     std::uint32_t keep = 0;
     const std::size_t n = order_.size();
+    const bool early = n >= kAskFrom;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
+        if (early && i + kAhead < n && order_[i + kAhead]) askOne(order_[i + kAhead]);
         BodyRec* r = order_[i];
         if (!r) continue;
         r->slot = keep;
@@ -148,13 +149,16 @@ void PhysicsSystem::World::recordStart() {
 // moves itself takes the step Box2D's bodies took, then the boxes of what moved follow.
 void PhysicsSystem::World::synchronize(float dt) {
     const b2Vec2 g = world_.GetGravity();
+    const bool early = order_.size() >= kAskFrom;
     for (std::size_t i = order_.size(); i-- > 0;) {
-        if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
-        if (i >= kNextAhead && order_[i - kNextAhead])
-            for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
-        if (i >= kLastAhead && order_[i - kLastAhead])
-            for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
-                if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
+        if (early) {
+            if (i >= kAhead && order_[i - kAhead]) ask(order_[i - kAhead]);
+            if (i >= kNextAhead && order_[i - kNextAhead])
+                for (const ColliderRec* cr : order_[i - kNextAhead]->colliders) ask(cr);
+            if (i >= kLastAhead && order_[i - kLastAhead])
+                for (const ColliderRec* cr : order_[i - kLastAhead]->colliders)
+                    if (cr->proxy != b2_nullNode) askOne(&broadPhase_.fatBox(cr->proxy));
+        }
         BodyRec* r = order_[i];
         if (!r || !r->enabled) continue;
         if (!r->primary) {

@@ -59,6 +59,9 @@ struct Contact {
 // waiting for each in turn was most of a pass's time. The record first, what it leads to
 // once the record is there.
 inline constexpr std::size_t kAhead = 16, kNextAhead = 8, kLastAhead = 4;
+// Fewer records than this stay in the caches from step to step, and asking for them only
+// costs the asking.
+inline constexpr std::size_t kAskFrom = 256;
 
 // The first two lines of a record, or the lines holding a component's or object's first
 // bytes (which may start anywhere in a line).
@@ -72,9 +75,10 @@ template <class Rec, class F, class N>
 void sweep(std::vector<std::unique_ptr<Rec>>& live, std::vector<std::unique_ptr<Rec>>& spare, F&& f, N&& next) {
     std::size_t keep = 0;
     const std::size_t n = live.size();
+    const bool early = n >= kAskFrom;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) askOne(live[i + kAhead].get());
-        if (i + kNextAhead < n) next(*live[i + kNextAhead]);
+        if (early && i + kAhead < n) askOne(live[i + kAhead].get());
+        if (early && i + kNextAhead < n) next(*live[i + kNextAhead]);
         if (live[i]->dead) {
             spare.push_back(std::move(live[i]));
             continue;
