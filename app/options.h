@@ -33,6 +33,11 @@ struct AppOptions {
 // An http:// or https:// URL: the online client's server.
 bool servicesUrl(const std::string& v);
 
+// A seed as --seed takes it: a whole number in 64 bits; nothing else.
+std::optional<std::uint64_t> parseSeed(const std::string& text);
+// Why `text` is not a seed, as the command line says it.
+std::string badSeed(const std::string& text);
+
 // Parses the command line. True to go on; false with `status` set when the process is
 // to end at once: 0 after --help or --version (printed to `out`), 2 for a bad argument
 // (the reason printed to `err`).

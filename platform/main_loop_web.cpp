@@ -1,5 +1,6 @@
 #include "platform/main_loop.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include "platform/runtime.h"
@@ -44,6 +45,34 @@ EM_JS(void, arcflipSoundPaused, (int paused), {
     }
 });
 
+// The software renderer's cost follows its pixels, and the browser scales a canvas up for
+// nothing: drawing in software, the window has at most the page's pixel budget
+// (Module.arcflipSoftwarePixels) and the canvas's CSS size stretches it over the page.
+EM_JS(int, arcflipSoftwareCanvas, (int* w, int* h), {
+    if (!Module.arcflipSoftware || !Module.canvas) return 0;
+    var r = Module.canvas.getBoundingClientRect();
+    if (!(r.width > 0 && r.height > 0)) return 0;
+    var k = Math.min(1, Math.sqrt(Module.arcflipSoftwarePixels / (r.width * r.height)));
+    HEAP32[w >> 2] = Math.max(16, Math.round(r.width * k));
+    HEAP32[h >> 2] = Math.max(9, Math.round(r.height * k));
+    return 1;
+});
+
+void fitSoftwareCanvas() {
+    int w = 0, h = 0;
+    if (!arcflipSoftwareCanvas(&w, &h)) return;
+    // The game's one window; SDL counts its windows from 1.
+    for (Uint32 id = 1; id < 8; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (!window) continue;
+        int now = 0, nowH = 0;
+        SDL_GetWindowSize(window, &now, &nowH);
+        // A resize of the page gives the window the page's whole size again first.
+        if (now != w || nowH != h) SDL_SetWindowSize(window, w, h);
+        return;
+    }
+}
+
 Loop& loop() {
     static Loop l;
     return l;
@@ -72,6 +101,7 @@ void onAnimationFrame() {
         l.next = 0;
     }
     const double start = emscripten_get_now();
+    fitSoftwareCanvas();
     const LoopTurn t = l.turn();
     keepOnAnimationFrames();
     arcflipFrameShown(emscripten_get_now() - start);

@@ -16,8 +16,10 @@
   var lastError = '';
 
   // The game draws its 16:9 picture as large as fits, centred; the page's buttons go to
-  // the bars beside or above it when they are wide enough, and an upright phone shows
-  // how to see the picture whole in the bar below it.
+  // the bars beside or above it when they are wide enough. A phone held upright would show
+  // the picture as a thin band with text too small to read: a screen asks to turn it, and
+  // the game waits behind it (as in a hidden tab) until it is turned.
+  var touch = (window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
   function layout() {
     var w = stage.clientWidth, h = stage.clientHeight;
     var s = Math.min(w / 1280, h / 720), gw = 1280 * s, gh = 720 * s;
@@ -25,10 +27,11 @@
     tools.classList.toggle('column', side >= 60);
     tools.style.right = (side >= 60 ? Math.max(8, (side - 44) / 2) : 8) + 'px';
     tools.style.bottom = (band >= 60 ? Math.max(8, (band - 44) / 2) : 8) + 'px';
-    var upright = h > w && band >= 96;
-    rotate.classList.toggle('shown', upright);
-    if (upright) rotate.style.top = (band + gh + 16) + 'px';
+    var upright = touch && h > w && w < 600;
+    rotate.hidden = !upright;
+    window.arcflipUpright = upright;
     window.arcflipLayout = { width: w, height: h, game: [side, band, gw, gh], upright: upright };
+    if (window.Module && Module.arcflipShownChanged) Module.arcflipShownChanged();
   }
   window.addEventListener('resize', layout);
   layout();
@@ -58,14 +61,6 @@
                 'A current Chrome, Firefox, Safari or Edge plays it.');
     return;
   }
-  function hasWebGL() {
-    try {
-      var c = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (c.getContext('webgl') || c.getContext('experimental-webgl')));
-    } catch (e) {
-      return false;
-    }
-  }
   var params = new URLSearchParams(location.search);
   var software = params.get('renderer') === 'software';
   // A link may start a scene or replay a seed, as the command line does.
@@ -74,10 +69,6 @@
     var v = params.get(name);
     if (v !== null && v !== '') args.push('--' + name, v);
   });
-  if (!software && !hasWebGL()) {
-    software = true;
-    showNote('WebGL is not available in this browser: arcflip draws in software, which may be slow.');
-  }
 
   // Fetches one file, reporting its bytes as they arrive.
   function fetchWithProgress(url, onBytes) {
@@ -126,10 +117,19 @@
       wasmBinary: buffers[0],
       getPreloadedPackage: function () { return data; },
       arcflipSoftware: software,
+      // Drawn in software, the picture has a sixth of a 1280x720 window's pixels and the
+      // browser scales it up: at full size it cost 9 ms a frame, at this one 2.
+      arcflipSoftwarePixels: 512 * 288,
       print: function (text) { console.log(text); },
       // The game's log goes to stderr, as on the desktop: plain lines, not errors, except
       // the reason it could not start.
       printErr: function (text) {
+        // Without WebGL the game falls back to drawing in software by itself. (A trial
+        // WebGL context made here first cost a phone a long pause before the download.)
+        if (/^render: no accelerated renderer/.test(text) && !window.Module.arcflipSoftware) {
+          window.Module.arcflipSoftware = true;
+          showNote('WebGL is not available in this browser: arcflip draws in software, which may be slow.');
+        }
         if (/^arcflip: /.test(text)) console.error(text);
         else console.log(text);
         if (/^arcflip: /.test(text)) lastError = text.replace(/^arcflip: /, '');
@@ -143,6 +143,8 @@
         vibration.hidden = !navigator.vibrate;
         showVibration();
         canvas.focus();
+        // Started on an upright phone: the first picture is drawn, then the game waits.
+        if (Module.arcflipShownChanged) Module.arcflipShownChanged();
       },
       arcflipRefuse: showMessage,
       arcflipBuzz: function (ms) {
@@ -170,7 +172,7 @@
     showMessage('The game\'s files could not be loaded (' + e.message + '). Reload the page to try again.');
   });
 
-  fullscreen.addEventListener('click', function () {
+  function toggleFullscreen() {
     var stage = document.getElementById('stage');
     if (document.fullscreenElement || document.webkitFullscreenElement) {
       (document.exitFullscreen || document.webkitExitFullscreen).call(document);
@@ -187,7 +189,12 @@
       }
     }
     canvas.focus();
-  });
+  }
+  fullscreen.addEventListener('click', toggleFullscreen);
+  var sideways = document.getElementById('rotate-fullscreen');
+  sideways.hidden = !(document.fullscreenEnabled || document.webkitFullscreenEnabled) ||
+                    !(screen.orientation && screen.orientation.lock);
+  sideways.addEventListener('click', toggleFullscreen);
   // A tap anywhere gives the game the keyboard back.
   document.addEventListener('pointerdown', function (e) {
     if (!tools.contains(e.target)) canvas.focus();

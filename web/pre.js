@@ -121,15 +121,24 @@
   }
 
   // Hidden (another tab, the phone's home screen, the page closing): the last changes are
-  // written now, and the game and its sound stop until it shows again.
-  function visibility(visible) {
-    if (!Module.calledRun) return;
-    if (!visible && Module._arcflip_page_hidden) Module._arcflip_page_hidden();
-    if (Module._arcflip_page_visible) Module._arcflip_page_visible(visible ? 1 : 0);
+  // written now. Hidden, or on a phone held upright (page.js), the game and its sound stop
+  // until it shows again.
+  function update() {
+    // The first picture is drawn whatever happens; the page asks again after it.
+    if (!Module.calledRun || !Module._arcflip_page_visible || !Module.arcflipFrames) return;
+    Module._arcflip_page_visible(document.visibilityState !== 'hidden' && !window.arcflipUpright ? 1 : 0);
+  }
+  Module.arcflipShownChanged = update;
+  function hidden() {
+    if (Module.calledRun && Module._arcflip_page_hidden) Module._arcflip_page_hidden();
   }
   document.addEventListener('visibilitychange', function () {
-    visibility(document.visibilityState !== 'hidden');
+    if (document.visibilityState === 'hidden') hidden();
+    update();
   });
-  window.addEventListener('pagehide', function () { visibility(false); });
-  window.addEventListener('pageshow', function (e) { if (e.persisted) visibility(document.visibilityState !== 'hidden'); });
+  window.addEventListener('pagehide', function () {
+    hidden();
+    if (Module.calledRun && Module._arcflip_page_visible) Module._arcflip_page_visible(0);
+  });
+  window.addEventListener('pageshow', function (e) { if (e.persisted) update(); });
 })();

@@ -69,8 +69,10 @@ function(arcflip_web_page target)
     "--preload-file=${subset}@${font}"
     # The game allocates little once it runs; the smaller allocator serves.
     -sMALLOC=emmalloc
-    "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" "${subset}")
+    "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js"
+    "--js-library=${CMAKE_SOURCE_DIR}/web/library.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
+    "${CMAKE_SOURCE_DIR}/web/library.js" "${subset}")
   set(page_files)
   # The page's icon is the game's own.
   foreach(pair index.html=web/index.html page.js=web/page.js page.css=web/page.css

@@ -87,12 +87,11 @@ Engine& Engine::current() {
 SceneObject& Engine::create(std::string name, SceneObject* parent) {
     // Holes make room before the list grows: a steady scene then never allocates here.
     if (objectHoles_ && objects_.size() == objects_.capacity()) closeObjectHoles();
-    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
+    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
     SceneObject& o = *objects_.back();
     o.serial_ = objectsCreated_++;
     objectSerials_.push_back(o.serial_);
-    o.name_ = std::move(name);
-    if (!parent) o.scene_ = detail::interned(loadingScene_.empty() ? activeScene_ : loadingScene_);
+    if (!parent) o.scene_ = detail::internedId(loadingScene_.empty() ? activeScene_ : loadingScene_);
     if (parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
@@ -165,18 +164,18 @@ void Engine::keepAlive(SceneObject& obj) {
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (o && !o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) return o.get();
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag() == tag) return o.get();
     return nullptr;
 }
 
 void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     for (const auto& o : objects_)
-        if (o && !o->destroyed_ && o->activeInHierarchy_ && *o->tag_ == tag) out.push_back(o.get());
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag() == tag) out.push_back(o.get());
 }
 
 SceneObject* Engine::find(std::string_view name) const {
     for (const auto& o : objects_)
-        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && *o->name_ == name) return o.get();
     return nullptr;
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/detail/engine_access.h"
@@ -17,18 +19,19 @@ Vec2 rotateDeg(Vec2 v, float deg) {
 float safeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 }  // namespace
 
-SceneObject::SceneObject(Engine& e) : engine_(&e) {
-    static const std::string* const untagged = detail::interned("Untagged");
-    static const std::string* const none = detail::interned("");
+SceneObject::SceneObject(Engine& e, std::string name) : engine_(&e), name_(detail::takeName(std::move(name))) {
+    static const std::uint16_t untagged = detail::internedId("Untagged");
+    static const std::uint16_t none = detail::internedId("");
     tag_ = untagged;
     scene_ = none;
 }
 
-// Three lines, the first what every frame reads (see the fields).
-static_assert(sizeof(SceneObject) <= 3 * detail::kCacheLine);
+// Two lines: what every frame reads, and what creation, removal and searches do.
+static_assert(sizeof(SceneObject) <= 2 * detail::kCacheLine);
 
 SceneObject::~SceneObject() {
     for (auto& c : components_) delete c.get();
+    detail::dropName(name_);
 }
 
 void SceneObject::setActive(bool active) {
@@ -47,7 +50,9 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
 }
 
 void SceneObject::setName(std::string n) {
-    name_ = std::move(n);
+    const std::string* old = name_;
+    name_ = detail::takeName(std::move(n));
+    detail::dropName(old);
     detail::EngineAccess::noteRenameOrMove(*engine_);
 }
 
@@ -122,14 +127,54 @@ void SceneObject::attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, u
 
 // ---- Component / Behaviour
 
-const std::string* detail::interned(std::string_view s) {
-    // Never freed: objects may still go after static destruction has begun.
+namespace {
+// Never freed: objects may still go after static destruction has begun.
+std::deque<std::string>& internedTexts() {
     static auto* kept = new std::deque<std::string>;
-    static const std::string* last = nullptr;
-    if (last && *last == s) return last;
-    for (const std::string& k : *kept)
-        if (k == s) return last = &k;
-    return last = &kept->emplace_back(s);
+    return *kept;
+}
+
+struct NameBook {
+    std::unordered_map<std::string, std::uint32_t> bearers;  // nodes stay where they are
+    std::size_t unborne = 0;                                 // names with no bearer now
+};
+NameBook& nameBook() {
+    static auto* book = new NameBook;
+    return *book;
+}
+// A name no object bears is kept for the next copy of its template, unless there are
+// many such: names made up as the game goes, then.
+constexpr std::size_t kUnborneNames = 1024;
+}  // namespace
+
+std::uint16_t detail::internedId(std::string_view s) {
+    auto& kept = internedTexts();
+    static std::uint16_t last = UINT16_MAX;
+    if (last != UINT16_MAX && kept[last] == s) return last;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] == s) return last = static_cast<std::uint16_t>(i);
+    assert(kept.size() < UINT16_MAX && "too many tags and scene names");
+    kept.emplace_back(s);
+    return last = static_cast<std::uint16_t>(kept.size() - 1);
+}
+
+const std::string& detail::internedText(std::uint16_t id) { return internedTexts()[id]; }
+
+const std::string* detail::takeName(std::string&& s) {
+    NameBook& book = nameBook();
+    auto [at, made] = book.bearers.try_emplace(std::move(s), 0);
+    if (at->second++ == 0 && !made) --book.unborne;
+    return &at->first;
+}
+
+void detail::dropName(const std::string* name) {
+    NameBook& book = nameBook();
+    auto at = book.bearers.find(*name);
+    assert(at != book.bearers.end() && at->second > 0 && "a name dropped more often than taken");
+    if (--at->second > 0) return;
+    if (++book.unborne <= kUnborneNames) return;
+    std::erase_if(book.bearers, [](const auto& entry) { return entry.second == 0; });
+    book.unborne = 0;
 }
 
 std::uint16_t detail::newKindId() {

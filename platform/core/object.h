@@ -18,9 +18,14 @@ class Engine;
 class Behaviour;
 
 namespace detail {
-// The one stored copy of a string, kept for the process: for names that many objects
-// share. Call from the engine's thread.
-const std::string* interned(std::string_view s);
+// The one stored copy of a string, kept for the process, by its number: for the tags and
+// scene names that many objects share. Call from the engine's thread.
+std::uint16_t internedId(std::string_view s);
+const std::string& internedText(std::uint16_t id);
+// Object names: every copy of a template names its parts alike, so each name is kept
+// once and counted while objects bear it. Call from the engine's thread.
+const std::string* takeName(std::string&& s);
+void dropName(const std::string* name);
 }  // namespace detail
 
 // A node of a scene: name, tag, own active flag, parent and children, a transform
@@ -33,12 +38,12 @@ public:
     static void* operator new(std::size_t size) { return detail::poolTake(detail::lineRounded(size)); }
     static void operator delete(void* p, std::size_t size) noexcept { detail::poolGive(p, detail::lineRounded(size)); }
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return *name_; }
     void setName(std::string n);
-    const std::string& tag() const { return *tag_; }
-    void setTag(std::string_view t) { tag_ = detail::interned(t); }
-    bool compareTag(std::string_view t) const { return *tag_ == t; }
-    const std::string& sceneName() const { return *scene_; }
+    const std::string& tag() const { return detail::internedText(tag_); }
+    void setTag(std::string_view t) { tag_ = detail::internedId(t); }
+    bool compareTag(std::string_view t) const { return tag() == t; }
+    const std::string& sceneName() const { return detail::internedText(scene_); }
     bool keptAlive() const { return keepAlive_; }
 
     // Hidden objects are left out of searches that include inactive objects.
@@ -50,7 +55,7 @@ public:
     void setActive(bool active);
 
     using Children = detail::ShortList<SceneObject*, 1>;
-    using Components = detail::ShortList<detail::Held<Component>, 5>;
+    using Components = detail::ShortList<detail::Held<Component>, 1>;
 
     SceneObject* parent() const { return parent_; }
     const Children& children() const { return children_; }
@@ -91,7 +96,7 @@ public:
 
 private:
     friend class Engine;
-    explicit SceneObject(Engine& e);
+    SceneObject(Engine& e, std::string name);
     void attach(std::unique_ptr<Component> c, Behaviour* asBehaviour, unsigned callbacks);
 
     // What every frame reads (handle, flags, parent and transform) fills the first cache
@@ -108,16 +113,16 @@ private:
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
-    // The second line: what creation, removal and searches of components read. The
-    // usual few components and a first child are kept in the object itself.
+    // The second line: what creation, removal and searches of components read. A first
+    // component and a first child are kept in the object itself.
     Engine* engine_;
     Components components_;
     Children children_;
     std::uint64_t serial_ = 0;   // creation order
+    const std::string* name_;
     // Tags and scene names are few and shared by many objects: each is kept once.
-    const std::string* tag_;
-    const std::string* scene_;
-    std::string name_;
+    std::uint16_t tag_;
+    std::uint16_t scene_;
 };
 
 template <class T>

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utf8proc.h>
 
+#include "platform/core/case_map.h"
+
 namespace af {
 namespace {
 
@@ -86,18 +88,18 @@ bool parseWholeNumber(std::string_view text, int& out) {
 }
 
 std::string toLower(std::string_view utf8) {
-    return mapCodepoints(utf8, [](utf8proc_int32_t c) { return utf8proc_tolower(c); });
+    return mapCodepoints(utf8, [](utf8proc_int32_t c) { return detail::lowerCase(c); });
 }
 
 std::string toUpper(std::string_view utf8) {
-    return mapCodepoints(utf8, [](utf8proc_int32_t c) { return utf8proc_toupper(c); });
+    return mapCodepoints(utf8, [](utf8proc_int32_t c) { return detail::upperCase(c); });
 }
 
 std::string flipCase(std::string_view utf8) {
     return mapCodepoints(utf8, [](utf8proc_int32_t c) {
         // Title-case letters (U+01C5 and kin) have a distinct lower form, so they go down.
-        auto lower = utf8proc_tolower(c);
-        return lower != c ? lower : utf8proc_toupper(c);
+        auto lower = detail::lowerCase(c);
+        return lower != c ? lower : detail::upperCase(c);
     });
 }
 
@@ -156,7 +158,7 @@ bool equalsLowered(std::string_view utf8, std::string_view word) {
         if (a < 0 || b < 0) {
             // Invalid bytes are kept as they are by toLower: compare them byte for byte.
             if (a >= 0 || b >= 0 || utf8[i] != word[j]) return false;
-        } else if (utf8proc_tolower(a) != b) {
+        } else if (detail::lowerCase(a) != b) {
             return false;
         }
         i += static_cast<std::size_t>(na);
@@ -172,8 +174,8 @@ void flipCaseAt(std::string& utf8, std::size_t index) {
         const auto n = nextCodepoint(utf8.data() + i, utf8.size() - i, cp);
         if (k == index) {
             if (cp < 0) return;
-            auto lower = utf8proc_tolower(cp);
-            const auto flipped = lower != cp ? lower : utf8proc_toupper(cp);
+            auto lower = detail::lowerCase(cp);
+            const auto flipped = lower != cp ? lower : detail::upperCase(cp);
             if (flipped == cp) return;
             utf8proc_uint8_t buf[4];
             const auto len = utf8proc_encode_char(flipped, buf);

@@ -13,8 +13,9 @@
 
 namespace af {
 
-// Whole lines, so that animators side by side in the pool each start one.
-static_assert(sizeof(Animator) % detail::kCacheLine == 0);
+// Whole lines, so that animators side by side in the pool each start one (where
+// pointers take 8 bytes; the layout was not fitted to others).
+static_assert(sizeof(void*) != 8 || sizeof(Animator) % detail::kCacheLine == 0);
 
 namespace {
 

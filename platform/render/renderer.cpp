@@ -102,7 +102,7 @@ void Renderer::render(Engine& engine) {
     m.drawFrame();
     SDL_RenderPresent(m.sdl);
     m.presentedAt = steadySeconds();
-    m.shown = true;
+    m.shown = !m.text.incomplete();
     m.shownKey = key;
     m.viewportWhole();
     // Tells a watcher (the start-up benchmark, a player's bug report) when the window
@@ -128,6 +128,7 @@ void Renderer::Impl::waitForRefresh() {
 void Renderer::repaint() {
     impl_->shown = false;
     impl_->canvasHolds = false;
+    impl_->refreshSeconds = 0;  // it may show on another display now
 }
 
 void Renderer::fixedStepDone(Engine&) { impl_->recordStep(); }
@@ -155,10 +156,11 @@ void Renderer::draw() {
     if (m.canvasHolds && key == m.canvasKey) return;
     if (m.canvasHolds && m.drawChanged()) {
         m.canvasKey = key;
+        m.canvasHolds = !m.text.incomplete();
         return;
     }
     m.drawFrame();
-    m.canvasHolds = m.options.headless;
+    m.canvasHolds = m.options.headless && !m.text.incomplete();
     m.canvasKey = key;
 }
 

@@ -139,6 +139,33 @@ TEST(AudioSystemSilent, DeviceThatWillNotOpenRunsSilentWithOneLine) {
     EXPECT_EQ(audioLogLines(), 1);
 }
 
+// The game opens its device after the window's first frame: what began before is heard
+// from where it has got to, and what was over by then is not heard at all.
+TEST(AudioSystemLate, ADeviceOpenedLaterPicksUpThePlayheadsWhereTheyAre) {
+    Engine engine;
+    AudioSystem audio(engine, false);
+    auto& music = engine.create("music").add<AudioSource>();
+    music.clip = synth::tone(330, 2);
+    music.loop = true;
+    music.play();
+    auto& blip = engine.create("blip").add<AudioSource>();
+    blip.clip = synth::tone(880, 0.05f);
+    blip.play();
+    for (int i = 0; i < 31; ++i) engine.frame(kFrame);  // start frame, then 0.5 s
+    audio.openDevice();
+    if (!audio.hasDevice()) GTEST_SKIP() << "no OpenAL device here";
+    engine.frame(kFrame);
+    const auto v = audio.voiceOf(music);
+    ASSERT_TRUE(v) << "a source playing before the device came gets a voice";
+    EXPECT_TRUE(v->playing);
+    EXPECT_TRUE(v->looping);
+    EXPECT_NEAR(v->offset, 30 * kFrame, 0.05f) << "at its playhead, not from the start";
+    EXPECT_FALSE(audio.voiceOf(blip).has_value()) << "a sound over before the device came stays unheard";
+    audio.openDevice();  // asked again: the same device, nothing new
+    EXPECT_TRUE(audio.hasDevice());
+    EXPECT_EQ(audio.voicesInUse(), 1);
+}
+
 class AudioDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -3,10 +3,26 @@
 
 #include <string>
 
+#include "platform/core/case_map.h"
 #include "platform/core/text.h"
+
+#include <utf8proc.h>
 
 namespace af {
 namespace {
+
+// The browser's case table against the library it was made from, for every code point: a
+// newer utf8proc on the desktop shows up here as a table to make again.
+TEST(TextCase, BrowserTableMatchesUtf8proc) {
+    int wrong = 0;
+    for (int cp = 0; cp <= 0x10FFFF; ++cp) {
+        const int lower = detail::caseByTable(detail::kLowerRuns, cp), upper = detail::caseByTable(detail::kUpperRuns, cp);
+        if (lower != utf8proc_tolower(cp) || upper != utf8proc_toupper(cp)) {
+            if (++wrong <= 5) ADD_FAILURE() << "U+" << std::hex << cp << ": table " << lower << "/" << upper;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "make the table again: tools/case-map-table.cpp";
+}
 
 TEST(TextCase, CodepointCount) {
     const std::pair<std::string, std::size_t> cases[] = {

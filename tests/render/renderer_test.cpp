@@ -413,6 +413,84 @@ TEST_F(RendererTest, AFrameIsDrawnAgainExactlyWhenItsPictureChanges) {
     EXPECT_EQ(shoot("fresh").rgba, kept.rgba);
 }
 
+// Glyphs left out of a frame because the atlas filled up are drawn by the next one, even
+// though nothing in the picture changed.
+TEST_F(RendererTest, AFrameMissingGlyphsIsDrawnAgain) {
+    if (!renderer->headless()) GTEST_SKIP() << "the canvas's own check";
+    std::string letters;
+    for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+    for (char c = 'a'; c <= 'z'; ++c) letters += c;
+    letters += "0123456789АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЭЮЯ";
+    // A few glyphs a page at each size: more than the atlas holds.
+    for (float size : {390.0f, 370.0f, 350.0f, 330.0f}) {
+        Text& t = uiAt("huge", 0, 0, 1280, 720).add<Text>();
+        t.text = letters;
+        t.fontSize = size;
+    }
+    renderer->draw();
+    const long long drawn = renderer->stats().framesDrawn;
+    renderer->draw();
+    EXPECT_EQ(renderer->stats().framesDrawn, drawn + 1);
+}
+
+// A text fitted to its box tries sizes from its own down; only the one it keeps is drawn,
+// so only that one's glyphs are rendered.
+TEST_F(RendererTest, AFittedTextRendersGlyphsOnlyAtTheSizeItKeeps) {
+    Text& t = uiAt("fitted", 40, 40, 300, 40).add<Text>();
+    t.text = "abcdefghij";
+    t.fontSize = 120;
+    t.minFontSize = 8;
+    const Picture p = shoot("atlas_fitted");
+    EXPECT_EQ(renderer->stats().glyphsRendered, 10u) << "ten letters, at one size";
+    bool lit = false;
+    for (int y = 720 - 80; y < 720 - 40 && !lit; ++y)
+        for (int x = 40; x < 340 && !lit; ++x) lit = p.at(x, y).r > 128;
+    EXPECT_TRUE(lit) << "and they are drawn";
+}
+
+// Glyphs go to the atlas's pages in one piece a frame, before texts are drawn: in every
+// frame each letter of a line shows in its cell (the font is monospaced), whether it was
+// rendered that frame or frames before, at many sizes over several pages; and the last
+// picture is what a renderer that has only ever seen it draws.
+TEST_F(RendererTest, GlyphsGatheredOverFramesAndPagesAllShow) {
+    Text& t = uiAt("many", 10, 100, 1260, 610).add<Text>();
+    t.align = TextAlign::TopLeft;
+    Text& small = uiAt("small", 10, 10, 600, 60).add<Text>();  // apart: no text overlaps another
+    small.fontSize = 20;
+    // Each cell of the first line, a fifth in from either side, has ink.
+    auto everyCellInked = [](const Picture& p, const std::string& letters, float px) {
+        const float advance = 0.602f * px;  // DejaVu Sans Mono's, in pixels
+        for (std::size_t k = 0; k < letters.size(); ++k) {
+            bool lit = false;
+            const int from = 10 + static_cast<int>(advance * (static_cast<float>(k) + 0.2f));
+            const int to = 10 + static_cast<int>(advance * (static_cast<float>(k) + 0.8f));
+            for (int y = 10; y < 10 + static_cast<int>(px) && !lit; ++y)
+                for (int x = from; x < to && !lit; ++x) lit = p.at(x, y).r > 128;
+            if (!lit) return ::testing::AssertionFailure() << "no ink for '" << letters[k] << "' at " << px << " px";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const char* lines[] = {"ABCDEFGHIJKLMNOPQ", "abcdefghijklmnopq", "RSTUVWXYZrstuvwxyz"};
+    for (int i = 0; i < 8; ++i) {
+        const float px = 50.0f + 10.0f * static_cast<float>(i);
+        t.fontSize = px;
+        t.text = std::string(lines[i % 3]) + "\n" + lines[(i + 1) % 3] + "\n" + lines[(i + 2) % 3];
+        small.text = std::string("frame ") + std::to_string(i);
+        EXPECT_TRUE(everyCellInked(shoot("atlas_frame"), lines[i % 3], px)) << "frame " << i;
+    }
+    t.fontSize = 70;  // a size seen before: its letters cached, with new ones
+    t.text = "ZebraQUARTZjinx0123456";
+    small.text = "frame 8, the last";
+    const Picture kept = shoot("atlas_gathered");
+    EXPECT_TRUE(everyCellInked(kept, t.text, 70));
+    EXPECT_GT(renderer->stats().glyphsRendered, 300u) << "the pages held many glyphs";
+    renderer.reset();
+    std::string error;
+    renderer = Renderer::create(engine, {.headless = true, .vsync = false}, error);
+    ASSERT_TRUE(renderer) << error;
+    EXPECT_TRUE(shoot("atlas_fresh").rgba == kept.rgba);
+}
+
 TEST_F(RendererTest, TexturesOutliveOrPredeceaseTheRenderer) {
     auto early = Texture::fromPixels(1, 1, {1, 2, 3, 255});
     SceneObject& a = uiAt("a", 0, 0, 10, 10);

@@ -32,6 +32,9 @@ struct Case {
 class SteadySpawns : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SteadySpawns, AllocateNothingOnceWarm) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer each block of the pool is an allocation of its own";
+#endif
     testing::FreshState fresh;
     std::string error;
     Runtime::Failure failure;

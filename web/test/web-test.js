@@ -336,8 +336,8 @@ async function tapUi(page, name, timeoutMs = 10000) {
       check(!!e && e.gzip, n + ' is served gzipped (' + (e ? e.bytes : '?') + ' bytes)');
     }
     figures.firstFrameBytes = firstBytes;
-    console.log('first_frame_bytes: ' + firstBytes + ' (' + (firstBytes / 1048576).toFixed(3) + ' MiB) gzipped');
-    check(firstBytes <= 1048576, 'the first picture needs at most 1 MB gzipped');
+    console.log('first_frame_bytes: ' + firstBytes + ' gzipped (' + needed.join(', ') + ')');
+    check(firstBytes <= 1000000, 'the first picture needs at most 1,000,000 bytes gzipped');
 
     // The page is an installable app whose service worker keeps the game.
     const cdp = await page.target().createCDPSession();
@@ -390,13 +390,67 @@ async function tapUi(page, name, timeoutMs = 10000) {
     await page.close();
 
 
-    // Phone-sized, touch: one finger is the button.
+    // Phone-sized, touch: one finger is the button. Held upright, a screen asks to turn
+    // the phone and the game waits behind it.
     const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+    const sidewaysPhone = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
     page = await open(browser, base + '?seed=11', phone);
     page.hasTouch = true;
     await firstFrame(page, 'phone');
+    await sleep(500);
+    const frames = () => page.evaluate(() => Module.arcflipFrames);
+    const rotateScreen = () => page.evaluate(() => {
+      const r = document.getElementById('rotate');
+      const box = r.getBoundingClientRect();
+      return { shown: !r.hidden && getComputedStyle(r).display !== 'none', covers: box.left <= 0 && box.top <= 0 &&
+        box.right >= innerWidth && box.bottom >= innerHeight, atCentre: document.elementFromPoint(innerWidth / 2, innerHeight / 2) };
+    });
+    // The smallest text the page shows in front (the game's own text counts where the
+    // canvas is what shows).
+    const smallestPageText = () => page.evaluate(() => {
+      let px = Infinity, what = '';
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        if (!n.textContent.trim()) continue;
+        const el = n.parentElement, st = getComputedStyle(el), r = el.getBoundingClientRect();
+        if (el.closest('[hidden]') || st.display === 'none' || st.visibility === 'hidden' || r.width === 0 ||
+            parseFloat(getComputedStyle(el.closest('#loading') || el).opacity) === 0) continue;
+        const top = document.elementFromPoint(Math.min(innerWidth - 1, Math.max(0, r.left + r.width / 2)),
+          Math.min(innerHeight - 1, Math.max(0, r.top + r.height / 2)));
+        if (!top || !(el.contains(top) || top.contains(el))) continue;
+        const size = parseFloat(st.fontSize);
+        if (size < px) { px = size; what = n.textContent.trim().slice(0, 40); }
+      }
+      return { px, what };
+    });
+    const canvasShows = () => page.evaluate(() => {
+      const c = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      return c === document.getElementById('canvas');
+    });
+    const smallest = async () => (await page.evaluate(() => Module.ccall('arcflip_min_text_units', 'number', [], []))) *
+      (await pagePoint(page, 0, 0)).scale;
+    const up = await rotateScreen();
+    const u0 = await frames();
+    await sleep(1000);
+    const u1 = await frames();
+    check(up.shown && up.covers && u1 === u0,
+      'upright, the whole screen asks to turn the phone and the game waits behind it (' + (u1 - u0) + ' frames in 1 s)');
+    const upText = await smallestPageText();
+    const gameUpright = await canvasShows();
+    figures.minTextPortrait = gameUpright ? Math.min(upText.px, await smallest()) : upText.px;
+    await shot(page, 'run-phone.png');
+
+    // Turned sideways: the game goes on, fills the height, and a finger starts the run.
+    await page.setViewport(sidewaysPhone);
+    await sleep(500);
+    const side = await rotateScreen();
+    const s0 = await frames();
+    await sleep(1000);
+    const s1 = await frames();
+    check(!side.shown && (await canvasShows()) && s1 - s0 > 20,
+      'turned sideways, the screen gives way and the game goes on (' + (s1 - s0) + ' frames in 1 s)');
     const phoneSize = await page.evaluate(() => [canvas.width, canvas.height]);
-    check(phoneSize[0] === 780 && phoneSize[1] === 1688, 'the canvas fills the phone at its pixel ratio: ' + phoneSize.join('x'));
+    check(phoneSize[0] === 1688 && phoneSize[1] === 780, 'the canvas fills the phone at its pixel ratio: ' + phoneSize.join('x'));
     await waitScene(page, resumed, 45000);
     await sleep(1000);
     check(!!(await uiPoint(page, 'Hint')), 'the arc waits for the first tap');
@@ -405,18 +459,23 @@ async function tapUi(page, name, timeoutMs = 10000) {
     check(!(await uiPoint(page, 'Hint')), 'a finger on the tap area started the run');
     check(await page.evaluate(() => window.arcflipWakeLocked === true), 'the screen is kept awake during the run');
     figures.phone = await frameFigures(page, 2);
-    await shot(page, 'run-phone.png');
-    // Upright: the game is a band, and the bar below it says to turn the phone, in text
-    // a phone player reads (12 CSS px or more).
-    const upright = await page.evaluate(() => {
-      const r = document.getElementById('rotate');
-      return { shown: getComputedStyle(r).display !== 'none', px: parseFloat(getComputedStyle(r).fontSize),
-        game: window.arcflipLayout.game };
-    });
-    check(upright.shown && upright.px >= 12, 'upright, the page says to turn the phone (' + upright.px + ' CSS px text)');
-    const smallest = async () => (await page.evaluate(() => Module.ccall('arcflip_min_text_units', 'number', [], []))) *
-      (await pagePoint(page, 0, 0)).scale;
-    figures.minTextPortrait = await smallest();
+    const sideText = await smallestPageText();
+    figures.minTextLandscape = Math.min(sideText.px, await smallest());
+    await shot(page, 'run-phone-landscape.png');
+    // Turned upright in the middle of the run: it waits, and goes on when turned back.
+    await page.setViewport(phone);
+    await sleep(500);
+    const r0 = await frames();
+    await sleep(1000);
+    const r1 = await frames();
+    await page.setViewport(sidewaysPhone);
+    await sleep(1000);
+    const r2 = await frames();
+    check(r1 === r0 && r2 - r1 > 20 && (await scene(page)) === resumed,
+      'turned upright mid-run the game waits (' + (r1 - r0) + ' frames in 1 s) and goes on when turned back (' + (r2 - r1) + ')');
+    console.log('text: the smallest text in front is ' + figures.minTextPortrait.toFixed(1) + ' CSS px upright ("' +
+      (gameUpright ? 'the game' : upText.what) + '"), ' + figures.minTextLandscape.toFixed(1) + ' CSS px sideways on a 390 px phone');
+    check(figures.minTextPortrait >= 12 && figures.minTextLandscape >= 12, 'the text a phone player sees is 12 CSS px or more, upright and sideways');
 
     // A hidden page (another tab in front) neither plays nor sounds, and goes on when shown.
     await page.evaluate(() => AL.currentCtx && AL.currentCtx.audioCtx.resume());
@@ -437,16 +496,6 @@ async function tapUi(page, name, timeoutMs = 10000) {
     check(h2[0] === 'visible' && h2[1] - h1[1] > 20 && h2[2] === 'running' && (await scene(page)) === resumed && h2[3] === true,
       'shown again, the run goes on (' + (h2[1] - h1[1]) + ' frames in 1 s), sound ' + h2[2] + ', the screen kept awake again');
 
-    // Sideways: the game fills the height, no hint.
-    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-    await sleep(1500);
-    figures.minTextLandscape = await smallest();
-    check(await page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display === 'none'),
-      'sideways, no hint to turn the phone');
-    console.log('text: the smallest game text is ' + figures.minTextPortrait.toFixed(1) + ' CSS px upright, ' +
-      figures.minTextLandscape.toFixed(1) + ' CSS px sideways on a 390 px phone');
-    check(figures.minTextLandscape >= 12, 'sideways, the game\'s text is 12 CSS px or more');
-    await shot(page, 'run-phone-landscape.png');
     await page.close();
     await browser.close();
 
@@ -465,6 +514,33 @@ async function tapUi(page, name, timeoutMs = 10000) {
     figures.shownSoftware = await shownFps(page, 2.5);
     reportShown('software 1280x720', figures.shownSoftware);
     await shot(page, 'software.png');
+    const soft = await page.evaluate(() => {
+      const r = canvas.getBoundingClientRect();
+      return [canvas.width, canvas.height, r.width, r.height];
+    });
+    check(soft[0] * soft[1] <= 512 * 288 * 1.01 && soft[2] === desk.width && soft[3] === desk.height,
+      'drawn in software, the picture has ' + soft[0] + 'x' + soft[1] + ' pixels, stretched over the page');
+    await page.close();
+    // The mouse on the smaller picture lands where it is on the page.
+    page = await open(browser, base + '?scene=MainMenu', desk);
+    await firstFrame(page, 'software menu');
+    await waitScene(page, 'MainMenu', 10000);
+    await sleep(800);
+    await shot(page, 'software-menu.png');
+    let softHits = 0, softTaps = 0;
+    for (const name of ['MusicButton', 'TerminalButton']) {
+      const r = await uiRect(page, name);
+      if (!r) continue;
+      for (const [fx, fy] of [[0.5, 0.5], [0.2, 0.2], [0.8, 0.8]]) {
+        const at = await pagePoint(page, r.x + r.w * fx, r.y + r.h * fy);
+        await page.mouse.click(at.x, at.y);
+        await sleep(120);
+        const p = await gamePointer(page);
+        softTaps++;
+        if (p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h) softHits++;
+      }
+    }
+    check(softTaps === 6 && softHits === softTaps, 'drawn in software, clicks land on their buttons (' + softHits + ' of ' + softTaps + ')');
     await page.close();
 
     // A browser without WebAssembly gets a message instead of a broken page.
@@ -480,7 +556,7 @@ async function tapUi(page, name, timeoutMs = 10000) {
     // the pointer inside the button that was tapped (near its centre and its corners).
     browser = await launch(webgl);
     const shapes = [
-      ['phone upright 390x844', { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+      ['tablet upright 768x1024', { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
       ['phone sideways 844x390', { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
       ['window 1280x720', { width: 1280, height: 720, hasTouch: true }],
       ['window tall 900x900', { width: 900, height: 900, hasTouch: true }],
@@ -597,7 +673,7 @@ async function tapUi(page, name, timeoutMs = 10000) {
   const fmt = (f) => (f ? f.fps.toFixed(1) + ' fps, ' + f.cpuMs.toFixed(2) + ' ms of CPU a frame' : 'n/a');
   console.log('figures: first frame ' + (figures.firstFrameMs ? Math.round(figures.firstFrameMs) + ' ms after navigation' : 'n/a'));
   console.log('figures: WebGL 1280x720 ' + fmt(figures.webgl));
-  console.log('figures: WebGL phone 780x1688 ' + fmt(figures.phone));
+  console.log('figures: WebGL phone 1688x780 ' + fmt(figures.phone));
   console.log('figures: software 1280x720 ' + fmt(figures.software));
   if (figures.shownWebgl) reportShownLine('WebGL', figures.shownWebgl);
   if (figures.shownSoftware) reportShownLine('software', figures.shownSoftware);

@@ -44,6 +44,8 @@ public:
     void clear();
     // Forgets the glyphs when the atlas filled up during the last frame; true when it did.
     bool beginFrame();
+    // Filled up this frame: some glyph was left out of it.
+    bool full() const { return full_; }
 
     Face* face(int px);
     // How far the pen moves past `cp`; measuring renders nothing.

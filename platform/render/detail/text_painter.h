@@ -55,6 +55,9 @@ public:
     bool measure(SDL_Renderer* r, const Text& t, const SDL_FRect& rect, Vec2 scale, float pixelsPerUnit, Placed& out);
 
     bool pending() const { return !quads_.empty(); }
+    // A glyph was left out of this frame's texts (the atlas filled up): the next frame
+    // has to draw them again even if nothing else changed.
+    bool incomplete() const { return atlas_.full(); }
 
     // Draws what was queued, page by page in the order queued.
     void flush(SDL_Renderer* r);
