@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -387,7 +389,7 @@ TEST_F(Script, DumpSceneTellsOwnAndHierarchyActiveApart) {
 }
 
 TEST_F(Script, DumpToAFileWritesThereAndNotToTheOutput) {
-    const std::string path = ::testing::TempDir() + "arcflip_dump_store.json";
+    const std::string path = ::testing::TempDir() + "arcflip_" + std::to_string(::getpid()) + "_dump_store.json";
     ASSERT_EQ(run("set int a 1\ndump store " + path + "\n"), PlayScript::Outcome::Done) << script.failure();
     EXPECT_EQ(out.str(), "");
     std::ifstream f(path);

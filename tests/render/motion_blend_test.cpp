@@ -2,6 +2,8 @@
 // simulation has not been, and teleports drawn where they land.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,7 +84,7 @@ TEST_F(MotionBlend, HalfwayThroughAStepTheShapeIsDrawnHalfwayOnTheScreen) {
     engine.frame(0.01f);  // half a step past the second
     ASSERT_FLOAT_EQ(o.position().x, 2.0f);
     EXPECT_NEAR(renderer->drawnPosition(o).x, 1.5f, 1e-4f);
-    const std::string path = ::testing::TempDir() + "arcflip_blend.png";
+    const std::string path = ::testing::TempDir() + "arcflip_" + std::to_string(::getpid()) + "_blend.png";
     std::string error;
     ASSERT_TRUE(renderer->screenshot(path, error)) << error;
     int w = 0, h = 0;

@@ -56,7 +56,7 @@ protected:
     void TearDown() override { renderer.reset(); }
 
     Picture shoot(const std::string& name) {
-        const std::string path = ::testing::TempDir() + "arcflip_" + name + ".png";
+        const std::string path = ::testing::TempDir() + "arcflip_" + std::to_string(::getpid()) + "_" + name + ".png";
         std::string error;
         EXPECT_TRUE(renderer->screenshot(path, error)) << error;
         Picture p;
@@ -575,7 +575,7 @@ TEST(RendererWindowTest, DrawsAndMapsThePointerThroughTheLetterbox) {
     const float pixel = 1280.0f / static_cast<float>(w);  // canvas units in one window pixel
     EXPECT_NEAR(centre.x, 640, pixel);
     EXPECT_NEAR(centre.y, 360, pixel);
-    const std::string path = ::testing::TempDir() + "arcflip_window.png";
+    const std::string path = ::testing::TempDir() + "arcflip_" + std::to_string(::getpid()) + "_window.png";
     ASSERT_TRUE(r->screenshot(path, error)) << error;
     Picture p;
     ASSERT_TRUE(readPng(path, p.w, p.h, p.rgba, error)) << error;
