@@ -61,14 +61,6 @@
                 'A current Chrome, Firefox, Safari or Edge plays it.');
     return;
   }
-  function hasWebGL() {
-    try {
-      var c = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (c.getContext('webgl') || c.getContext('experimental-webgl')));
-    } catch (e) {
-      return false;
-    }
-  }
   var params = new URLSearchParams(location.search);
   var software = params.get('renderer') === 'software';
   // A link may start a scene or replay a seed, as the command line does.
@@ -77,10 +69,6 @@
     var v = params.get(name);
     if (v !== null && v !== '') args.push('--' + name, v);
   });
-  if (!software && !hasWebGL()) {
-    software = true;
-    showNote('WebGL is not available in this browser: arcflip draws in software, which may be slow.');
-  }
 
   // Fetches one file, reporting its bytes as they arrive.
   function fetchWithProgress(url, onBytes) {
@@ -136,6 +124,12 @@
       // The game's log goes to stderr, as on the desktop: plain lines, not errors, except
       // the reason it could not start.
       printErr: function (text) {
+        // Without WebGL the game falls back to drawing in software by itself. (A trial
+        // WebGL context made here first cost a phone a long pause before the download.)
+        if (/^render: no accelerated renderer/.test(text) && !window.Module.arcflipSoftware) {
+          window.Module.arcflipSoftware = true;
+          showNote('WebGL is not available in this browser: arcflip draws in software, which may be slow.');
+        }
         if (/^arcflip: /.test(text)) console.error(text);
         else console.log(text);
         if (/^arcflip: /.test(text)) lastError = text.replace(/^arcflip: /, '');

@@ -124,7 +124,8 @@
   // written now. Hidden, or on a phone held upright (page.js), the game and its sound stop
   // until it shows again.
   function update() {
-    if (!Module.calledRun || !Module._arcflip_page_visible) return;
+    // The first picture is drawn whatever happens; the page asks again after it.
+    if (!Module.calledRun || !Module._arcflip_page_visible || !Module.arcflipFrames) return;
     Module._arcflip_page_visible(document.visibilityState !== 'hidden' && !window.arcflipUpright ? 1 : 0);
   }
   Module.arcflipShownChanged = update;

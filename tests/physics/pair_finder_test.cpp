@@ -190,10 +190,11 @@ TEST(PairFinderScrollTest, WhatScrollsTogetherMakesBox2DsPairsInItsOrder) {
     EXPECT_GT(told, 1000u);
 }
 
-// Cells a whole number of grid widths apart are cells apart: boxes far from each other
-// are each alone, however large the world.
+// Boxes far from each other are each alone, however large the world: in the grid, beyond
+// it, or a grid's width apart.
 TEST(CoverageTest, FarBoxesShareNoCell) {
     Coverage coverage;
+    coverage.centre(0, 0);  // some in its grid, some beyond
     std::vector<Coverage::Span> spans;
     for (const float x : {0.f, 512.f, 4096.f, -65536.f, 131072.5f}) {
         Coverage::Span s;
@@ -210,9 +211,11 @@ TEST(CoverageTest, FarBoxesShareNoCell) {
     EXPECT_TRUE(coverage.alone(spans[0]));
 }
 
-// Counts go up and down through a table that grows, and cells emptied leave no trace.
+// Counts go up and down in the grid and through a table that grows, and cells emptied
+// leave no trace.
 TEST(CoverageTest, CountsSurviveGrowthAndRemoval) {
     Coverage coverage;
+    coverage.centre(-300, 200);  // a grid over part of them, the table for the rest
     std::mt19937 rng(3);
     std::vector<Coverage::Span> spans;
     for (int i = 0; i < 3000; ++i) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
+#include <new>
 
 namespace af::detail {
 
@@ -18,7 +20,18 @@ bool Coverage::spanOf(const b2AABB& box, Span& span) {
     return true;
 }
 
-std::uint32_t Coverage::count(std::uint64_t key) const {
+void Coverage::centre(std::int32_t x, std::int32_t y) {
+    assert(used_ == 0 && "the grid moved under counted boxes");
+    // Zeroed pages from the system: only the part the boxes cover is ever touched.
+    if (!grid_) grid_.reset(static_cast<std::uint16_t*>(std::calloc(static_cast<std::size_t>(kSide) * kSide, 2)));
+    if (!grid_) throw std::bad_alloc();
+    x0_ = x - kSide / 2;
+    y0_ = y - kSide / 2;
+}
+
+std::uint32_t Coverage::count(std::int32_t x, std::int32_t y) const {
+    if (inGrid(x, y)) return grid_[at(x, y)];
+    const std::uint64_t key = keyOf(x, y);
     for (std::size_t i = home(key);; i = next(i)) {
         const Slot& s = slots_[i];
         if (s.count == 0) return 0;
@@ -26,53 +39,71 @@ std::uint32_t Coverage::count(std::uint64_t key) const {
     }
 }
 
-void Coverage::add(const Span& s) {
+bool Coverage::add(const Span& s) {
+    constexpr std::uint16_t kFull = std::numeric_limits<std::uint16_t>::max();
+    for (std::int32_t y = s.y0; y <= s.y1; ++y)
+        for (std::int32_t x = s.x0; x <= s.x1; ++x)
+            if (inGrid(x, y) && grid_[at(x, y)] == kFull) return false;
     for (std::int32_t y = s.y0; y <= s.y1; ++y)
         for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-            if (2 * (used_ + 1) > slots_.size()) grow();
-            const std::uint64_t key = keyOf(x, y);
-            std::size_t i = home(key);
-            while (slots_[i].count != 0 && slots_[i].key != key) i = next(i);
-            if (slots_[i].count++ == 0) {
-                slots_[i].key = key;
-                ++used_;
-            }
+            if (inGrid(x, y)) ++grid_[at(x, y)];
+            else addBeyond(keyOf(x, y));
         }
+    return true;
 }
 
 void Coverage::remove(const Span& s) {
     for (std::int32_t y = s.y0; y <= s.y1; ++y)
         for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-            const std::uint64_t key = keyOf(x, y);
-            std::size_t i = home(key);
-            while (slots_[i].key != key || slots_[i].count == 0) {
-                assert(slots_[i].count != 0 && "a box removed that was not counted");
-                i = next(i);
+            if (!inGrid(x, y)) {
+                removeBeyond(keyOf(x, y));
+                continue;
             }
-            if (--slots_[i].count != 0) continue;
-            --used_;
-            // Shift back the cells after it that would no longer be found past the hole.
-            for (std::size_t j = next(i); slots_[j].count != 0; j = next(j)) {
-                const std::size_t h = home(slots_[j].key);
-                if ((j > i && (h <= i || h > j)) || (j < i && h <= i && h > j)) {
-                    slots_[i] = slots_[j];
-                    slots_[j].count = 0;
-                    i = j;
-                }
-            }
+            assert(grid_[at(x, y)] > 0 && "a box removed that was not counted");
+            --grid_[at(x, y)];
         }
 }
 
 bool Coverage::alone(const Span& s) const {
     for (std::int32_t y = s.y0; y <= s.y1; ++y)
         for (std::int32_t x = s.x0; x <= s.x1; ++x)
-            if (count(keyOf(x, y)) != 1) return false;
+            if (count(x, y) != 1) return false;
     return true;
 }
 
 void Coverage::clear() {
+    grid_.reset();
     std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
+}
+
+void Coverage::addBeyond(std::uint64_t key) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    std::size_t i = home(key);
+    while (slots_[i].count != 0 && slots_[i].key != key) i = next(i);
+    if (slots_[i].count++ == 0) {
+        slots_[i].key = key;
+        ++used_;
+    }
+}
+
+void Coverage::removeBeyond(std::uint64_t key) {
+    std::size_t i = home(key);
+    while (slots_[i].key != key || slots_[i].count == 0) {
+        assert(slots_[i].count != 0 && "a box removed that was not counted");
+        i = next(i);
+    }
+    if (--slots_[i].count != 0) return;
+    --used_;
+    // Shift back the cells after it that would no longer be found past the hole.
+    for (std::size_t j = next(i); slots_[j].count != 0; j = next(j)) {
+        const std::size_t h = home(slots_[j].key);
+        if ((j > i && (h <= i || h > j)) || (j < i && h <= i && h > j)) {
+            slots_[i] = slots_[j];
+            slots_[j].count = 0;
+            i = j;
+        }
+    }
 }
 
 void Coverage::grow() {
@@ -88,12 +119,15 @@ void Coverage::grow() {
 
 std::int32_t PairFinder::createProxy(const b2AABB& box, void* userData) {
     const std::int32_t id = tree_.CreateProxy(box, userData);
-    if (static_cast<std::size_t>(id) >= proxies_.size()) proxies_.resize(static_cast<std::size_t>(id) + 1);
+    if (static_cast<std::size_t>(id) >= proxies_.size()) {
+        proxies_.resize(static_cast<std::size_t>(id) + 1);
+        liveAt_.resize(static_cast<std::size_t>(id) + 1, -1);
+    }
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
     p = {};
     p.userData = userData;
     p.moved = true;
-    p.liveAt = static_cast<std::int32_t>(live_.size());
+    liveAt_[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(live_.size());
     live_.push_back({tree_.GetFatAABB(id), id});
     if (!few_) place(id);
     else if (live_.size() >= 2 * kFew) countAll();
@@ -104,30 +138,44 @@ std::int32_t PairFinder::createProxy(const b2AABB& box, void* userData) {
 void PairFinder::destroyProxy(std::int32_t id) {
     std::replace(moves_.begin(), moves_.end(), id, kNull);
     if (!few_) unplace(id);
-    Proxy& p = proxies_[static_cast<std::size_t>(id)];
+    const std::int32_t at = liveAt_[static_cast<std::size_t>(id)];
     const Live last = live_.back();
-    live_[static_cast<std::size_t>(p.liveAt)] = last;
-    proxies_[static_cast<std::size_t>(last.id)].liveAt = p.liveAt;
+    live_[static_cast<std::size_t>(at)] = last;
+    liveAt_[static_cast<std::size_t>(last.id)] = at;
     live_.pop_back();
-    p = {};
+    liveAt_[static_cast<std::size_t>(id)] = -1;
+    proxies_[static_cast<std::size_t>(id)] = {};
     tree_.DestroyProxy(id);
     if (!few_ && live_.size() <= kFew) {
         coverage_.clear();
         big_.clear();
-        for (const Live& l : live_) proxies_[static_cast<std::size_t>(l.id)].bigAt = -1;
+        for (Live& l : live_) {
+            proxies_[static_cast<std::size_t>(l.id)].bigAt = -1;
+            l.box = tree_.GetFatAABB(l.id);
+        }
         few_ = true;
     }
 }
 
+// The grid is laid around the middle of where the boxes are now.
 void PairFinder::countAll() {
     few_ = false;
+    b2AABB all = live_.front().box;
+    for (const Live& l : live_) all.Combine(l.box);
+    const b2Vec2 c = all.GetCenter();
+    auto cell = [](float v) {
+        constexpr float kFar = 1e6f;
+        return std::isfinite(v) ? static_cast<std::int32_t>(std::floor(std::clamp(v, -kFar, kFar))) : 0;
+    };
+    coverage_.centre(cell(c.x), cell(c.y));
     for (const Live& l : live_) place(l.id);
 }
 
 void PairFinder::moveProxy(std::int32_t id, const b2AABB& box, const b2Vec2& displacement) {
     if (!tree_.MoveProxy(id, box, displacement)) return;
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
-    live_[static_cast<std::size_t>(p.liveAt)].box = tree_.GetFatAABB(id);
+    // Counted boxes are looked up in the tree; the list's are taken again when counting ends.
+    if (few_) live_[static_cast<std::size_t>(liveAt_[static_cast<std::size_t>(id)])].box = tree_.GetFatAABB(id);
     // A box put back into the cells it covered already leaves the counts as they are.
     Coverage::Span s;
     if (!few_ && (p.bigAt >= 0 || !Coverage::spanOf(tree_.GetFatAABB(id), s) || !(s == p.span))) {
@@ -183,8 +231,7 @@ void PairFinder::walk(std::int32_t q) {
 void PairFinder::place(std::int32_t id) {
     Proxy& p = proxies_[static_cast<std::size_t>(id)];
     Coverage::Span s;
-    if (Coverage::spanOf(tree_.GetFatAABB(id), s)) {
-        coverage_.add(s);
+    if (Coverage::spanOf(tree_.GetFatAABB(id), s) && coverage_.add(s)) {
         p.span = s;
         p.bigAt = -1;
         return;

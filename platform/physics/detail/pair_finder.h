@@ -7,13 +7,17 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace af::detail {
 
-// How many boxes cover each cell of a grid of one-metre cells over the whole plane, kept
-// in a table of the cells covered: a box that overlaps another shares a covered cell with
-// it, and boxes far apart share none, however large the world.
+// How many boxes cover each cell of a grid of one-metre cells over the whole plane: a box
+// that overlaps another shares a covered cell with it, and boxes far apart share none,
+// however large the world. The cells of four square kilometres around where the boxes
+// were when counting began are a plain grid (its memory taken from the system as it is
+// first written); the cells beyond it, a table of those covered.
 class Coverage {
 public:
     struct Span {
@@ -24,20 +28,31 @@ public:
     Coverage() { slots_.resize(kFirstRoom); }
     // False for a box too large, too far out or not finite to be counted cell by cell.
     static bool spanOf(const b2AABB& box, Span& span);
-    void add(const Span& s);
+    // Where the grid lies, around this cell; only while nothing is counted.
+    void centre(std::int32_t x, std::int32_t y);
+    // False, counting nothing, where a cell's count is full.
+    bool add(const Span& s);
     void remove(const Span& s);
     // Whether no other counted box covers any cell of s, itself counted.
     bool alone(const Span& s) const;
     void clear();
-    std::size_t cells() const { return used_; }
+    std::size_t cells() const { return used_; }  // covered beyond the grid
 
 private:
     static constexpr std::int32_t kMaxCells = 16;  // per side of a box counted
+    static constexpr std::int32_t kSide = 2048;    // of the grid
     static constexpr std::size_t kFirstRoom = 1024;
     struct Slot {
         std::uint64_t key = 0;
         std::uint32_t count = 0;  // 0: the slot is free
     };
+    bool inGrid(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::uint32_t>(x - x0_) < static_cast<std::uint32_t>(kSide) &&
+               static_cast<std::uint32_t>(y - y0_) < static_cast<std::uint32_t>(kSide) && grid_;
+    }
+    std::size_t at(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(x - x0_) + static_cast<std::size_t>(y - y0_) * kSide;
+    }
     static std::uint64_t keyOf(std::int32_t x, std::int32_t y) {
         return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);
     }
@@ -48,8 +63,15 @@ private:
         return static_cast<std::size_t>(key) & (slots_.size() - 1);
     }
     std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
-    std::uint32_t count(std::uint64_t key) const;
+    std::uint32_t count(std::int32_t x, std::int32_t y) const;
+    void addBeyond(std::uint64_t key);
+    void removeBeyond(std::uint64_t key);
     void grow();
+    struct Release {
+        void operator()(std::uint16_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint16_t[], Release> grid_;  // while counting
+    std::int32_t x0_ = 0, y0_ = 0;     // the grid's first cell
     std::vector<Slot> slots_;  // a power of two, at most half used
     std::size_t used_ = 0;
 };
@@ -92,7 +114,6 @@ private:
     struct Proxy {
         void* userData = nullptr;
         Coverage::Span span;
-        std::int32_t liveAt = -1;  // its place among the live boxes
         std::int32_t bigAt = -1;   // its place among the boxes not counted, if it is one
         bool moved = false;        // as the tree's own flag: made or put in anew since the last pairs
     };
@@ -121,6 +142,7 @@ private:
 
     b2DynamicTree tree_;
     std::vector<Proxy> proxies_;  // by proxy id: the tree's node ids, some of them inner nodes
+    std::vector<std::int32_t> liveAt_;  // by proxy id: its place in the list of live boxes
     std::vector<Live> live_;
     std::vector<std::int32_t> big_;  // boxes the coverage does not count
     std::vector<std::int32_t> moves_;

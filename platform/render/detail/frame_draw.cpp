@@ -149,20 +149,20 @@ void Renderer::Impl::drawCameras() {
             batch.add(shape, d.offset, d.offsetDeg);
             if (fx) brightBatch.add(shape, d.offset, d.offsetDeg);
         }
-        // The glow first: it does not read the picture, and a software rasterizer hands
-        // each target's work to its threads when the target changes, so the picture's
-        // target is then left once instead of twice.
-        const PostChain::Glow glow = fx ? post.glow(sdl, w, h, brightBatch, cam->clear, bg, *fx) : PostChain::Glow{};
         SDL_SetRenderTarget(sdl, dest);
         if (cam->clear) {
             SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, bg.a);
             if (dest) SDL_RenderClear(sdl);
             else clearScreen(bg);
-        } else if (!dest) {
-            SDL_RenderSetViewport(sdl, &letterbox);
         }
         batch.draw(sdl);
-        if (fx) post.compose(sdl, glow);
+        // The glow after the picture: made first, it left the game thread waiting on the
+        // software rasterizer more (measured), though the picture's target changed less.
+        if (fx) {
+            const PostChain::Glow glow = post.glow(sdl, w, h, brightBatch, cam->clear, bg, *fx);
+            SDL_SetRenderTarget(sdl, dest);
+            post.compose(sdl, glow);
+        }
         if (const SDL_Color f = toSdl(cam->flash); f.a > 0) {
             SDL_SetRenderTarget(sdl, dest);
             if (!dest) SDL_RenderSetViewport(sdl, &letterbox);
