@@ -28,6 +28,8 @@ std::shared_ptr<AudioClip> music::pick(const std::vector<std::shared_ptr<AudioCl
 }
 
 void music::start() {
+    found_.reserve(kBombs);
+    obs.reserve(kBombs);
     AudioSource* src = object().get<AudioSource>();
     audioSource = Ref<AudioSource>(src);
     if (relax.empty() || !src) return;
@@ -63,10 +65,10 @@ Routine music::MusicCheck() {
 
 void music::Complete() {
     generator::start = false;
-    std::vector<SceneObject*> found;
-    engine().findAllWithTag("boom", found);
+    found_.clear();
+    engine().findAllWithTag("boom", found_);
     obs.clear();
-    for (SceneObject* o : found) {
+    for (SceneObject* o : found_) {
         obs.emplace_back(o);
         if (auto* d = o->get<destroyer>()) d->SelfDestroy();
     }

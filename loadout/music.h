@@ -39,6 +39,10 @@ public:
     Routine MusicCheck();
 
 private:
+    // Room for every bomb an arc could have out when it ends, had at the start.
+    static constexpr std::size_t kBombs = 256;
+    std::vector<SceneObject*> found_;
+
     // A random entry; null when the list is empty.
     std::shared_ptr<AudioClip> pick(const std::vector<std::shared_ptr<AudioClip>>& clips);
 };

@@ -74,21 +74,32 @@ kit::Animator playsOnAppear(kit::Clip clip, const char* state = "play") {
 // change between instances; the layout, and so the keys' order, stays as made.
 class FreshClips {
 public:
-    FreshClips(AnimClip layout, const char* state) : layout_(std::move(layout)), state_(state) {}
+    // Made with room for more than play ever has alive at once (8, when every bomb on the
+    // screen goes off as an arc ends), so that not even that frame makes a clip.
+    static constexpr std::size_t kWarm = 24;
+
+    FreshClips(AnimClip layout, const char* state) : layout_(std::move(layout)), state_(state) {
+        slots_.reserve(kWarm);
+        while (slots_.size() < kWarm) make();
+    }
 
     // A clip laid out as given and free for new values, and the parts of an animator that
     // plays it on appearing.
     std::pair<AnimClip&, const std::shared_ptr<const AnimatorParts>&> take() {
         for (Slot& slot : slots_)
             if (slot.parts.use_count() == 1) return {*slot.clip, slot.parts};
+        make();
+        return {*slots_.back().clip, slots_.back().parts};
+    }
+
+private:
+    void make() {
         auto clip = std::make_shared<AnimClip>(layout_);
         AnimClip* raw = clip.get();
         slots_.push_back({raw, std::make_shared<const AnimatorParts>(
                                    AnimatorParts{.states = {{state_, std::move(clip)}}, .defaultState = state_})});
-        return {*raw, slots_.back().parts};
     }
 
-private:
     struct Slot {
         AnimClip* clip;  // owned by the parts' one state
         std::shared_ptr<const AnimatorParts> parts;  // held besides by each animator playing it

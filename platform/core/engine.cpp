@@ -54,6 +54,8 @@ Engine::Engine() {
     endingScratch_.reserve(256);
     removalQueue_.reserve(256);
     removalScratch_.reserve(256);
+    activatedScratch_.reserve(256);
+    disabledScratch_.reserve(256);
     previous_ = Current<Engine>::install(this);
     const auto seed = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
@@ -239,39 +241,49 @@ void Engine::flushCreated() {
 }
 
 void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
+    // The scratch lists are stacks shared with the calls that the callbacks below make in
+    // turn: each call uses the part past where it found them, read by index, and leaves
+    // them as it found them.
     if (!nowActive) {
-        std::vector<Behaviour*> disabled;
+        const std::size_t from = disabledScratch_.size();
         forSubtree(root, [&](SceneObject& o) {
             if (!o.activeInHierarchy_) return;
             o.activeInHierarchy_ = false;
             for (auto& c : o.components_)
-                if (auto* b = asBehaviour(c.get()); b && b->enabledNow_) disabled.push_back(b);
+                if (auto* b = asBehaviour(c.get()); b && b->enabledNow_) disabledScratch_.push_back(b);
         });
+        const std::size_t to = disabledScratch_.size();
         cancelRoutinesUnder(root);
-        for (auto* b : disabled) {
+        for (std::size_t i = from; i < to; ++i) {
+            Behaviour* b = disabledScratch_[i];
             setEnabledNow(*b, false);
             if (b->callbacks_ & kOnDisable) b->onDisable();
         }
+        disabledScratch_.resize(from);
         for (auto* s : subsystems_) s->objectDeactivated(root);
         return;
     }
-    std::vector<SceneObject*> activated;
+    const std::size_t from = activatedScratch_.size();
     // Children keep their own flag: only those active by themselves follow the parent.
     auto activate = [&](auto&& self, SceneObject& o) -> void {
         if (!o.activeSelf_) return;
         o.activeInHierarchy_ = true;
-        activated.push_back(&o);
+        activatedScratch_.push_back(&o);
         for (auto* c : o.children_) self(self, *c);
     };
     activate(activate, root);
+    const std::size_t to = activatedScratch_.size();
     if (buildDepth_ > 0) {
-        for (auto* o : activated) {
+        for (std::size_t i = from; i < to; ++i) {
+            SceneObject* o = activatedScratch_[i];
             ++o->wakeListed_;
             createdDuringBuild_.push_back(o);
         }
+        activatedScratch_.resize(from);
         return;
     }
-    for (auto* o : activated) {
+    for (std::size_t k = from; k < to; ++k) {
+        SceneObject* o = activatedScratch_[k];
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             auto* b = asBehaviour(o->components_[i].get());
             if (!b || b->destroyed() || !o->activeInHierarchy_) continue;
@@ -285,6 +297,7 @@ void Engine::hierarchyChanged(SceneObject& root, bool nowActive) {
             }
         }
     }
+    activatedScratch_.resize(from);
 }
 
 void Engine::behaviourEnabledChanged(Behaviour& b) {

@@ -213,6 +213,8 @@ private:
     std::vector<Invocation> invocations_, newInvocations_;
     std::vector<SceneObject*> createdDuringBuild_, batchScratch_;
     std::vector<Behaviour*> wokenScratch_;
+    std::vector<SceneObject*> activatedScratch_;  // for hierarchyChanged
+    std::vector<Behaviour*> disabledScratch_;
     std::vector<Behaviour*> endingScratch_;
     // Removal looks only at these: roots destroyed this frame and the owners of destroyed
     // components, then the objects under them (in creation order).

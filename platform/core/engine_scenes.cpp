@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/pool.h"
 
 namespace af {
 
@@ -95,6 +96,7 @@ void Engine::performLoad(const std::string& name) {
     SceneBuilder builder = info->builder;  // registering scenes while building must not move it
     build([&] { builder(*this); });
     loadingScene_.clear();
+    detail::poolReserve();
 }
 
 }  // namespace af

@@ -11,8 +11,17 @@ struct HandleBook {
     std::vector<std::uint32_t> generations;    // of each slot, while it is free
     std::vector<std::uint32_t> free;
 };
+// Room from the start for several times the handles a busy run has alive (under 2,048),
+// so that a new peak of objects in play does not grow the book.
+constexpr std::size_t kHandles = 8192;
 HandleBook& book() {
-    static auto* b = new HandleBook;
+    static auto* b = [] {
+        auto* fresh = new HandleBook;
+        fresh->slots.reserve(kHandles);
+        fresh->generations.reserve(kHandles);
+        fresh->free.reserve(kHandles);
+        return fresh;
+    }();
     return *b;
 }
 }  // namespace

@@ -21,7 +21,12 @@ struct LogState {
     bool echo = true;
 };
 LogState& state() {
-    static LogState s;
+    // The ring's room is had at once: growing it would reach the heap at some line of play.
+    static LogState s = [] {
+        LogState fresh;
+        fresh.ring.reserve(Log::kMemoryLines);
+        return fresh;
+    }();
     return s;
 }
 

@@ -14,6 +14,7 @@ namespace af::detail {
 // is still caught.
 void* poolTake(std::size_t size) { return ::operator new(size); }
 void poolGive(void* p, std::size_t) noexcept { ::operator delete(p); }
+void poolReserve() {}
 #else
 
 namespace {
@@ -47,18 +48,34 @@ struct Arena {
     char* next = nullptr;
     std::size_t left = 0;
 };
+// The arena chunks are carved from, and the one made ahead to follow it.
+struct Arenas {
+    Arena now;
+    char* standby = nullptr;
+};
+Arenas& arenas() {
+    static Arenas a;
+    return a;
+}
+
+char* newArena() {
+    auto* a = static_cast<char*>(::operator new(kArenaBytes, std::align_val_t{kArenaBytes}));
+#ifdef AF_POOL_HUGE_PAGES
+    madvise(a, kArenaBytes, MADV_HUGEPAGE);  // only advice: without it, small pages
+#endif
+    return a;
+}
 
 // Line-aligned room for one chunk; a chunk too big for an arena has its own.
 char* chunkOf(std::size_t bytes) {
     bytes = lineRounded(bytes);
     if (bytes > kArenaBytes / 4) return static_cast<char*>(::operator new(bytes, std::align_val_t{kCacheLine}));
-    static Arena arena;
+    Arenas& all = arenas();
+    Arena& arena = all.now;
     if (arena.left < bytes) {
-        arena.next = static_cast<char*>(::operator new(kArenaBytes, std::align_val_t{kArenaBytes}));
+        arena.next = all.standby ? all.standby : newArena();
+        all.standby = nullptr;
         arena.left = kArenaBytes;
-#ifdef AF_POOL_HUGE_PAGES
-        madvise(arena.next, kArenaBytes, MADV_HUGEPAGE);  // only advice: without it, small pages
-#endif
     }
     char* chunk = arena.next;
     arena.next += bytes;
@@ -86,6 +103,11 @@ void* poolTake(std::size_t size) {
     Free* f = head;
     head = f->next;
     return f;
+}
+
+void poolReserve() {
+    Arenas& all = arenas();
+    if (!all.standby && all.now.left < kArenaBytes / 2) all.standby = newArena();
 }
 
 void poolGive(void* p, std::size_t size) noexcept {

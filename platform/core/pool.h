@@ -12,6 +12,9 @@ namespace af::detail {
 // lie close together. Single-threaded, like the engine.
 void* poolTake(std::size_t size);
 void poolGive(void* p, std::size_t size) noexcept;
+// Makes sure the pool has room for at least half an arena of new blocks without asking the
+// heap, so that play after a scene's build does not, when it reaches a new peak of objects.
+void poolReserve();
 
 // For the small lists every object carries (its components, its children).
 template <class T>

@@ -469,7 +469,14 @@ void Animator::advance(float scaledDt, float unscaledDt, const Engine& engine) {
 
 // ---------------------------------------------------------------- the system
 
-AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
+AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {
+    // More than a busy run has animators at once, so that a new peak of them in play
+    // does not grow the lists.
+    constexpr std::size_t kAnimators = 1024;
+    animators_.reserve(kAnimators);
+    settled_.reserve(kAnimators);
+    engine_.addSubsystem(this);
+}
 
 AnimationSystem::~AnimationSystem() {
     engine_.removeSubsystem(this);

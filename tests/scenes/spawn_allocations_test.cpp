@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/pool.h"
 #include "platform/runtime.h"
 #include "platform/store/store.h"
 #include "scenes/run_sounds.h"
@@ -76,6 +77,57 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ShieldBurst", &RunTemplates::shieldBurst}, Case{"Shot", &RunTemplates::shot},
                       Case{"Laser", &RunTemplates::laser}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// When an arc ends every bomb on the screen goes off in the same frame: the effects that
+// draw fresh motion per instance must have their clips for a screenful ready before the
+// first such frame, not make them in it.
+class Burst : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Burst, OfAScreenfulAtOnceAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer each block of the pool is an allocation of its own";
+#endif
+    constexpr std::size_t kScreenful = 16;  // twice the most an arc sets off at once
+    testing::FreshState fresh;
+    std::string error;
+    Runtime::Failure failure;
+    auto rt = Runtime::create({true, ":memory:", false, "test"}, error, failure);
+    ASSERT_TRUE(rt) << error;
+    const RunTemplates templates = makeRunTemplates(runSounds());
+    const Template& t = templates.*GetParam().pick;
+    ASSERT_TRUE(t);
+    Engine& engine = rt->engine();
+    std::array<Ref<SceneObject>, kScreenful> alive{};
+    auto burst = [&](const Template& what) {
+        for (std::size_t i = 0; i < kScreenful; ++i)
+            alive[i] = engine.instantiate(what, Vec3{static_cast<float>(i) * 6.0f, 0, 0});
+        rt->frame(kFrame);
+    };
+    auto clear = [&] {
+        for (auto& a : alive)
+            if (SceneObject* o = a.get()) engine.destroy(*o);
+        rt->frame(kFrame);
+    };
+    // The same effect from another build of the templates, whose clips are its own: what
+    // the process and the engine make once is made by it.
+    {
+        const RunTemplates elsewhere = makeRunTemplates(runSounds());
+        for (int round = 0; round < 2; ++round) {
+            burst(elsewhere.*GetParam().pick);
+            clear();
+        }
+    }
+    detail::poolReserve();
+    const std::uint64_t before = testing::allocationCount();
+    burst(t);
+    EXPECT_EQ(testing::allocationCount() - before, 0u) << kScreenful << " at once, the first time";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunTemplates, Burst,
+                         ::testing::Values(Case{"Explosion", &RunTemplates::explosion},
+                                           Case{"BigExplosion", &RunTemplates::bigExplosion},
+                                           Case{"Debris", &RunTemplates::debris}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace af

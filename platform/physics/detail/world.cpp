@@ -28,6 +28,19 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     touching_.reserve(kContacts);
     lastKeys_.reserve(kContacts);
     contacts_.reserve(kContacts);
+    // Records for far more than the densest arc has alive at once (27 bodies, 24
+    // colliders), so that a new peak of objects in play makes none.
+    constexpr std::size_t kRecords = 256;
+    spareBodies_.reserve(kRecords);
+    spareColliders_.reserve(kRecords);
+    for (std::size_t i = 0; i < kRecords; ++i) {
+        spareBodies_.push_back(std::make_unique<detail::BodyRec>());
+        spareColliders_.push_back(std::make_unique<detail::ColliderRec>());
+    }
+    bodies_.reserve(kRecords);
+    colliders_.reserve(kRecords);
+    order_.reserve(kRecords);
+    listeners_.reserve(8192);  // by object handle, as many as the handle book has room for at first
 }
 
 PhysicsSystem::World::~World() {
