@@ -30,11 +30,9 @@
 #include "platform/render/renderer.h"
 #include "platform/render/save_notice.h"
 #include "platform/runtime.h"
-#include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "state/keys.h"
 #include "scenes/scenes.h"
-#include "state/keys.h"
 
 #ifndef ARCFLIP_VERSION
 #define ARCFLIP_VERSION "0"
@@ -340,6 +338,10 @@ int runApp(int argc, char** argv) {
     }
     Log::write(std::string("arcflip ") + ARCFLIP_VERSION + (opt.headless ? " headless" : "") + ", save " +
                storePath + ", scene " + scene);
+    // Only the launch screen gives "lang" its first value; a start straight into another
+    // scene would otherwise read it empty, which half the screens take for Russian and the
+    // rest for English.
+    if (scene != firstScene() && prefs().get(keys::kLang).empty()) prefs().set(keys::kLang, keys::kEnglish);
     engine.loadScene(scene);
 
     std::unique_ptr<Bot> bot;

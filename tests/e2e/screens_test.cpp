@@ -3,6 +3,7 @@
 // raised by play, and a reset that leaves a first start behind.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,9 +134,34 @@ TEST_F(Screens, AResetLeavesAFirstStartWithNothingWrittenBack) {
     const auto launch = scene("launch.scene");
     for (const auto& o : launch) {
         EXPECT_EQ(o["scene"], "Launch") << o["name"] << " outlived the reset";
-        if (o.contains("text")) EXPECT_NE(o["text"], "sorry") << o["name"];
+        if (o.contains("text")) {
+            EXPECT_NE(o["text"], "sorry") << o["name"];
+        }
     }
     EXPECT_EQ(object(launch, "StartButton")["scene"], "Launch");
+}
+
+// A link or --scene that opens an arc on a new save skips the launch screen, the only
+// place that gives the language its first value: the end panel must still read in one
+// language.
+TEST_F(Screens, AnArcOpenedOnANewSaveReadsInOneLanguage) {
+    std::ofstream(path("loss.play")) << "wait 1\nkey tap space\nwait 25\n" << dump("scene", "end.scene")
+                                     << dump("store", "end.json") << "quit\n";
+    const auto r = test::runToEnd({ARCFLIP_BIN, "--headless", "--store", path("save.db"), "--seed", "7", "--scene",
+                             "arc_TEMP0", "--ads", "off", "--script", path("loss.play")},
+                            "", 120);
+    ASSERT_TRUE(r.finished) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(store("end.json")["lang"]["value"], "ENG");
+    const auto objects = scene("end.scene");
+    ASSERT_TRUE(object(objects, "FinalScore")["activeInHierarchy"].get<bool>()) << "the run was lost";
+    for (const auto& o : objects) {
+        if (!o.contains("text") || o["activeInHierarchy"] != true) continue;
+        const std::string text = o["text"];
+        // Cyrillic letters are two bytes led by 0xD0 or 0xD1 in UTF-8.
+        const bool cyrillic = text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;
+        EXPECT_FALSE(cyrillic) << o["name"] << " reads \"" << text << "\"";
+    }
 }
 
 }  // namespace
