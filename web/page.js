@@ -16,22 +16,43 @@
   var lastError = '';
 
   // The game draws its 16:9 picture as large as fits, centred; the page's buttons go to
-  // the bars beside or above it when they are wide enough. A phone held upright would show
-  // the picture as a thin band with text too small to read: a screen asks to turn it, and
-  // the game waits behind it (as in a hidden tab) until it is turned.
+  // the bars beside or above it when they are wide enough. Where there are none (a 16:9
+  // window or screen), the canvas leaves a strip on the right for them, so that they never
+  // cover the game's own buttons. A phone held upright would show the picture as a thin
+  // band with text too small to read: a screen asks to turn it, and the game waits behind
+  // it (as in a hidden tab) until it is turned.
   var touch = (window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
+  var canvasBox = document.getElementById('canvas');
+  var strip = 0;
+  function fit(w, h) {
+    var s = Math.min(w / 1280, h / 720);
+    return { gw: 1280 * s, gh: 720 * s, side: (w - 1280 * s) / 2, band: (h - 720 * s) / 2 };
+  }
   function layout() {
     var w = stage.clientWidth, h = stage.clientHeight;
-    var s = Math.min(w / 1280, h / 720), gw = 1280 * s, gh = 720 * s;
-    var side = (w - gw) / 2, band = (h - gh) / 2;
-    tools.classList.toggle('column', side >= 60);
-    tools.style.right = (side >= 60 ? Math.max(8, (side - 44) / 2) : 8) + 'px';
-    tools.style.bottom = (band >= 60 ? Math.max(8, (band - 44) / 2) : 8) + 'px';
     var upright = touch && h > w && w < 600;
+    var g = fit(w, h);
+    var wasStrip = strip;
+    strip = 0;
+    tools.classList.toggle('column', g.side >= 60 || g.band < 60);
+    if (!upright && g.side < 60 && g.band < 60) {
+      strip = tools.offsetWidth + 16;
+      g = fit(w - strip, h);
+    }
+    canvasBox.style.width = strip ? 'calc(100% - ' + strip + 'px)' : '';
+    tools.style.right = (strip ? 8 : g.side >= 60 ? Math.max(8, (g.side - 44) / 2) : 8) + 'px';
+    tools.style.bottom = (!strip && g.band >= 60 ? Math.max(8, (g.band - 44) / 2) : 8) + 'px';
     rotate.hidden = !upright;
     window.arcflipUpright = upright;
-    window.arcflipLayout = { width: w, height: h, game: [side, band, gw, gh], upright: upright };
+    window.arcflipLayout = { width: w, height: h, game: [g.side, g.band, g.gw, g.gh], strip: strip, upright: upright };
     if (window.Module && Module.arcflipShownChanged) Module.arcflipShownChanged();
+    // The game sizes its canvas on the window's resize; a strip that came or went without
+    // one (the install button shown or taken away) tells it the same way.
+    if (strip !== wasStrip && !layout.inResize) {
+      layout.inResize = true;
+      window.dispatchEvent(new Event('resize'));
+      layout.inResize = false;
+    }
   }
   window.addEventListener('resize', layout);
   layout();
@@ -258,17 +279,20 @@
     offered = e;
     install.hidden = false;
     window.arcflipInstallOffered = true;
+    layout();
   });
   install.addEventListener('click', function () {
     if (!offered) return;
     var asked = offered;
     offered = null;
     install.hidden = true;
+    layout();
     asked.prompt();
     if (asked.userChoice) asked.userChoice.then(function (c) { window.arcflipInstallChoice = c.outcome; });
   });
   window.addEventListener('appinstalled', function () {
     install.hidden = true;
+    layout();
     offered = null;
   });
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {

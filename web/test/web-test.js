@@ -232,8 +232,18 @@ async function tapUi(page, name, timeoutMs = 10000) {
     check(await page.evaluate(() => !document.getElementById('fullscreen').hidden), 'the fullscreen button shows');
     check(await page.evaluate(() => document.getElementById('loading').classList.contains('done')),
       'the loading screen gave way to the game');
-    const size = await page.evaluate(() => [canvas.width, canvas.height]);
-    check(size[0] === desk.width && size[1] === desk.height, 'the canvas fills the window: ' + size.join('x'));
+    const size = await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight]);
+    check(size[0] === size[2] && size[1] === size[3] && size[1] === desk.height && size[0] >= desk.width - 120,
+      'the canvas fills the window but for the buttons\' strip: ' + size.slice(0, 2).join('x'));
+    // A 16:9 window has no bars: the page's buttons must still keep off the game's picture.
+    const clear = await page.evaluate(() => {
+      const c = canvas.getBoundingClientRect(), t = document.getElementById('tools').getBoundingClientRect();
+      const s = Math.min(c.width / 1280, c.height / 720);
+      const gx = c.left + (c.width - 1280 * s) / 2, gy = c.top + (c.height - 720 * s) / 2;
+      const over = t.left < gx + 1280 * s && t.right > gx && t.top < gy + 720 * s && t.bottom > gy;
+      return [over, Math.round(t.left), Math.round(gx + 1280 * s)];
+    });
+    check(!clear[0], 'the page\'s buttons sit beside the picture, not on it (buttons from x ' + clear[1] + ', picture to x ' + clear[2] + ')');
     await page.click('#fullscreen');
     await sleep(300);
     check(await page.evaluate(() => document.fullscreenElement === document.getElementById('stage')),
@@ -518,8 +528,8 @@ async function tapUi(page, name, timeoutMs = 10000) {
       const r = canvas.getBoundingClientRect();
       return [canvas.width, canvas.height, r.width, r.height];
     });
-    check(soft[0] * soft[1] <= 512 * 288 * 1.01 && soft[2] === desk.width && soft[3] === desk.height,
-      'drawn in software, the picture has ' + soft[0] + 'x' + soft[1] + ' pixels, stretched over the page');
+    check(soft[0] * soft[1] <= 512 * 288 * 1.01 && soft[2] >= desk.width - 120 && soft[3] === desk.height,
+      'drawn in software, the picture has ' + soft[0] + 'x' + soft[1] + ' pixels, stretched over ' + Math.round(soft[2]) + 'x' + Math.round(soft[3]) + ' of the page');
     await page.close();
     // The mouse on the smaller picture lands where it is on the page.
     page = await open(browser, base + '?scene=MainMenu', desk);
