@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/headless_game.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/body.h"
@@ -19,18 +20,6 @@
 
 namespace {
 
-std::unique_ptr<af::Runtime> headless(const char* scene, int seed) {
-    af::resetProcessValues();
-    std::string error;
-    af::Runtime::Failure failure;
-    auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
-    af::Engine& engine = rt->engine();
-    engine.random().reseed(static_cast<std::uint64_t>(seed));
-    af::registerScenes(engine);
-    engine.loadScene(scene);
-    return rt;
-}
-
 // 1,000 frames of a run at `fps`, turned about twice a second; a frame counts as still
 // when the avatar's body moves and its drawn place is the one of the frame before.
 void BM_StillFrames(benchmark::State& state) {
@@ -41,7 +30,7 @@ void BM_StillFrames(benchmark::State& state) {
     long long still = 0, counted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto rt = headless("arc_TEMP0", 1);
+        auto rt = af::bench::headlessGame("arc_TEMP0", 1);
         af::Engine& engine = rt->engine();
         std::string error;
         // Drawing is not needed for the drawn place; the renderer follows the steps all the same.
@@ -91,7 +80,7 @@ void BM_PressToRun(benchmark::State& state) {
     int restarts = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto rt = headless("arc_TEMP0", 2);
+        auto rt = af::bench::headlessGame("arc_TEMP0", 2);
         af::Engine& engine = rt->engine();
         af::player2::godMode = false;
         rt->store().setInt("tryCount", 1);  // no interstitial in the way

@@ -30,6 +30,25 @@ void percentiles(std::vector<double>& ms, benchmark::State& state) {
     state.counters["frame_p50_ms"] = ms[ms.size() / 2];
 }
 
+// Each iteration one frame: its wall time's percentiles and the game thread's CPU time.
+template <class Step>
+void timeFrames(benchmark::State& state, Step& step) {
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double c0 = threadCpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        const auto t1 = std::chrono::steady_clock::now();
+        cpu += threadCpuMs() - c0;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    if (ms.empty()) return;
+    state.counters["frame_cpu_ms"] = cpu / static_cast<double>(ms.size());
+    percentiles(ms, state);
+}
+
 struct BusyScene {
     std::vector<SceneObject*> movers;
     std::vector<Vec3> homes;
@@ -99,20 +118,7 @@ void BM_Frame300Shapes50Texts(benchmark::State& state) {
     };
     for (int i = 0; i < 30; ++i) step();  // caches and targets warm
 
-    std::vector<double> ms;
-    ms.reserve(1 << 16);
-    double cpu = 0;
-    for (auto _ : state) {
-        const double c0 = threadCpuMs();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        const auto t1 = std::chrono::steady_clock::now();
-        cpu += threadCpuMs() - c0;
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    if (ms.empty()) return;
-    state.counters["frame_cpu_ms"] = cpu / static_cast<double>(ms.size());
-    percentiles(ms, state);
+    timeFrames(state, step);
 }
 
 BENCHMARK(BM_Frame300Shapes50Texts)->Unit(benchmark::kMillisecond)->Iterations(600);
@@ -148,23 +154,10 @@ void BM_FrameBarePresent(benchmark::State& state) {
         SDL_RenderPresent(sdl);
     };
     for (int i = 0; i < 30; ++i) present();
-    std::vector<double> ms;
-    ms.reserve(1 << 16);
-    double cpu = 0;
-    for (auto _ : state) {
-        const double c0 = threadCpuMs();
-        const auto t0 = std::chrono::steady_clock::now();
-        present();
-        const auto t1 = std::chrono::steady_clock::now();
-        cpu += threadCpuMs() - c0;
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
+    timeFrames(state, present);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (ms.empty()) return;
-    state.counters["frame_cpu_ms"] = cpu / static_cast<double>(ms.size());
-    percentiles(ms, state);
 }
 
 BENCHMARK(BM_FrameBarePresent)->Unit(benchmark::kMillisecond)->Iterations(600);

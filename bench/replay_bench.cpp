@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headless_game.h"
 #include "app/bot.h"
 #include "app/options.h"
 #include "app/providers.h"
@@ -33,12 +34,6 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::unique_ptr<af::Runtime> headless() {
-    af::resetProcessValues();
-    std::string error;
-    af::Runtime::Failure failure;
-    return af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
-}
 
 // Recordings of `runs` bot runs in each arc.
 std::vector<af::FinishedRun> playRuns(int runs) {
@@ -46,7 +41,7 @@ std::vector<af::FinishedRun> playRuns(int runs) {
     static std::ostringstream botLines;
     std::uint64_t seed = 1;
     for (const char* arc : {"arc_TEMP0", "S", "S1", "S2", "A", "A1"}) {
-        auto rt = headless();
+        auto rt = af::bench::headlessGame();
         af::Engine& engine = rt->engine();
         engine.random().reseed(seed);
         af::AppOptions options;
@@ -90,7 +85,7 @@ void BM_ReplayVerify(benchmark::State& state) {
             af::Recording rec;
             std::string error;
             af::decodeRecording(run.bytes, rec, error);
-            auto rt = headless();
+            auto rt = af::bench::headlessGame();
             af::Engine& engine = rt->engine();
             af::AppOptions options;
             options.services = "offline";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/headless_game.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/runtime.h"
@@ -15,19 +16,6 @@
 #include "scenes/scenes.h"
 
 namespace {
-
-// A fresh headless game on a fixed seed, in the given scene.
-std::unique_ptr<af::Runtime> headless(const char* scene) {
-    af::resetProcessValues();
-    std::string error;
-    af::Runtime::Failure failure;
-    auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
-    af::Engine& engine = rt->engine();
-    engine.random().reseed(1);
-    af::registerScenes(engine);
-    engine.loadScene(scene);
-    return rt;
-}
 
 // The run is played twice: once as it is, for its speed, and once timing each fixed step,
 // as reading the clock twice a step is itself some of a fast run's time.
@@ -41,7 +29,7 @@ void BM_RunScene(benchmark::State& state) {
     for (auto _ : state) {
         for (const bool profiling : {false, true}) {
             state.PauseTiming();
-            auto rt = headless("arc_TEMP0");
+            auto rt = af::bench::headlessGame("arc_TEMP0");
             af::Engine& engine = rt->engine();
             af::player2::godMode = true;
             rt->frame(kFrame);
@@ -81,7 +69,7 @@ void BM_BossRun(benchmark::State& state) {
     double simulated = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto rt = headless("A11");
+        auto rt = af::bench::headlessGame("A11");
         af::Engine& engine = rt->engine();
         rt->frame(kFrame);
         state.ResumeTiming();

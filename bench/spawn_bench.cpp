@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headless_game.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/runtime.h"
@@ -70,14 +71,8 @@ struct Tally {
 };
 
 void playArc(const std::string& id, Tally& tally) {
-    af::resetProcessValues();
-    std::string error;
-    af::Runtime::Failure failure;
-    auto rt = af::Runtime::create({true, ":memory:", false, "bench"}, error, failure);
+    auto rt = af::bench::headlessGame(id.c_str());
     af::Engine& engine = rt->engine();
-    engine.random().reseed(1);
-    af::registerScenes(engine);
-    engine.loadScene(id);
     af::player2::godMode = true;
     rt->frame(kFrame);
     af::generator* g = engine.findOfType<af::generator>();
