@@ -91,7 +91,13 @@ void PhysicsSystem::World::buildFixture(BodyRec& r, ColliderRec& cr) {
             cr.circleAt = circle.m_p;
             cr.circleRadius = circle.m_radius;
         } else {
-            cr.polygon = poly;
+            if (!cr.polygon && sparePolygons_.empty()) {
+                cr.polygon = std::make_unique<PolygonShape>();
+            } else if (!cr.polygon) {
+                cr.polygon = std::move(sparePolygons_.back());
+                sparePolygons_.pop_back();
+            }
+            *cr.polygon = poly;
         }
     } else {
         assert(r.primary && "a body with solid colliders is a Box2D body");

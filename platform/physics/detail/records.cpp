@@ -33,6 +33,7 @@ void PhysicsSystem::World::provide() {
     roomFor(order_, bodies);
     roomFor(colliders_, colliders);
     roomFor(spareColliders_, colliders);
+    roomFor(sparePolygons_, colliders + kReadyPolygons);  // none more than records and those made ready
 }
 
 BodyRec& PhysicsSystem::World::newBody() {
@@ -52,7 +53,9 @@ ColliderRec& PhysicsSystem::World::newCollider() {
     } else {
         colliders_.push_back(std::move(spareColliders_.back()));
         spareColliders_.pop_back();
-        colliders_.back()->reset();
+        ColliderRec& cr = *colliders_.back();
+        if (cr.polygon) sparePolygons_.push_back(std::move(cr.polygon));
+        cr.reset();
     }
     return *colliders_.back();
 }

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -80,11 +81,15 @@ struct alignas(64) ColliderRec {
     Ref<Collider> ref;
     Ref<SceneObject> bodyObject;  // the body's object where it is not the collider's own
     std::vector<Vec2> points;
-    PolygonShape polygon;             // a trigger's shape, in its body's frame
+    // A trigger's shape, in its body's frame, where it is not round: kept apart, as most
+    // triggers are circles and would carry its lines for nothing. The world lends it.
+    std::unique_ptr<PolygonShape> polygon;
 
     bool inWorld() const { return fixture || proxy != b2_nullNode; }
 
+    // The polygon, if any, must have been given back to the world first.
     void reset() {
+        assert(!polygon);
         std::vector<Vec2> keep = std::move(points);
         keep.clear();
         *this = ColliderRec{};

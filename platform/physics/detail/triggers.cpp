@@ -35,7 +35,7 @@ bool near(const b2AABB& a, const b2AABB& b) {
 // A trigger's circle is filled into `circle`, which must outlive the use of the shape.
 const b2Shape& shapeOf(const ColliderRec& cr, b2CircleShape& circle) {
     if (!cr.trigger) return *cr.fixture->GetShape();
-    if (!cr.round) return cr.polygon;
+    if (!cr.round) return *cr.polygon;
     circle.m_p = cr.circleAt;
     circle.m_radius = cr.circleRadius;
     return circle;
@@ -44,7 +44,7 @@ const b2Shape& shapeOf(const ColliderRec& cr, b2CircleShape& circle) {
 void boxOf(const ColliderRec& cr, const b2Transform& xf, b2AABB& box) {
     if (!cr.trigger) cr.fixture->GetShape()->ComputeAABB(&box, xf, 0);
     else if (cr.round) circleBox(box, cr.circleAt, cr.circleRadius, xf);
-    else polygonBox(box, cr.polygon, xf);
+    else polygonBox(box, *cr.polygon, xf);
 }
 
 bool same(const b2Transform& a, const b2Transform& b) {

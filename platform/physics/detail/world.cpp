@@ -39,6 +39,8 @@ PhysicsSystem::World::World(Engine& engine) : engine_(engine), world_(b2Vec2(kGr
     }
     bodies_.reserve(kRecords);
     colliders_.reserve(kRecords);
+    sparePolygons_.reserve(kRecords);
+    for (std::size_t i = 0; i < kReadyPolygons; ++i) sparePolygons_.push_back(std::make_unique<detail::PolygonShape>());
     order_.reserve(kRecords);
     listeners_.reserve(8192);  // by object handle, as many as the handle book has room for at first
 }

@@ -180,6 +180,10 @@ private:
     std::uint32_t nextStamp_ = 1;
     std::vector<std::unique_ptr<detail::BodyRec>> bodies_, spareBodies_;
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_, spareColliders_;
+    // Polygons no trigger holds, lent to those that are not round. A record gives its back
+    // when it is used again; more than those made at the start are made only at a new peak.
+    static constexpr std::size_t kReadyPolygons = 64;
+    std::vector<std::unique_ptr<detail::PolygonShape>> sparePolygons_;
     std::vector<detail::Touch> triggerEnters_, triggerStays_, collisionEnters_;  // found in the last step
     // Trigger pairs touching in this step, newest contact first, and the keys of those of
     // the step before, sorted.
