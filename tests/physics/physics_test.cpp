@@ -836,6 +836,36 @@ TEST_F(Physics, ColliderChangedAtRunTimeIsRebuilt) {
     EXPECT_EQ(rp.kinds(), "ESEE");
 }
 
+// Records and the shapes of triggers that are not round are reused as objects come and go,
+// more at once than are kept ready at the start: each trigger meets with its own shape.
+// A box probe reaches its zone's corner, a circle of the same width does not.
+TEST_F(Physics, ReusedTriggersMeetWithTheirOwnShapes) {
+    constexpr int kPairs = 100;
+    const auto spot = [](int i) { return Vec2{static_cast<float>(i) * 10, 0}; };
+    for (int i = 0; i < kPairs; ++i) box(object("zone", spot(i) + Vec2{0.9f, 0.9f}), {1, 1});
+    for (int generation = 0; generation < 4; ++generation) {
+        std::vector<SceneObject*> probes;
+        std::vector<Recorder*> heard;
+        for (int i = 0; i < kPairs; ++i) {
+            SceneObject& p = object("probe", spot(i));
+            body(p, BodyType::Kinematic);
+            Collider& c = box(p, {1, 1});
+            if ((i + generation) % 2) {
+                c.shape = ColliderShape::Circle;
+                c.radius = 0.5f;
+            }
+            probes.push_back(&p);
+            heard.push_back(&recorder(p));
+        }
+        steps(1);
+        for (int i = 0; i < kPairs; ++i)
+            EXPECT_EQ(heard[static_cast<std::size_t>(i)]->kinds(), (i + generation) % 2 ? "" : "E")
+                << "probe " << i << " of generation " << generation;
+        for (SceneObject* p : probes) engine.destroy(*p);
+        steps(1);
+    }
+}
+
 TEST_F(Physics, DegenerateShapesAreLoggedAndStillTakePart) {
     Log::clear();
     SceneObject& flat = object("flat", {0, 0});
