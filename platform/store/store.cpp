@@ -457,6 +457,7 @@ bool Store::attach(std::string& error) {
 
 Store::Loaded Store::load(std::string& reason) {
     slots_.clear();
+    layoutChanged();
     foreignSchema_.clear();
     stamp_ = newStamp();
     const int openRc =
@@ -467,6 +468,7 @@ Store::Loaded Store::load(std::string& reason) {
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         closeDb();
         slots_.clear();
+        layoutChanged();
         return how;
     };
     auto failed = [&](const std::string& why, int rc) {
@@ -563,6 +565,7 @@ Store::Loaded Store::load(std::string& reason) {
                 continue;
             }
             slots_.emplace(std::move(key), std::move(slot));
+            layoutChanged();
         }
         if (!rows.ok()) return failed(rows.error(), rows.rc());
         if (ignored > kRowsNamed)
@@ -708,7 +711,10 @@ void Store::closeDb() {
 Store::Slot& Store::slotFor(std::string_view key, bool& created) {
     auto it = slots_.find(key);
     created = it == slots_.end();
-    if (created) it = slots_.emplace(std::string(key), Slot{}).first;
+    if (created) {
+        it = slots_.emplace(std::string(key), Slot{}).first;
+        layoutChanged();
+    }
     return it->second;
 }
 
@@ -766,6 +772,7 @@ void Store::setString(std::string_view key, std::string_view value) {
 void Store::deleteAll() {
     if (!hasUnsavedChanges()) pendingSince_ = lastTick_;
     slots_.clear();
+    layoutChanged();
     stamp_ = newStamp();
     dirtyCount_ = 0;
     wipePending_ = true;

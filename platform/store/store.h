@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <concepts>
@@ -115,15 +116,19 @@ public:
     // Through a typed key: the value has the key's own type, converted by nothing.
     int get(const StoreKey<int>& k) const {
         if (watch_) watch_->read(k.name);
-        const Slot* s = find(k.name);
+        const Slot* s = findRemembered(k.name);
         return s && s->value.type == Type::Int ? s->value.intValue : k.fallback;
     }
     float get(const StoreKey<float>& k) const {
         if (watch_) watch_->read(k.name);
-        const Slot* s = find(k.name);
+        const Slot* s = findRemembered(k.name);
         return s && s->value.type == Type::Float ? s->value.floatValue : k.fallback;
     }
-    const std::string& get(const StoreKey<std::string>& k) const { return getString(k.name); }
+    const std::string& get(const StoreKey<std::string>& k) const {
+        if (watch_) watch_->read(k.name);
+        const Slot* s = findRemembered(k.name);
+        return s && s->value.type == Type::String ? s->value.stringValue : emptyString();
+    }
     void set(const StoreKey<int>& k, std::same_as<int> auto value) { setInt(k.name, value); }
     void set(const StoreKey<float>& k, std::same_as<float> auto value) { setFloat(k.name, value); }
     void set(const StoreKey<std::string>& k, std::string_view value) { setString(k.name, value); }
@@ -231,6 +236,31 @@ private:
         auto it = slots_.find(key);
         return it == slots_.end() ? nullptr : &it->second;
     }
+    // The typed keys' lookups, remembered: the game reads a few of them every frame, and
+    // hashing their names each time was a good part of a headless run's time. An entry is
+    // found by where the key's name lives (a typed key's literal), and holds a copy of the
+    // name it answers for, so that another name at the same address is never taken for
+    // it. A slot's address holds until it is removed (the map's nodes never move), so an
+    // entry holds until a slot is added or removed: `layout_` moves on then and every
+    // entry is stale. The store is read and written on the main thread alone (see the
+    // class comment), so these const reads may write this cache.
+    struct Remembered {
+        std::string key;
+        std::uint64_t layout = 0;  // stale while not the store's own
+        const Slot* slot = nullptr;
+    };
+    static constexpr std::size_t kRemembered = 64;
+    const Slot* findRemembered(std::string_view key) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+        Remembered& r = remembered_[(at ^ (at >> 6) ^ (at >> 12)) % kRemembered];
+        if (r.layout == layout_ && r.key == key) return r.slot;
+        const Slot* s = find(key);
+        r.key.assign(key);
+        r.layout = layout_;
+        r.slot = s;
+        return s;
+    }
+    void layoutChanged() { ++layout_; }
     Slot& slotFor(std::string_view key, bool& created);
     void markDirty(Slot& slot);
     bool writeChanges(std::string& error);
@@ -249,6 +279,8 @@ private:
 
     std::string path_;
     Slots slots_;
+    std::uint64_t layout_ = 1;  // moves on whenever a slot is added or removed
+    mutable std::array<Remembered, kRemembered> remembered_{};
     KeyWatch* watch_ = nullptr;
     std::size_t dirtyCount_ = 0;
     std::uint64_t stamp_ = newStamp();
