@@ -165,6 +165,49 @@ TEST_F(StoreTest, WriteReplacesValueAndTypeAtOnce) {
     EXPECT_EQ(store->getFloat("K"), 0.0f);
 }
 
+// A typed key's lookup is remembered: it must still see every write, a key that appears
+// or goes, a wipe, a reload, and never answer for another name at the same address.
+TEST_F(StoreTest, TypedKeysSeeEveryChangeThroughTheirRememberedLookup) {
+    static constexpr StoreKey<int> kInt{"remembered_int", -1};
+    static constexpr StoreKey<float> kFloat{"remembered_float", 0.5f};
+    static constexpr StoreKey<std::string> kText{"remembered_text"};
+    auto store = openStore();
+    EXPECT_EQ(store->get(kInt), -1);
+    EXPECT_EQ(store->get(kFloat), 0.5f);
+    EXPECT_EQ(store->get(kText), "");
+    store->set(kInt, 4);
+    store->set(kFloat, 2.0f);
+    store->set(kText, "a");
+    EXPECT_EQ(store->get(kInt), 4);
+    EXPECT_EQ(store->get(kFloat), 2.0f);
+    EXPECT_EQ(store->get(kText), "a");
+    store->setFloat(kInt.name, 3.0f);  // the same key under another type
+    store->setInt("others", 1);        // a new slot elsewhere
+    EXPECT_EQ(store->get(kInt), -1);
+    store->setInt(kInt.name, 9);
+    EXPECT_EQ(store->get(kInt), 9);
+    ASSERT_TRUE(store->flush());
+    store->deleteAll();
+    EXPECT_EQ(store->get(kInt), -1);
+    EXPECT_EQ(store->get(kFloat), 0.5f);
+    EXPECT_EQ(store->get(kText), "");
+    store->set(kInt, 5);
+    EXPECT_EQ(store->get(kInt), 5);
+    // One buffer naming two keys in turn: the second is not read as the first.
+    store->setInt("alpha", 1);
+    store->setInt("bravo", 2);
+    std::string name = "alpha";
+    const char* at = name.data();
+    EXPECT_EQ(store->get(StoreKey<int>{name}), 1);
+    name = "bravo";
+    ASSERT_EQ(name.data(), at);
+    EXPECT_EQ(store->get(StoreKey<int>{name}), 2);
+    name = "carol";
+    EXPECT_EQ(store->get(StoreKey<int>{name, 7}), 7);
+    store->setInt("carol", 3);
+    EXPECT_EQ(store->get(StoreKey<int>{name, 7}), 3);
+}
+
 // A reader may keep a value with the stamp it read it at: the stamp moves with every
 // change, only then, and a store made later never starts where another stands.
 TEST_F(StoreTest, StampMovesWithEveryChangeAndOnlyThen) {
