@@ -249,10 +249,11 @@ private:
         std::uint64_t layout = 0;  // stale while not the store's own
         const Slot* slot = nullptr;
     };
-    static constexpr std::size_t kRemembered = 64;
+    static constexpr unsigned kRememberedBits = 7;
+    static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
     const Slot* findRemembered(std::string_view key) const {
         const auto at = reinterpret_cast<std::uintptr_t>(key.data());
-        Remembered& r = remembered_[(at ^ (at >> 6) ^ (at >> 12)) % kRemembered];
+        Remembered& r = remembered_[(at * 0x9E3779B97F4A7C15ULL) >> (64 - kRememberedBits)];
         if (r.layout == layout_ && r.key == key) return r.slot;
         const Slot* s = find(key);
         r.key.assign(key);
